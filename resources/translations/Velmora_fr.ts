@@ -1,0 +1,382 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="fr_FR">
+<context>
+    <name>QObject</name>
+    <message>
+        <source>course</source>
+        <translation>cours</translation>
+    </message>
+    <message>
+        <source>exercice</source>
+        <translation>exercices</translation>
+    </message>
+    <message>
+        <source>practical</source>
+        <translation>travaux pratiques</translation>
+    </message>
+    <message>
+        <source>other</source>
+        <translation>autre</translation>
+    </message>
+    <message>
+        <source>from </source>
+        <translation>de </translation>
+    </message>
+    <message>
+        <source> to </source>
+        <translation> à </translation>
+    </message>
+    <message>
+        <source>Type : </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Notes </source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Schedule</name>
+    <message>
+        <source>The file is not a valid schedule file.</source>
+        <translation>Le fichier .xml ne correspond pas à un emploi de temps.</translation>
+    </message>
+</context>
+<context>
+    <name>HeaderWidget</name>
+    <message>
+        <source>Current Event: </source>
+        <translation>Evènement courant: </translation>
+    </message>
+    <message>
+        <source>No current event.</source>
+        <translation>Aucune activité actuellement.</translation>
+    </message>
+</context>
+<context>
+    <name>HomeWidget</name>
+    <message>
+        <source>Velmora</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Window</name>
+    <message>
+        <source>Auto update</source>
+        <translation>Mise à jour automatique</translation>
+    </message>
+    <message>
+        <source>Schedule settings</source>
+        <translation>Télécharger emploi du temps</translation>
+    </message>
+    <message>
+        <source>Camipro settings</source>
+        <translation>Crédit Camipro</translation>
+    </message>
+    <message>
+        <source>Reload TSOL</source>
+        <translation>Recharger TSOL</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Welcome to Velmora !</source>
+        <translation>Bienvenue à Velmora !</translation>
+    </message>
+    <message>
+        <source>Do you want to enable automaticinformations update ?</source>
+        <translation>Voulez-vous activer les actualisations automatiques?</translation>
+    </message>
+    <message>
+        <source>About Velmora</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Velmora&lt;/b&gt; %1&lt;br&gt;Your campus companion: timetable, metro, campus card and restaurants on one screen.&lt;br&gt;&lt;br&gt;Written by the Velmora team.</source>
+        <translation>&lt;b&gt;Velmora&lt;/b&gt; %1&lt;br&gt;Votre compagnon du campus : emploi du temps, métro, carte Camipro et restaurants sur un seul écran.&lt;br&gt;&lt;br&gt;Écrit par l'équipe Velmora.</translation>
+    </message>
+    <message>
+        <source>Previous week</source>
+        <translation>Semaine précédente</translation>
+    </message>
+    <message>
+        <source>Next week</source>
+        <translation>Semaine prochaine</translation>
+    </message>
+    <message>
+        <source>Go to week</source>
+        <translation>Aller à la semaine</translation>
+    </message>
+    <message>
+        <source>Remove events</source>
+        <translation>Supprimer évènements</translation>
+    </message>
+    <message>
+        <source>Export schedule</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove event</source>
+        <translation>Supprimer évènement</translation>
+    </message>
+    <message>
+        <source>information</source>
+        <translation>information</translation>
+    </message>
+    <message>
+        <source>Export was successful</source>
+        <translation>Export du calendrier réussi</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Avertissement</translation>
+    </message>
+    <message>
+        <source>The export to the calendar failed.</source>
+        <translation>L'export vers le calendrier a échoué.</translation>
+    </message>
+</context>
+<context>
+    <name>ScheduleInternetLoader</name>
+    <message>
+        <source>Question</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>How many weeks do you wish to download ?</source>
+        <translation>Combien de semaines voulez-vous télécharger?</translation>
+    </message>
+    <message>
+        <source>Schedule choice :</source>
+        <translation>Choix de classe:</translation>
+    </message>
+    <message>
+        <source>Select your section :</source>
+        <translation>Indiquez votre section :</translation>
+    </message>
+    <message>
+        <source>Select your class :</source>
+        <translation>indiquez votre Classe :</translation>
+    </message>
+    <message>
+        <source>Compulsory.</source>
+        <translation>Cours obligatoire.</translation>
+    </message>
+    <message>
+        <source>Optional.</source>
+        <translation>Cours à option.</translation>
+    </message>
+    <message>
+        <source>Professor : </source>
+        <translation>Professeur : </translation>
+    </message>
+    <message>
+        <source>&lt;option value=</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ww_x_GPS=</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;ww_x_PLANMODELE=</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;ww_x_HIVERETE=</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;ww_x_DATE=</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>pour la semaine du</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>-</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;br&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;tr</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;/tr&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;td&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;/td&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CourseWidget</name>
+    <message>
+        <source>Agenda</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Week</source>
+        <translation>Semaine</translation>
+    </message>
+    <message>
+        <source>Press to download schedule.</source>
+        <translation>Appuyer pour télécharger l'emploi du temps.</translation>
+    </message>
+    <message>
+        <source>Please wait...
+Push to abort.</source>
+        <translation>Veuillez patienter...
+Appuyer pour arrêter.</translation>
+    </message>
+    <message>
+        <source>Internet schedule download failed.
+Press to retry.</source>
+        <translation>Echec du téléchargement.
+Appuyer pour réessayer.</translation>
+    </message>
+    <message>
+        <source>No next events.</source>
+        <translation>Aucune activité</translation>
+    </message>
+    <message>
+        <source>No specified
+room.</source>
+        <translation>Pas de salle
+indiquée.</translation>
+    </message>
+    <message>
+        <source>Tommorow
+</source>
+        <translation>Demain
+</translation>
+    </message>
+    <message>
+        <source>Select room</source>
+        <translation>Salle</translation>
+    </message>
+    <message>
+        <source>Please select your room</source>
+        <translation>Selectionner votre salle</translation>
+    </message>
+</context>
+<context>
+    <name>ScheduleWidget</name>
+    <message>
+        <source>Current week.</source>
+        <translation>Semaine courante</translation>
+    </message>
+    <message>
+        <source>Next week.</source>
+        <translation>Semaine prochaine</translation>
+    </message>
+    <message>
+        <source>In </source>
+        <translation>Dans </translation>
+    </message>
+    <message>
+        <source> weeks</source>
+        <translation> semaines</translation>
+    </message>
+    <message>
+        <source>Week from </source>
+        <translation>Semaine du </translation>
+    </message>
+    <message>
+        <source> to </source>
+        <translation> au </translation>
+    </message>
+    <message>
+        <source>dd.MM.yyyy</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No events this week.</source>
+        <translation>Vide.</translation>
+    </message>
+    <message>
+        <source>Week selection</source>
+        <translation>Selectionner une semaine</translation>
+    </message>
+    <message>
+        <source>Please select a week.</source>
+        <translation>Indiquez une semaine.</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Avertissement</translation>
+    </message>
+    <message>
+        <source>There are no other weeks.</source>
+        <translation>Aucune autre semaine n'est enregisrée.</translation>
+    </message>
+</context>
+<context>
+    <name>ScheduleEventWidget</name>
+    <message>
+        <source>&lt;b&gt;Time :&lt;/b&gt; </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Date :&lt;/b&gt; </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Location(s) :&lt;/b&gt; </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Notes :&lt;/b&gt; </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Confirmation</source>
+        <translation>Confirmation</translation>
+    </message>
+    <message>
+        <source>Do you really want to remove this event ?</source>
+        <translation>Voulez-vous vraiment supprimer cet évènement?</translation>
+    </message>
+</context>
+<context>
+    <name>EventRemover</name>
+    <message>
+        <source>Select the courses you don't go to, then validate.</source>
+        <translation>Selectionnez les cours à supprimer, puis valider</translation>
+    </message>
+    <message>
+        <source>Validate</source>
+        <translation>Valider</translation>
+    </message>
+</context>
+</TS>

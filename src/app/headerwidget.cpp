@@ -1,0 +1,63 @@
+#include "app/headerwidget.h"
+
+#include "app/style.h"
+#include "schedule/schedule.h"
+
+#include <QDateTime>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QTimer>
+
+HeaderWidget::HeaderWidget(QWidget* parent, Schedule* schedule)
+    : QFrame(parent)
+    , eventLabel(new QLabel(this))
+    , timeLabel(new QLabel(this))
+    , statusLabel(new QLabel(this))
+    , schedule(schedule)
+{
+    eventLabel->setObjectName(QStringLiteral("event"));
+    eventLabel->setWordWrap(true);
+    timeLabel->setObjectName(QStringLiteral("time"));
+    statusLabel->setWordWrap(true);
+
+    auto* logo = new QLabel(this);
+    logo->setPixmap(QPixmap(QStringLiteral(":/images/logo.png")));
+
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(logo, 1, 1, 2, 1, Qt::AlignLeft);
+    layout->addWidget(statusLabel, 1, 2, 1, 1);
+    layout->addWidget(eventLabel, 2, 2, 2, 1);
+    layout->addWidget(timeLabel, 3, 1, 1, 1, Qt::AlignHCenter);
+
+    if (Style::apply(this, QStringLiteral(":/style/headerwidget.css")))
+        setObjectName(QStringLiteral("headerwidget"));
+
+    update();
+
+    auto* timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, qOverload<>(&HeaderWidget::update));
+    timer->start(60000);
+    connect(schedule, &Schedule::modified, this, qOverload<>(&HeaderWidget::update));
+}
+
+void HeaderWidget::update()
+{
+    update(QDateTime::currentDateTime());
+}
+
+void HeaderWidget::update(const QDateTime& now)
+{
+    Event current;
+    if (schedule->getCurrentEvent(current, now)) {
+        statusLabel->setText(tr("Current Event: "));
+        eventLabel->setText(current.name);
+        eventLabel->setVisible(true);
+        timeLabel->setText(current.timeString().replace(QStringLiteral(" - "), QStringLiteral("\n")));
+        timeLabel->setVisible(true);
+    } else {
+        statusLabel->setText(tr("No current event."));
+        eventLabel->setVisible(false);
+        timeLabel->setVisible(false);
+    }
+}

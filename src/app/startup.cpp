@@ -1,0 +1,41 @@
+#include "app/startup.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QTranslator>
+
+#include <unistd.h>
+
+namespace Startup {
+
+void prepareProcess()
+{
+    // Chromium's sandbox refuses to run as root; only then, and only if the user has not
+    // decided otherwise, is it turned off.
+    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+void setApplicationNames()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Corvalis prod"));
+    QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
+}
+
+QString languageOf(const QString& localeName)
+{
+    const int underscore = localeName.indexOf(QLatin1Char('_'));
+    return underscore < 0 ? localeName : localeName.left(underscore);
+}
+
+bool installTranslation(QTranslator* translator, const QString& localeName)
+{
+    const bool loaded = translator->load(QStringLiteral(":/translations/Velmora_") + languageOf(localeName)
+                                         + QStringLiteral(".qm"));
+    qDebug() << (loaded ? "translation loaded" : "translation not loaded");
+    QCoreApplication::installTranslator(translator);
+    return loaded;
+}
+
+} // namespace Startup

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+class QTranslator;
+
+namespace Startup {
+
+// What must happen before the application object exists: the web engine's process settings.
+void prepareProcess();
+
+// Names that select the per-user settings store.
+void setApplicationNames();
+
+// "fr_CH" gives "fr"; a name without "_" is taken whole.
+QString languageOf(const QString& localeName);
+
+// Loads ":/translations/Velmora_<language>.qm" into the translator and installs it in any case;
+// writes "translation loaded" or "translation not loaded". Returns whether it loaded.
+bool installTranslation(QTranslator* translator, const QString& localeName);
+
+} // namespace Startup

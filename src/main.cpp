@@ -1,0 +1,28 @@
+#include "app/constants.h"
+#include "app/startup.h"
+#include "app/window.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLocale>
+#include <QTranslator>
+
+int main(int argc, char* argv[])
+{
+    Startup::prepareProcess();
+    QApplication app(argc, argv);
+    Startup::setApplicationNames();
+
+    QTranslator translator;
+    Startup::installTranslation(&translator, QLocale::system().name());
+
+    int code = 0;
+    {
+        Window window;
+        window.setAttribute(Qt::WidgetAttribute(WA_StackedWindow));
+        QDir().mkpath(DATA_DIR());
+        window.show();
+        code = app.exec();
+    }
+    return code;
+}

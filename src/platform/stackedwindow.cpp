@@ -1,0 +1,28 @@
+#include "platform/stackedwindow.h"
+
+#include "app/constants.h"
+
+#include <QMainWindow>
+
+namespace StackedWindow {
+
+QMainWindow* create(QWidget* opener)
+{
+    auto* window = new QMainWindow(opener);
+    window->setAttribute(Qt::WidgetAttribute(WA_StackedWindow));
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    if (opener)
+        window->setGeometry(opener->window()->geometry());
+    return window;
+}
+
+void show(QMainWindow* window)
+{
+    if (QWidget* opener = window->parentWidget())
+        window->setGeometry(opener->window()->geometry());
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+} // namespace StackedWindow

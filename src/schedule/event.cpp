@@ -1,0 +1,110 @@
+#include "schedule/event.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+
+namespace {
+const char* const TYPE_NAMES[] = {
+    QT_TRANSLATE_NOOP("QObject", "course"),
+    QT_TRANSLATE_NOOP("QObject", "exercice"),
+    QT_TRANSLATE_NOOP("QObject", "practical"),
+    QT_TRANSLATE_NOOP("QObject", "other"),
+};
+
+QString dayText(const QDate& date)
+{
+    return QLocale().toString(date, QStringLiteral("dddd d MMMM"));
+}
+} // namespace
+
+QDateTime Event::fromSeconds(const QString& seconds)
+{
+    bool ok = false;
+    // Digits only: toULongLong would also take a sign or surrounding blanks.
+    qulonglong value = 0;
+    bool digitsOnly = !seconds.isEmpty();
+    for (const QChar c : seconds) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
+            digitsOnly = false;
+            break;
+        }
+    }
+    if (digitsOnly)
+        value = seconds.toULongLong(&ok);
+    if (!ok || value > 0xFFFFFFFFull)
+        value = 0;
+    return QDateTime::fromSecsSinceEpoch(qint64(value), Qt::UTC).toLocalTime();
+}
+
+quint32 Event::toSeconds(const QDateTime& dateTime)
+{
+    if (!dateTime.isValid())
+        return 0xFFFFFFFFu;
+    const qint64 secs = dateTime.toSecsSinceEpoch();
+    if (secs < 0 || secs > qint64(0xFFFFFFFFu))
+        return 0xFFFFFFFFu;
+    return quint32(secs);
+}
+
+void Event::setStart(const QString& seconds)
+{
+    start = fromSeconds(seconds);
+}
+
+void Event::setEnd(const QString& seconds)
+{
+    end = fromSeconds(seconds);
+}
+
+void Event::setType(const QString& name)
+{
+    if (name == QLatin1String("course"))
+        type = Course;
+    else if (name == QLatin1String("exercice"))
+        type = Exercice;
+    else if (name == QLatin1String("practical"))
+        type = Practical;
+    else
+        type = Other;
+}
+
+QString Event::typeName(Event::Type type, bool translated)
+{
+    const int index = (type >= Course && type <= Practical) ? int(type) : int(Other);
+    return translated ? QCoreApplication::translate("QObject", TYPE_NAMES[index])
+                      : QString::fromLatin1(TYPE_NAMES[index]);
+}
+
+QString Event::typeName(bool translated) const
+{
+    return typeName(type, translated);
+}
+
+QString Event::timeString() const
+{
+    return start.time().toString(QStringLiteral("hh:mm")) + QStringLiteral(" - ")
+        + end.time().toString(QStringLiteral("hh:mm"));
+}
+
+QString Event::titleString() const
+{
+    return name + QStringLiteral(" (") + typeName(true) + QStringLiteral(")");
+}
+
+QString Event::dateString() const
+{
+    if (start.date() == end.date())
+        return dayText(start.date());
+    return QCoreApplication::translate("QObject", "from ") + dayText(start.date())
+        + QCoreApplication::translate("QObject", " to ") + dayText(end.date());
+}
+
+QString Event::locationsString(const QString& separator) const
+{
+    return locations.join(separator);
+}
+
+QString Event::notesString(const QString& separator) const
+{
+    return notes.join(separator);
+}

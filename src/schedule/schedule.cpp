@@ -1,0 +1,207 @@
+#include "schedule/schedule.h"
+
+#include "app/constants.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QSaveFile>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace {
+const QString ROOT = QStringLiteral("schedulerot");
+const QString EVENT = QStringLiteral("event");
+const QString NOTE = QStringLiteral("note");
+const QString LOCATION = QStringLiteral("location");
+const QString VALUE = QStringLiteral("value");
+} // namespace
+
+Schedule::Schedule(QObject* parent)
+    : QObject(parent)
+    , file(DATA_DIR() + QStringLiteral("schedule.xml"))
+{
+}
+
+Schedule::Schedule(const QVector<Event>& events, QObject* parent)
+    : QObject(parent)
+    , events(events)
+{
+}
+
+const QVector<Event>* Schedule::getEvents() const
+{
+    return &events;
+}
+
+int Schedule::size() const
+{
+    return events.size();
+}
+
+bool Schedule::getCurrentEvent(Event& out) const
+{
+    return getCurrentEvent(out, QDateTime::currentDateTime());
+}
+
+bool Schedule::getNextEvent(Event& out) const
+{
+    return getNextEvent(out, QDateTime::currentDateTime());
+}
+
+bool Schedule::getCurrentEvent(Event& out, const QDateTime& now) const
+{
+    for (const Event& event : events) {
+        if (event.start < now && now < event.end) {
+            out = event;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Schedule::getNextEvent(Event& out, const QDateTime& now) const
+{
+    for (const Event& event : events) {
+        if (now < event.start) {
+            out = event;
+            return true;
+        }
+    }
+    return false;
+}
+
+void Schedule::clear()
+{
+    events.clear();
+    emit modified();
+}
+
+void Schedule::append(const Schedule& other)
+{
+    // A copy first, so that appending a store to itself doubles it instead of reading
+    // a vector while it grows.
+    const QVector<Event> added = other.events;
+    events += added;
+    emit modified();
+}
+
+void Schedule::removeEvent(const Event* event)
+{
+    for (int i = 0; i < events.size(); ++i) {
+        if (&events.at(i) == event) {
+            events.remove(i);
+            break;
+        }
+    }
+    emit modified();
+}
+
+void Schedule::removeCourse(const QString& name, Event::Type type)
+{
+    for (int i = events.size() - 1; i >= 0; --i) {
+        if (events.at(i).name == name && events.at(i).type == type)
+            events.remove(i);
+    }
+    emit modified();
+}
+
+QString Schedule::fileName() const
+{
+    return file.fileName();
+}
+
+void Schedule::setFileName(const QString& name)
+{
+    file.setFileName(name);
+}
+
+bool Schedule::save()
+{
+    // Written beside the old file and renamed over it, so a full disk or a missing folder
+    // leaves the previous timetable whole instead of an empty or cut file.
+    QSaveFile out(file.fileName());
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+
+    QXmlStreamWriter writer(&out);
+    writer.setAutoFormatting(true);
+    writer.writeStartDocument();
+    writer.writeDTD(QStringLiteral("<!DOCTYPE schedulerot>"));
+    writer.writeStartElement(ROOT);
+    writer.writeAttribute(QStringLiteral("version"), QStringLiteral("1.0"));
+    for (const Event& event : qAsConst(events)) {
+        writer.writeStartElement(EVENT);
+        writer.writeAttribute(QStringLiteral("name"), event.name);
+        writer.writeAttribute(QStringLiteral("startDate"), QString::number(Event::toSeconds(event.start)));
+        writer.writeAttribute(QStringLiteral("endDate"), QString::number(Event::toSeconds(event.end)));
+        writer.writeAttribute(QStringLiteral("type"), event.typeName(false));
+        for (const QString& note : event.notes) {
+            writer.writeEmptyElement(NOTE);
+            writer.writeAttribute(VALUE, note);
+        }
+        for (const QString& location : event.locations) {
+            writer.writeEmptyElement(LOCATION);
+            writer.writeAttribute(VALUE, location);
+        }
+        writer.writeEndElement();
+    }
+    writer.writeEndDocument();
+
+    if (writer.hasError()) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
+}
+
+bool Schedule::load()
+{
+    events.clear();
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+
+    QXmlStreamReader reader(&file);
+    while (!reader.atEnd() && reader.name() != ROOT)
+        reader.readNext();
+
+    if (reader.name() != ROOT
+        || reader.attributes().value(QStringLiteral("version")) != QLatin1String("1.0")) {
+        reader.raiseError(QCoreApplication::translate("Schedule", "The file is not a valid schedule file."));
+    } else {
+        while (!reader.atEnd()) {
+            reader.readNext();
+            if (!reader.isStartElement())
+                continue;
+            const QXmlStreamAttributes attributes = reader.attributes();
+            if (reader.name() == EVENT) {
+                Event event;
+                event.name = attributes.value(QStringLiteral("name")).toString();
+                event.setType(attributes.value(QStringLiteral("type")).toString());
+                event.setStart(attributes.value(QStringLiteral("startDate")).toString());
+                event.setEnd(attributes.value(QStringLiteral("endDate")).toString());
+                events.append(event);
+                // The saved layout puts whitespace or the empty element's end right after an
+                // event's start tag; stepping over it is only safe when it is one of those, so a
+                // hand-written child right after the tag is still read.
+                if (reader.readNext() == QXmlStreamReader::StartElement) {
+                    const QXmlStreamAttributes childAttributes = reader.attributes();
+                    if (reader.name() == NOTE)
+                        events.last().notes.append(childAttributes.value(VALUE).toString());
+                    else if (reader.name() == LOCATION)
+                        events.last().locations.append(childAttributes.value(VALUE).toString());
+                }
+            } else if (reader.name() == LOCATION) {
+                if (!events.isEmpty())
+                    events.last().locations.append(attributes.value(VALUE).toString());
+            } else if (reader.name() == NOTE) {
+                if (!events.isEmpty())
+                    events.last().notes.append(attributes.value(VALUE).toString());
+            }
+        }
+    }
+
+    const bool ok = !reader.hasError();
+    file.close();
+    emit modified();
+    return ok;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "schedule/event.h"
+
+#include <QFile>
+#include <QObject>
+#include <QVector>
+
+class QDateTime;
+
+// The personal timetable in memory, in the order its events were added, and its file.
+// Consumers may keep pointers into getEvents() until the next modified().
+class Schedule : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Schedule(QObject* parent = nullptr);
+    Schedule(const QVector<Event>& events, QObject* parent);
+
+    const QVector<Event>* getEvents() const;
+    int size() const;
+
+    bool getCurrentEvent(Event& out) const;
+    bool getNextEvent(Event& out) const;
+    // The same queries at a given moment, so that callers and tests can fix "now".
+    bool getCurrentEvent(Event& out, const QDateTime& now) const;
+    bool getNextEvent(Event& out, const QDateTime& now) const;
+
+    void clear();
+    void append(const Schedule& other);
+    void removeEvent(const Event* event);
+    void removeCourse(const QString& name, Event::Type type);
+
+    bool save();
+    bool load();
+
+    QString fileName() const;
+    // For tests and tools: read and write another file than the one in the data folder.
+    void setFileName(const QString& name);
+
+signals:
+    void modified();
+
+private:
+    QVector<Event> events;
+    QFile file;
+};

@@ -1,0 +1,110 @@
+#include "testsupport.h"
+
+#include "app/startup.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QInputDialog>
+#include <QLocale>
+#include <QMessageBox>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <ctime>
+
+namespace TestSupport {
+
+void pinEnvironment(QTemporaryDir* dataDir)
+{
+    // Central European time, as on the campus: winter dates are UTC+1, summer dates UTC+2.
+    qputenv("TZ", "Europe/Zurich");
+    tzset();
+    QStandardPaths::setTestModeEnabled(true);
+    Startup::setApplicationNames();
+    // Test-mode settings live in a per-user test folder: start every run from a clean store.
+    QSettings().clear();
+    QSettings().sync();
+    if (dataDir)
+        qputenv("VELMORA_DATA_DIR", dataDir->path().toUtf8() + '/');
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+}
+
+void whenModal(std::function<void(QWidget*)> answer, int timeoutMs)
+{
+    auto* timer = new QTimer(qApp);
+    auto* clock = new QElapsedTimer;
+    clock->start();
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, clock, answer, timeoutMs] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            delete clock;
+            answer(modal);
+        } else if (clock->elapsed() > timeoutMs) {
+            timer->stop();
+            timer->deleteLater();
+            delete clock;
+        }
+    });
+    timer->start();
+}
+
+void answerMessageBox(int standardButton)
+{
+    whenModal([standardButton](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box) {
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            return;
+        }
+        if (standardButton < 0) {
+            box->reject();
+            return;
+        }
+        if (QAbstractButton* button = box->button(QMessageBox::StandardButton(standardButton)))
+            button->click();
+        else
+            box->reject();
+    });
+}
+
+void answerInputDialog(const QString& text)
+{
+    whenModal([text](QWidget* modal) {
+        auto* dialog = qobject_cast<QInputDialog*>(modal);
+        if (!dialog) {
+            if (auto* other = qobject_cast<QDialog*>(modal))
+                other->reject();
+            return;
+        }
+        if (text.isNull()) {
+            dialog->reject();
+            return;
+        }
+        dialog->setTextValue(text);
+        dialog->accept();
+    });
+}
+
+void answerIntDialog(int value)
+{
+    whenModal([value](QWidget* modal) {
+        auto* dialog = qobject_cast<QInputDialog*>(modal);
+        if (!dialog) {
+            if (auto* other = qobject_cast<QDialog*>(modal))
+                other->reject();
+            return;
+        }
+        dialog->setIntValue(value);
+        dialog->accept();
+    });
+}
+
+} // namespace TestSupport

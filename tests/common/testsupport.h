@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+class QTemporaryDir;
+
+namespace TestSupport {
+
+// Pins what every test relies on: offscreen, test-mode standard paths, a fresh data folder
+// in a temporary directory, the time zone and the locale. Call from initTestCase().
+void pinEnvironment(QTemporaryDir* dataDir);
+
+// Answers the next modal widget from the event loop: the function gets it once it shows.
+void whenModal(std::function<void(QWidget*)> answer, int timeoutMs = 10000);
+
+// Clicks the button of the next QMessageBox (a QMessageBox::StandardButton), or rejects it
+// with -1; answers a QInputDialog with the given text (or cancels with a null string).
+void answerMessageBox(int standardButton);
+void answerInputDialog(const QString& text);
+void answerIntDialog(int value);
+
+} // namespace TestSupport
