@@ -14,6 +14,39 @@ const QString EVENT = QStringLiteral("event");
 const QString NOTE = QStringLiteral("note");
 const QString LOCATION = QStringLiteral("location");
 const QString VALUE = QStringLiteral("value");
+
+// XML 1.0 cannot hold control characters, non-characters or lone surrogates; Qt's writer would
+// drop them and flag the whole document as failed. A title copied from a web page may carry
+// one, which must not make the timetable unsavable.
+bool isXmlChar(const QString& text, int i, int* width)
+{
+    const QChar c = text.at(i);
+    *width = 1;
+    if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+        *width = 2;
+        return true;
+    }
+    const ushort u = c.unicode();
+    if (u == 0x09 || u == 0x0A || u == 0x0D)
+        return true;
+    return u >= 0x20 && !c.isSurrogate() && u != 0xFFFE && u != 0xFFFF;
+}
+
+QString xmlText(const QString& text)
+{
+    QString out;
+    bool changed = false;
+    for (int i = 0, width = 1; i < text.size(); i += width) {
+        if (isXmlChar(text, i, &width)) {
+            if (changed)
+                out += text.mid(i, width);
+        } else if (!changed) {
+            changed = true;
+            out = text.left(i);
+        }
+    }
+    return changed ? out : text;
+}
 } // namespace
 
 Schedule::Schedule(QObject* parent)
@@ -131,17 +164,17 @@ bool Schedule::save()
     writer.writeAttribute(QStringLiteral("version"), QStringLiteral("1.0"));
     for (const Event& event : qAsConst(events)) {
         writer.writeStartElement(EVENT);
-        writer.writeAttribute(QStringLiteral("name"), event.name);
+        writer.writeAttribute(QStringLiteral("name"), xmlText(event.name));
         writer.writeAttribute(QStringLiteral("startDate"), QString::number(Event::toSeconds(event.start)));
         writer.writeAttribute(QStringLiteral("endDate"), QString::number(Event::toSeconds(event.end)));
         writer.writeAttribute(QStringLiteral("type"), event.typeName(false));
         for (const QString& note : event.notes) {
             writer.writeEmptyElement(NOTE);
-            writer.writeAttribute(VALUE, note);
+            writer.writeAttribute(VALUE, xmlText(note));
         }
         for (const QString& location : event.locations) {
             writer.writeEmptyElement(LOCATION);
-            writer.writeAttribute(VALUE, location);
+            writer.writeAttribute(VALUE, xmlText(location));
         }
         writer.writeEndElement();
     }

@@ -2,15 +2,82 @@
 
 #include "schedule/schedule.h"
 
+#include <QSignalSpy>
+#include <QTranslator>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+Q_DECLARE_METATYPE(Event::Type)
+
+namespace {
+
+QDateTime at(int y, int mo, int d, int h, int mi, int s = 0, int ms = 0)
+{
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms));
+}
+
+Event makeEvent(const QString& name, const QDateTime& start, const QDateTime& end,
+                Event::Type type = Event::Course)
+{
+    Event e;
+    e.name = name;
+    e.start = start;
+    e.end = end;
+    e.type = type;
+    return e;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+} // namespace
 
 class TestSchedule : public QObject
 {
     Q_OBJECT
+
 private slots:
     void initTestCase();
-    void placeholder();
+
+    void setType_data();
+    void setType();
+    void typeNames();
+    void textHelpers();
+    void seconds_data();
+    void seconds();
+
+    void queries_data();
+    void queries();
+    void queriesOnEmptyStore();
+
+    void changesEmitOnce();
+    void removeEventByAddress();
+    void removeCourseKeepsOtherTypes();
+
+    void exampleFileRoundTrip();
+    void emptyTimetableFile();
+    void textsAndOrdersSurvive();
+    void controlCharactersDoNotBreakTheFile();
+    void loadResults_data();
+    void loadResults();
+    void missingFile();
+    void failedWriteKeepsOldFile();
+    void hugeFile();
+
 private:
+    QString path(const QString& name) const { return dataDir.filePath(name); }
     QTemporaryDir dataDir;
 };
 
@@ -19,10 +86,431 @@ void TestSchedule::initTestCase()
     TestSupport::pinEnvironment(&dataDir);
 }
 
-void TestSchedule::placeholder()
+void TestSchedule::setType_data()
 {
-    Schedule s;
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<Event::Type>("type");
+    QTest::newRow("course") << "course" << Event::Course;
+    QTest::newRow("exercice") << "exercice" << Event::Exercice;
+    QTest::newRow("practical") << "practical" << Event::Practical;
+    QTest::newRow("other") << "other" << Event::Other;
+    QTest::newRow("capitalised") << "Course" << Event::Other;
+    QTest::newRow("french display text") << "cours" << Event::Other;
+    QTest::newRow("empty") << "" << Event::Other;
+    QTest::newRow("english spelling") << "exercise" << Event::Other;
+}
+
+void TestSchedule::setType()
+{
+    QFETCH(QString, name);
+    QFETCH(Event::Type, type);
+    Event e;
+    e.type = Event::Course;
+    e.setType(name);
+    QCOMPARE(e.type, type);
+}
+
+void TestSchedule::typeNames()
+{
+    QCOMPARE(Event().type, Event::Other);
+    QCOMPARE(Event::typeName(Event::Practical, false), QStringLiteral("practical"));
+    QCOMPARE(Event::typeName(Event::Practical, true), QStringLiteral("practical"));
+    QCOMPARE(Event::typeName(Event::Type(42), false), QStringLiteral("other"));
+    QCOMPARE(Event::typeName(Event::Type(-1), true), QStringLiteral("other"));
+
+    QTranslator french;
+    QVERIFY(french.load(QStringLiteral(":/translations/Velmora_fr.qm")));
+    QCoreApplication::installTranslator(&french);
+    const QStringList expected = {"cours", "exercices", "travaux pratiques", "autre"};
+    for (int t = Event::Course; t <= Event::Other; ++t) {
+        QCOMPARE(Event::typeName(Event::Type(t), true), expected.at(t));
+        QCOMPARE(Event::typeName(Event::Type(t), false),
+                 QStringList({"course", "exercice", "practical", "other"}).at(t));
+    }
+    Event e = makeEvent("Analyse II", at(2011, 3, 7, 8, 15), at(2011, 3, 7, 10, 0));
+    QCOMPARE(e.titleString(), QStringLiteral("Analyse II (cours)"));
+    QCoreApplication::removeTranslator(&french);
+    QCOMPARE(e.titleString(), QStringLiteral("Analyse II (course)"));
+}
+
+void TestSchedule::textHelpers()
+{
+    Event e = makeEvent("Analyse II", at(2011, 3, 7, 8, 15), at(2011, 3, 7, 10, 0));
+    QCOMPARE(e.timeString(), QStringLiteral("08:15 - 10:00"));
+    QCOMPARE(e.dateString(), QStringLiteral("Monday 7 March"));
+    QCOMPARE(e.locationsString(", "), QString());
+    e.locations = QStringList{"CO 1"};
+    QCOMPARE(e.locationsString(", "), QStringLiteral("CO 1"));
+    e.locations << "CO 2";
+    QCOMPARE(e.locationsString(", "), QStringLiteral("CO 1, CO 2"));
+    e.notes = QStringList{"a", "", "b"};
+    QCOMPARE(e.notesString("<br>"), QStringLiteral("a<br><br>b"));
+
+    Event night = makeEvent("Night", at(2011, 3, 7, 23, 0), at(2011, 3, 8, 1, 0));
+    QCOMPARE(night.timeString(), QStringLiteral("23:00 - 01:00"));
+    QCOMPARE(night.dateString(), QStringLiteral("from Monday 7 March to Tuesday 8 March"));
+
+    QTranslator french;
+    QVERIFY(french.load(QStringLiteral(":/translations/Velmora_fr.qm")));
+    QCoreApplication::installTranslator(&french);
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    const QString frenchDates = night.dateString();
+    QCoreApplication::removeTranslator(&french);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    QCOMPARE(frenchDates, QStringLiteral("de lundi 7 mars à mardi 8 mars"));
+}
+
+void TestSchedule::seconds_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("expected");
+    QTest::newRow("plain") << "1299482100" << qint64(1299482100);
+    QTest::newRow("zero") << "0" << qint64(0);
+    QTest::newRow("largest") << "4294967295" << qint64(4294967295LL);
+    QTest::newRow("letters") << "12ab" << qint64(0);
+    QTest::newRow("empty") << "" << qint64(0);
+    QTest::newRow("negative") << "-5" << qint64(0);
+    QTest::newRow("plus sign") << "+5" << qint64(0);
+    QTest::newRow("blank around") << " 5 " << qint64(0);
+    QTest::newRow("beyond 32 bits") << "4294967296" << qint64(0);
+    QTest::newRow("huge") << "999999999999999999999999999" << qint64(0);
+    QTest::newRow("fraction") << "12.5" << qint64(0);
+}
+
+void TestSchedule::seconds()
+{
+    QFETCH(QString, text);
+    QFETCH(qint64, expected);
+    Event e;
+    e.setStart(text);
+    e.setEnd(text);
+    QCOMPARE(e.start.toSecsSinceEpoch(), expected);
+    QCOMPARE(e.end.toSecsSinceEpoch(), expected);
+    QCOMPARE(e.start.timeSpec(), Qt::LocalTime);
+}
+
+void TestSchedule::queries_data()
+{
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QString>("next");
+    // A 09:00-10:00, B 09:30-11:00, C 10:00-12:00, stored in that order.
+    QTest::newRow("before all") << at(2011, 3, 7, 8, 0) << "" << "A";
+    QTest::newRow("A starts now") << at(2011, 3, 7, 9, 0) << "" << "B";
+    QTest::newRow("inside A") << at(2011, 3, 7, 9, 15) << "A" << "B";
+    QTest::newRow("A and B overlap") << at(2011, 3, 7, 9, 45) << "A" << "C";
+    QTest::newRow("A ends, C starts") << at(2011, 3, 7, 10, 0) << "B" << "";
+    QTest::newRow("just before C") << at(2011, 3, 7, 9, 59, 59, 999) << "A" << "C";
+    QTest::newRow("inside B and C") << at(2011, 3, 7, 10, 30) << "B" << "";
+    QTest::newRow("C ends now") << at(2011, 3, 7, 12, 0) << "" << "";
+}
+
+void TestSchedule::queries()
+{
+    QFETCH(QDateTime, now);
+    QFETCH(QString, current);
+    QFETCH(QString, next);
+    Schedule s(QVector<Event>{makeEvent("A", at(2011, 3, 7, 9, 0), at(2011, 3, 7, 10, 0)),
+                              makeEvent("B", at(2011, 3, 7, 9, 30), at(2011, 3, 7, 11, 0)),
+                              makeEvent("C", at(2011, 3, 7, 10, 0), at(2011, 3, 7, 12, 0))},
+               nullptr);
+    Event out;
+    out.name = "untouched";
+    QCOMPARE(s.getCurrentEvent(out, now), !current.isEmpty());
+    QCOMPARE(out.name, current.isEmpty() ? QStringLiteral("untouched") : current);
+    out.name = "untouched";
+    QCOMPARE(s.getNextEvent(out, now), !next.isEmpty());
+    QCOMPARE(out.name, next.isEmpty() ? QStringLiteral("untouched") : next);
+}
+
+void TestSchedule::queriesOnEmptyStore()
+{
+    Schedule s(QVector<Event>(), nullptr);
+    Event out;
+    out.name = "untouched";
+    QVERIFY(!s.getCurrentEvent(out));
+    QVERIFY(!s.getNextEvent(out));
+    QCOMPARE(out.name, QStringLiteral("untouched"));
+}
+
+void TestSchedule::changesEmitOnce()
+{
+    Schedule s(QVector<Event>{makeEvent("A", at(2011, 3, 7, 9, 0), at(2011, 3, 7, 10, 0))}, nullptr);
+    s.setFileName(path("emit.xml"));
+    Schedule other(QVector<Event>{makeEvent("B", at(2011, 3, 8, 9, 0), at(2011, 3, 8, 10, 0))}, nullptr);
+    QSignalSpy spy(&s, &Schedule::modified);
+
+    s.append(other);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(s.size(), 2);
+    s.removeCourse("nothing", Event::Course);
+    QCOMPARE(spy.count(), 2);
+    Event stranger;
+    s.removeEvent(&stranger);
+    QCOMPARE(spy.count(), 3);
+    QCOMPARE(s.size(), 2);
+    QVERIFY(s.save());
+    QCOMPARE(spy.count(), 3);
+    s.append(s);
+    QCOMPARE(spy.count(), 4);
+    QCOMPARE(s.size(), 4);
+    s.clear();
+    QCOMPARE(spy.count(), 5);
     QCOMPARE(s.size(), 0);
+    QVERIFY(s.load());
+    QCOMPARE(spy.count(), 6);
+    QCOMPARE(s.size(), 2);
+}
+
+void TestSchedule::removeEventByAddress()
+{
+    const Event twin = makeEvent("Same", at(2011, 3, 7, 9, 0), at(2011, 3, 7, 10, 0));
+    Schedule s(QVector<Event>{twin, twin, makeEvent("Other", at(2011, 3, 7, 11, 0), at(2011, 3, 7, 12, 0))},
+               nullptr);
+    // The second of two equal events goes; equality is not identity.
+    const Event* second = &s.getEvents()->at(1);
+    s.removeEvent(second);
+    QCOMPARE(s.size(), 2);
+    QCOMPARE(s.getEvents()->at(0).name, QStringLiteral("Same"));
+    QCOMPARE(s.getEvents()->at(1).name, QStringLiteral("Other"));
+}
+
+void TestSchedule::removeCourseKeepsOtherTypes()
+{
+    Schedule s(QVector<Event>{makeEvent("X", at(2011, 3, 7, 9, 0), at(2011, 3, 7, 10, 0), Event::Course),
+                              makeEvent("X", at(2011, 3, 7, 10, 0), at(2011, 3, 7, 11, 0), Event::Exercice),
+                              makeEvent("x", at(2011, 3, 7, 11, 0), at(2011, 3, 7, 12, 0), Event::Course),
+                              makeEvent("X", at(2011, 3, 8, 9, 0), at(2011, 3, 8, 10, 0), Event::Course)},
+               nullptr);
+    s.removeCourse("X", Event::Course);
+    QCOMPARE(s.size(), 2);
+    QCOMPARE(s.getEvents()->at(0).type, Event::Exercice);
+    QCOMPARE(s.getEvents()->at(1).name, QStringLiteral("x"));
+}
+
+void TestSchedule::exampleFileRoundTrip()
+{
+    const QByteArray example = readAll(QStringLiteral(TEST_DATA_DIR "/schedule/example.xml"));
+    QVERIFY(!example.isEmpty());
+    writeAll(path("example.xml"), example);
+
+    Schedule s;
+    s.setFileName(path("example.xml"));
+    QVERIFY(s.load());
+    QCOMPARE(s.size(), 2);
+    const Event& lecture = s.getEvents()->at(0);
+    QCOMPARE(lecture.name, QStringLiteral("Analyse II"));
+    QCOMPARE(lecture.type, Event::Course);
+    QCOMPARE(lecture.start, at(2011, 3, 7, 8, 15));
+    QCOMPARE(lecture.end, at(2011, 3, 7, 10, 0));
+    QCOMPARE(lecture.notes, QStringList{"Optional."});
+    QCOMPARE(lecture.locations, QStringList{"CO 1"});
+    QCOMPARE(s.getEvents()->at(1).type, Event::Exercice);
+    QVERIFY(s.getEvents()->at(1).locations.isEmpty());
+
+    s.setFileName(path("example-saved.xml"));
+    QVERIFY(s.save());
+    const QByteArray saved = readAll(path("example-saved.xml"));
+    if (saved != example)
+        qWarning().noquote() << saved;
+    QCOMPARE(saved, example);
+}
+
+void TestSchedule::emptyTimetableFile()
+{
+    Schedule s(QVector<Event>(), nullptr);
+    s.setFileName(path("empty.xml"));
+    QVERIFY(s.save());
+    QCOMPARE(readAll(path("empty.xml")),
+             QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE schedulerot>\n"
+                        "<schedulerot version=\"1.0\"/>\n"));
+    QVERIFY(s.load());
+    QCOMPARE(s.size(), 0);
+}
+
+void TestSchedule::textsAndOrdersSurvive()
+{
+    Event e = makeEvent(QStringLiteral("R&D <\"quoted\"> 'x' \u00e9\u00e8 \U0001F600\n\ttab"),
+                        at(2011, 3, 7, 8, 15, 0, 999), at(2011, 3, 7, 10, 0, 30));
+    e.notes = QStringList{"n1 &amp;", "n2 <b>", ""};
+    e.locations = QStringList{"CO 3", "CO 1", "CO 2"};
+    Event nullDates;
+    nullDates.name = "no dates";
+    Schedule s(QVector<Event>{e, nullDates}, nullptr);
+    s.setFileName(path("texts.xml"));
+    QVERIFY(s.save());
+    const QByteArray bytes = readAll(path("texts.xml"));
+    QVERIFY(bytes.contains("name=\"R&amp;D &lt;&quot;quoted&quot;&gt; 'x'"));
+    QVERIFY(bytes.contains("&#10;&#9;tab"));
+    QVERIFY(bytes.contains("startDate=\"4294967295\""));
+
+    Schedule back;
+    back.setFileName(path("texts.xml"));
+    QVERIFY(back.load());
+    QCOMPARE(back.size(), 2);
+    const Event& r = back.getEvents()->at(0);
+    QCOMPARE(r.name, e.name);
+    QCOMPARE(r.notes, e.notes);
+    QCOMPARE(r.locations, e.locations);
+    QCOMPARE(r.start, at(2011, 3, 7, 8, 15, 0));  // milliseconds are not kept
+    QCOMPARE(r.end, at(2011, 3, 7, 10, 0, 30));
+    QCOMPARE(back.getEvents()->at(1).start.toSecsSinceEpoch(), qint64(4294967295LL));
+}
+
+void TestSchedule::controlCharactersDoNotBreakTheFile()
+{
+    Schedule s(QVector<Event>{makeEvent(QStringLiteral("bad\x01name\x1f") + QChar(0xFFFE) + QChar(0xD800),
+                                        at(2011, 3, 7, 8, 0), at(2011, 3, 7, 9, 0)),
+                              makeEvent("after", at(2011, 3, 7, 9, 0), at(2011, 3, 7, 10, 0))},
+               nullptr);
+    s.setFileName(path("control.xml"));
+    QVERIFY(s.save());
+    Schedule back;
+    back.setFileName(path("control.xml"));
+    QVERIFY(back.load());
+    QCOMPARE(back.size(), 2);
+    QCOMPARE(back.getEvents()->at(0).name, QStringLiteral("badname"));
+    QCOMPARE(back.getEvents()->at(1).name, QStringLiteral("after"));
+}
+
+void TestSchedule::loadResults_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("firstLocations");
+
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE schedulerot>\n"
+                            "<schedulerot version=\"1.0\">\n";
+    const QByteArray two = head
+        + "    <event name=\"A\" startDate=\"1299482100\" endDate=\"1299488400\" type=\"course\">\n"
+          "        <location value=\"CO 1\"/>\n"
+          "        <location value=\"CO 2\"/>\n"
+          "    </event>\n"
+          "    <event name=\"B\" startDate=\"1299586500\" endDate=\"1299592800\" type=\"exercice\"/>\n"
+          "</schedulerot>\n";
+
+    QTest::newRow("written by the program") << two << true << QStringList{"A", "B"} << QStringList{"CO 1", "CO 2"};
+    QTest::newRow("empty file") << QByteArray() << false << QStringList() << QStringList();
+    QTest::newRow("not xml") << QByteArray("just some text\n") << false << QStringList() << QStringList();
+    QTest::newRow("binary") << QByteArray("\x00\xff\xfe\x01<<<", 8) << false << QStringList() << QStringList();
+    QTest::newRow("other root") << QByteArray("<calendar version=\"1.0\"><event name=\"A\"/></calendar>")
+                                << false << QStringList() << QStringList();
+    QTest::newRow("version 2.0") << QByteArray(two).replace("version=\"1.0\">", "version=\"2.0\">")
+                                 << false << QStringList() << QStringList();
+    QTest::newRow("no version") << QByteArray(two).replace(" version=\"1.0\">", ">")
+                                << false << QStringList() << QStringList();
+    QTest::newRow("truncated in a tag") << two.left(two.indexOf("<location value=\"CO 2") + 12) << false
+                                        << QStringList{"A"} << QStringList{"CO 1"};
+    QTest::newRow("truncated after first event") << two.left(two.indexOf("    <event name=\"B\"")) << false
+                                                 << QStringList{"A"} << QStringList{"CO 1", "CO 2"};
+    QTest::newRow("malformed in the middle")
+        << QByteArray(two).replace("<event name=\"B\"", "<event name=B") << false << QStringList{"A"}
+        << QStringList{"CO 1", "CO 2"};
+    QTest::newRow("control character reference")
+        << QByteArray(two).replace("name=\"B\"", "name=\"B&#1;\"") << false << QStringList{"A"}
+        << QStringList{"CO 1", "CO 2"};
+    QTest::newRow("location before any event")
+        << head + "    <location value=\"lost\"/>\n    <event name=\"A\" startDate=\"1\" endDate=\"2\" type=\"course\"/>\n</schedulerot>\n"
+        << true << QStringList{"A"} << QStringList();
+    QTest::newRow("nested in another element")
+        << head + "    <event name=\"A\" startDate=\"1\" endDate=\"2\" type=\"course\">\n"
+                  "        <wrapper><location value=\"inner\"/></wrapper>\n    </event>\n</schedulerot>\n"
+        << true << QStringList{"A"} << QStringList{"inner"};
+    QTest::newRow("child right after the event tag")
+        << head + "<event name=\"A\" startDate=\"1\" endDate=\"2\" type=\"course\"><location value=\"tight\"/></event>\n</schedulerot>\n"
+        << true << QStringList{"A"} << QStringList{"tight"};
+    QTest::newRow("absurd attributes")
+        << head + "    <event name=\"\" startDate=\"-1299482100\" endDate=\"99999999999999999999\" type=\"COURSE\" bogus=\"1\"/>\n"
+                  "    <event/>\n</schedulerot>\n"
+        << true << QStringList{"", ""} << QStringList();
+}
+
+void TestSchedule::loadResults()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, result);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, firstLocations);
+
+    writeAll(path("case.xml"), content);
+    Schedule s(QVector<Event>{makeEvent("stale", at(2011, 1, 1, 0, 0), at(2011, 1, 1, 1, 0))}, nullptr);
+    s.setFileName(path("case.xml"));
+    QSignalSpy spy(&s, &Schedule::modified);
+    QCOMPARE(s.load(), result);
+    QCOMPARE(spy.count(), 1);
+    QStringList loaded;
+    for (const Event& e : *s.getEvents())
+        loaded << e.name;
+    QCOMPARE(loaded, names);
+    if (!names.isEmpty())
+        QCOMPARE(s.getEvents()->at(0).locations, firstLocations);
+    for (const Event& e : *s.getEvents()) {
+        QVERIFY(e.start.isValid());
+        QVERIFY(e.end.isValid());
+    }
+}
+
+void TestSchedule::missingFile()
+{
+    Schedule s(QVector<Event>{makeEvent("stale", at(2011, 1, 1, 0, 0), at(2011, 1, 1, 1, 0))}, nullptr);
+    s.setFileName(path("does-not-exist/schedule.xml"));
+    QSignalSpy spy(&s, &Schedule::modified);
+    QVERIFY(!s.load());
+    QCOMPARE(spy.count(), 0);
+    QCOMPARE(s.size(), 0);
+}
+
+void TestSchedule::failedWriteKeepsOldFile()
+{
+    const QByteArray example = readAll(QStringLiteral(TEST_DATA_DIR "/schedule/example.xml"));
+    writeAll(path("keep.xml"), example);
+
+    QVector<Event> many;
+    for (int i = 0; i < 500; ++i)
+        many << makeEvent(QStringLiteral("Course %1").arg(i), at(2011, 3, 7, 8, 0), at(2011, 3, 7, 9, 0));
+    Schedule s(many, nullptr);
+    s.setFileName(path("keep.xml"));
+
+    // A full disk, as the kernel reports it: writes beyond the size limit fail with EFBIG.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved = s.save();
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &old), 0);
+
+    QVERIFY(!saved);
+    QCOMPARE(readAll(path("keep.xml")), example);
+    QCOMPARE(QDir(dataDir.path()).entryList(QStringList{"keep.xml*"}, QDir::Files | QDir::Hidden),
+             QStringList{"keep.xml"});
+
+    s.setFileName(path("no-such-folder/keep.xml"));
+    QVERIFY(!s.save());
+    QVERIFY(s.save() == false);
+}
+
+void TestSchedule::hugeFile()
+{
+    // 100 MB: two events with a vast stretch of layout whitespace between them, then a cut.
+    QFile f(path("huge.xml"));
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE schedulerot>\n<schedulerot version=\"1.0\">\n"
+            "<event name=\"A\" startDate=\"1\" endDate=\"2\" type=\"course\"/>\n");
+    const QByteArray blanks(1 << 20, ' ');
+    for (int i = 0; i < 100; ++i)
+        f.write(blanks);
+    f.write("<event name=\"B\" startDate=\"1\" endDate=\"2\" type=\"course\"/>\n<event name=\"C");
+    f.close();
+
+    Schedule s;
+    s.setFileName(path("huge.xml"));
+    QVERIFY(!s.load());
+    QCOMPARE(s.size(), 2);
+    QCOMPARE(s.getEvents()->at(1).name, QStringLiteral("B"));
+    QFile::remove(path("huge.xml"));
 }
 
 QTEST_MAIN(TestSchedule)
