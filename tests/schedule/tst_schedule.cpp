@@ -489,7 +489,6 @@ void TestSchedule::failedWriteKeepsOldFile()
 
     s.setFileName(path("no-such-folder/keep.xml"));
     QVERIFY(!s.save());
-    QVERIFY(s.save() == false);
 }
 
 void TestSchedule::hugeFile()

@@ -1,0 +1,359 @@
+#include "testsupport.h"
+
+#include "app/headerwidget.h"
+#include "app/homewidget.h"
+#include "app/startup.h"
+#include "app/window.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProcess>
+#include <QSettings>
+#include <QTranslator>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(HomeWidget::Card)
+
+namespace {
+
+QDateTime at(int h, int mi, int s = 0)
+{
+    return QDateTime(QDate(2011, 3, 7), QTime(h, mi, s));
+}
+
+Event makeEvent(const QString& name, const QDateTime& start, const QDateTime& end)
+{
+    Event e;
+    e.name = name;
+    e.start = start;
+    e.end = end;
+    e.type = Event::Course;
+    return e;
+}
+
+QAction* menuAction(QMainWindow* window, const QString& text)
+{
+    for (QAction* action : window->menuBar()->actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+QLabel* labelShowing(QWidget* parent, const QString& text)
+{
+    for (QLabel* label : parent->findChildren<QLabel*>()) {
+        if (label->text() == text)
+            return label;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestApp : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void language_data();
+    void language();
+    void translation_data();
+    void translation();
+
+    void programStarts_data();
+    void programStarts();
+    void firstUseAskedOnce_data();
+    void firstUseAskedOnce();
+    void menuStoresAutoUpdate();
+    void windowLoadsTimetable();
+
+    void cardGeometry_data();
+    void cardGeometry();
+    void dashboardPlacesHeader();
+
+    void headerStates();
+    void headerFollowsTheStore();
+
+private:
+    QTemporaryDir dataDir;
+};
+
+void TestApp::initTestCase()
+{
+    TestSupport::pinEnvironment(&dataDir);
+}
+
+void TestApp::init()
+{
+    QSettings().clear();
+    QFile::remove(dataDir.filePath("schedule.xml"));
+}
+
+void TestApp::language_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("language");
+    QTest::newRow("fr_CH") << "fr_CH" << "fr";
+    QTest::newRow("fr_FR") << "fr_FR" << "fr";
+    QTest::newRow("en_GB") << "en_GB" << "en";
+    QTest::newRow("de_CH") << "de_CH" << "de";
+    QTest::newRow("POSIX") << "C" << "C";
+    QTest::newRow("two underscores") << "sr_RS_latin" << "sr";
+}
+
+void TestApp::language()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, language);
+    QCOMPARE(Startup::languageOf(locale), language);
+}
+
+void TestApp::translation_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<bool>("loaded");
+    QTest::addColumn<QString>("autoUpdate");
+    QTest::newRow("fr_CH") << "fr_CH" << true << QStringLiteral("Mise \u00e0 jour automatique");
+    QTest::newRow("fr_FR") << "fr_FR" << true << QStringLiteral("Mise \u00e0 jour automatique");
+    QTest::newRow("en_GB") << "en_GB" << false << "Auto update";
+    QTest::newRow("de_CH") << "de_CH" << false << "Auto update";
+    QTest::newRow("POSIX") << "C" << false << "Auto update";
+}
+
+void TestApp::translation()
+{
+    QFETCH(QString, locale);
+    QFETCH(bool, loaded);
+    QFETCH(QString, autoUpdate);
+
+    QSettings().setValue("first_use", "false");
+    QTranslator translator;
+    QTest::ignoreMessage(QtDebugMsg, loaded ? "translation loaded" : "translation not loaded");
+    QCOMPARE(Startup::installTranslation(&translator, locale), loaded);
+
+    {
+        Window window;
+        QVERIFY(menuAction(&window, autoUpdate));
+        QVERIFY(menuAction(&window, "About"));
+        auto* header = window.findChild<HeaderWidget*>();
+        QVERIFY(header);
+        QVERIFY(labelShowing(header, loaded ? QStringLiteral("Aucune activit\u00e9 actuellement.")
+                                            : QStringLiteral("No current event.")));
+    }
+    QCoreApplication::removeTranslator(&translator);
+}
+
+void TestApp::programStarts_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("fr_CH") << "fr_CH.UTF-8" << "translation loaded";
+    QTest::newRow("en_GB") << "en_GB.UTF-8" << "translation not loaded";
+    QTest::newRow("POSIX") << "C" << "translation not loaded";
+}
+
+void TestApp::programStarts()
+{
+    QFETCH(QString, lang);
+    QFETCH(QString, line);
+
+    // A first run on a device whose data folder and its parents do not exist yet.
+    QTemporaryDir home;
+    const QString data = home.filePath("deep/er/data/");
+    const QString config = home.filePath("config");
+    QSettings seeded(config + "/Corvalis prod/Velmora.conf", QSettings::IniFormat);
+    seeded.setValue("first_use", "false");
+    seeded.sync();
+
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VELMORA_DATA_DIR", data);
+    env.insert("XDG_CONFIG_HOME", config);
+    env.insert("LC_ALL", lang);
+    env.insert("LANG", lang);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(QStringLiteral(VELMORA_BINARY), QStringList());
+    QVERIFY(program.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(data).isDir(), 10000);
+    QCOMPARE(program.state(), QProcess::Running);
+    program.kill();
+    program.waitForFinished();
+    const QByteArray output = program.readAll();
+    if (!output.contains(line.toUtf8() + '\n'))
+        qWarning().noquote() << output;
+    QVERIFY(output.startsWith(line.toUtf8()) || output.contains('\n' + line.toUtf8() + '\n'));
+    QVERIFY(!QFile::exists(data + "schedule.xml"));
+}
+
+void TestApp::firstUseAskedOnce_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("autoUpdate");
+    QTest::newRow("yes") << int(QMessageBox::Yes) << true;
+    QTest::newRow("no") << int(QMessageBox::No) << false;
+    QTest::newRow("closed") << -1 << false;
+}
+
+void TestApp::firstUseAskedOnce()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, autoUpdate);
+
+    QString title;
+    QString text;
+    bool defaultButton = true;
+    TestSupport::whenModal([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        QVERIFY(box);
+        title = box->windowTitle();
+        text = box->text();
+        defaultButton = box->defaultButton() != nullptr;
+        if (answer < 0)
+            box->reject();
+        else
+            box->button(QMessageBox::StandardButton(answer))->click();
+    });
+    {
+        Window window;
+        QCOMPARE(title, QStringLiteral("Welcome to Velmora !"));
+        QCOMPARE(text, QStringLiteral("Do you want to enable automaticinformations update ?"));
+        QVERIFY(!defaultButton);
+        QCOMPARE(menuAction(&window, "Auto update")->isChecked(), autoUpdate);
+        QCOMPARE(QSettings().value("auto_update").toBool(), autoUpdate);
+        QCOMPARE(QSettings().value("first_use").toString(), QStringLiteral("false"));
+    }
+
+    // The next start asks nothing and keeps the choice.
+    bool asked = false;
+    TestSupport::whenModal([&](QWidget* modal) {
+        asked = true;
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+    }, 300);
+    Window again;
+    QTest::qWait(400);
+    QVERIFY(!asked);
+    QCOMPARE(menuAction(&again, "Auto update")->isChecked(), autoUpdate);
+}
+
+void TestApp::menuStoresAutoUpdate()
+{
+    QSettings().setValue("first_use", "false");
+    Window window;
+    QAction* autoUpdate = menuAction(&window, "Auto update");
+    QVERIFY(autoUpdate && autoUpdate->isCheckable());
+    QVERIFY(!autoUpdate->isChecked());
+    autoUpdate->trigger();
+    QCOMPARE(QSettings().value("auto_update").toBool(), true);
+    autoUpdate->trigger();
+    QCOMPARE(QSettings().value("auto_update").toBool(), false);
+}
+
+void TestApp::windowLoadsTimetable()
+{
+    QSettings().setValue("first_use", "false");
+    const QDateTime now = QDateTime::currentDateTime();
+    Schedule stored(QVector<Event>{makeEvent("Going on", now.addSecs(-600), now.addSecs(3600))}, nullptr);
+    stored.setFileName(dataDir.filePath("schedule.xml"));
+    QVERIFY(stored.save());
+
+    Window window;
+    QCOMPARE(window.timetable()->size(), 1);
+    QCOMPARE(window.windowTitle(), QStringLiteral("Velmora"));
+    QCOMPARE(window.testAttribute(Qt::WA_DeleteOnClose), false);
+    QVERIFY(!window.styleSheet().isEmpty());
+    QVERIFY(labelShowing(window.findChild<HeaderWidget*>(), "Going on"));
+}
+
+void TestApp::cardGeometry_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<HomeWidget::Card>("card");
+    QTest::addColumn<QRect>("rect");
+    const QSize big(800, 424);
+    QTest::newRow("800x424 header") << big << HomeWidget::Header << QRect(0, 12, 295, 137);
+    QTest::newRow("800x424 course") << big << HomeWidget::Course << QRect(0, 162, 295, 249);
+    QTest::newRow("800x424 tsol") << big << HomeWidget::Tsol << QRect(307, 12, 492, 236);
+    QTest::newRow("800x424 resto") << big << HomeWidget::Resto << QRect(307, 261, 258, 149);
+    QTest::newRow("800x424 camipro") << big << HomeWidget::Camipro << QRect(578, 261, 221, 149);
+    QTest::newRow("400x200 header") << QSize(400, 200) << HomeWidget::Header << QRect(0, 5, 147, 64);
+    QTest::newRow("400x200 tsol") << QSize(400, 200) << HomeWidget::Tsol << QRect(153, 5, 246, 111);
+    QTest::newRow("empty") << QSize(0, 0) << HomeWidget::Camipro << QRect(0, 0, 0, 0);
+}
+
+void TestApp::cardGeometry()
+{
+    QFETCH(QSize, size);
+    QFETCH(HomeWidget::Card, card);
+    QFETCH(QRect, rect);
+    QCOMPARE(HomeWidget::cardGeometry(card, size), rect);
+}
+
+void TestApp::dashboardPlacesHeader()
+{
+    Schedule schedule(QVector<Event>(), nullptr);
+    HomeWidget home(&schedule, nullptr);
+    home.resize(800, 424);
+    home.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&home));
+    auto* header = home.findChild<HeaderWidget*>();
+    QCOMPARE(header->geometry(), QRect(0, 12, 295, 137));
+    home.resize(400, 200);
+    QTRY_COMPARE(header->geometry(), QRect(0, 5, 147, 64));
+    QCOMPARE(home.windowTitle(), QStringLiteral("Velmora"));
+}
+
+void TestApp::headerStates()
+{
+    Schedule schedule(QVector<Event>{makeEvent("Analyse II", at(10, 0), at(12, 0)),
+                                     makeEvent("Overlapping, stored second", at(10, 30), at(11, 30))},
+                      nullptr);
+    HeaderWidget header(nullptr, &schedule);
+    QCOMPARE(header.objectName(), QStringLiteral("headerwidget"));
+    auto* event = header.findChild<QLabel*>("event");
+    auto* time = header.findChild<QLabel*>("time");
+    QVERIFY(event && time);
+
+    header.update(at(9, 59, 30));
+    QVERIFY(labelShowing(&header, "No current event."));
+    QVERIFY(event->isHidden());
+    QVERIFY(time->isHidden());
+
+    header.update(at(11, 0));
+    QVERIFY(labelShowing(&header, "Current Event: "));
+    QCOMPARE(event->text(), QStringLiteral("Analyse II"));
+    QCOMPARE(time->text(), QStringLiteral("10:00\n12:00"));
+    QVERIFY(!event->isHidden());
+    QVERIFY(!time->isHidden());
+    QVERIFY(event->wordWrap());
+
+    header.update(at(12, 0));
+    QVERIFY(labelShowing(&header, "No current event."));
+    QVERIFY(event->isHidden());
+}
+
+void TestApp::headerFollowsTheStore()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    Schedule schedule(QVector<Event>{makeEvent("Now", now.addSecs(-60), now.addSecs(3600))}, nullptr);
+    HeaderWidget header(nullptr, &schedule);
+    auto* event = header.findChild<QLabel*>("event");
+    QCOMPARE(event->text(), QStringLiteral("Now"));
+    QVERIFY(!event->isHidden());
+
+    schedule.removeEvent(&schedule.getEvents()->at(0));
+    QVERIFY(event->isHidden());
+    QVERIFY(labelShowing(&header, "No current event."));
+}
+
+QTEST_MAIN(TestApp)
+#include "tst_app.moc"
