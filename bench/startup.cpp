@@ -71,9 +71,10 @@ int main(int argc, char** argv)
         return w;
     };
 
-    // The first of each pays for fonts and styles once; both get that warm-up.
-    timeToFirstPaint(bare);
-    timeToFirstPaint(velmora);
+    // The very first window pays for the platform, fonts and style once; what Velmora adds on a
+    // cold start (resources, translations, style sheets) shows in the first pair.
+    const double coldBare = timeToFirstPaint(bare);
+    const double cold = timeToFirstPaint(velmora);
     double best = 1e300;
     double bestBare = 1e300;
     for (int i = 0; i < 20; ++i) {
@@ -82,6 +83,8 @@ int main(int argc, char** argv)
     }
     std::printf("start-up to first paint: main window %.2f ms, bare window %.2f ms, ratio %.2f (goal <= 1.5)\n",
                 best / 1e6, bestBare / 1e6, best / bestBare);
+    std::printf("first start: main window %.2f ms, bare window %.2f ms, ratio %.2f\n", cold / 1e6,
+                coldBare / 1e6, cold / coldBare);
     std::printf("web engine created during start-up: %s\n", WebPage::engineCreated() ? "yes" : "no");
     QSettings().clear();
     return WebPage::engineCreated() ? 1 : 0;
