@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QLocale>
+#include <QTimeZone>
 
 namespace {
 const char* const TYPE_NAMES[] = {
@@ -10,6 +11,15 @@ const char* const TYPE_NAMES[] = {
     QT_TRANSLATE_NOOP("QObject", "practical"),
     QT_TRANSLATE_NOOP("QObject", "other"),
 };
+
+// Local time through Qt's own zone data: the C library re-reads the system's zone file on
+// every conversion, which made loading a large timetable slow.
+QDateTime localFromSeconds(qint64 seconds)
+{
+    static const QTimeZone zone = QTimeZone::systemTimeZone();
+    return zone.isValid() ? QDateTime::fromSecsSinceEpoch(seconds, zone)
+                          : QDateTime::fromSecsSinceEpoch(seconds, Qt::LocalTime);
+}
 
 QString dayText(const QDate& date)
 {
@@ -33,7 +43,7 @@ QDateTime Event::fromSeconds(const QString& seconds)
         value = seconds.toULongLong(&ok);
     if (!ok || value > 0xFFFFFFFFull)
         value = 0;
-    return QDateTime::fromSecsSinceEpoch(qint64(value), Qt::UTC).toLocalTime();
+    return localFromSeconds(qint64(value));
 }
 
 quint32 Event::toSeconds(const QDateTime& dateTime)

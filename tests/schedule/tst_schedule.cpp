@@ -186,7 +186,9 @@ void TestSchedule::seconds()
     e.setEnd(text);
     QCOMPARE(e.start.toSecsSinceEpoch(), expected);
     QCOMPARE(e.end.toSecsSinceEpoch(), expected);
-    QCOMPARE(e.start.timeSpec(), Qt::LocalTime);
+    const QDateTime local = QDateTime::fromSecsSinceEpoch(expected, Qt::LocalTime);
+    QCOMPARE(e.start.date(), local.date());
+    QCOMPARE(e.start.time(), local.time());
 }
 
 void TestSchedule::queries_data()

@@ -4,8 +4,11 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 namespace CampusSim {
+
+class Service;
 
 // What the simulator does to every request until told otherwise.
 enum class Fault {
@@ -36,18 +39,30 @@ public:
     QString httpsHost() const;  // "127.0.0.1:<httpsPort>"
     QString certificateFile() const;  // PEM of the HTTPS certificate
 
+    // "http://127.0.0.1:<port>" or "https://..." followed by the path (which may hold a query).
+    QUrl httpUrl(const QString& pathAndQuery) const;
+    QUrl httpsUrl(const QString& pathAndQuery) const;
+
     void setFault(Fault fault);
     Fault fault() const;
     void setSlowDelayMs(int ms);
     int slowDelayMs() const;
 
-    // Every request received, as "METHOD /path?query", in order of arrival.
+    // Every request received, as "METHOD /path?query", in order of arrival. The browser's own
+    // "/favicon.ico" requests are answered 404 and left out.
     QStringList requestLog() const;
     void clearRequestLog();
 
     // Writes hosts/*, tls/trusted_certificates into the application's settings store so that
     // Velmora talks to this simulator.
     void applyToSettings() const;
+
+    // Adds a further service (the server takes ownership); the first that handles a request
+    // answers it. The timetable report service is there from the start.
+    void addService(Service* service);
+
+    // "none", "refuse", "slow", "http500", "cut", "garbage"; false for any other name.
+    static bool faultFromName(const QString& name, Fault* fault);
 
 signals:
     void requestReceived(const QString& line);

@@ -1,0 +1,125 @@
+// Loading and saving a 10,000-event timetable, against a bare streaming pass over the same XML.
+#include "schedule/schedule.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+QVector<Event> makeEvents(int count)
+{
+    QVector<Event> events;
+    events.reserve(count);
+    const QDateTime monday(QDate(2026, 9, 14), QTime(8, 15));
+    for (int i = 0; i < count; ++i) {
+        Event e;
+        e.name = QStringLiteral("Analyse %1 pour ing\u00e9nieurs").arg(i % 97);
+        e.start = monday.addSecs(qint64(i) * 3600);
+        e.end = e.start.addSecs(6300);
+        e.type = Event::Type(i % 4);
+        e.notes << QStringLiteral("Cours obligatoire.") << QStringLiteral("Professeur : R. Martin");
+        e.locations << QStringLiteral("CO %1").arg(i % 20);
+        if (i % 3 == 0)
+            e.locations << QStringLiteral("CM 1 %1").arg(i % 7);
+        events << e;
+    }
+    return events;
+}
+
+// The lower bound of writing: the same elements and attributes, no file, no checks.
+void bareWrite(const QVector<Event>& events, QIODevice* device)
+{
+    QXmlStreamWriter w(device);
+    w.setAutoFormatting(true);
+    w.writeStartDocument();
+    w.writeDTD(QStringLiteral("<!DOCTYPE schedulerot>"));
+    w.writeStartElement(QStringLiteral("schedulerot"));
+    w.writeAttribute(QStringLiteral("version"), QStringLiteral("1.0"));
+    for (const Event& e : events) {
+        w.writeStartElement(QStringLiteral("event"));
+        w.writeAttribute(QStringLiteral("name"), e.name);
+        w.writeAttribute(QStringLiteral("startDate"), QString::number(e.start.toSecsSinceEpoch()));
+        w.writeAttribute(QStringLiteral("endDate"), QString::number(e.end.toSecsSinceEpoch()));
+        w.writeAttribute(QStringLiteral("type"), e.typeName(false));
+        for (const QString& n : e.notes) {
+            w.writeEmptyElement(QStringLiteral("note"));
+            w.writeAttribute(QStringLiteral("value"), n);
+        }
+        for (const QString& l : e.locations) {
+            w.writeEmptyElement(QStringLiteral("location"));
+            w.writeAttribute(QStringLiteral("value"), l);
+        }
+        w.writeEndElement();
+    }
+    w.writeEndDocument();
+}
+
+// The lower bound of reading: every token of the file, nothing kept.
+qint64 bareRead(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    QXmlStreamReader r(&f);
+    qint64 tokens = 0;
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isStartElement())
+            tokens += r.attributes().size();
+    }
+    return tokens;
+}
+
+template <typename F>
+double bestOf(int rounds, F&& f)
+{
+    double best = 1e300;
+    for (int i = 0; i < rounds; ++i) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        best = std::min(best, double(t.nsecsElapsed()));
+    }
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("schedule.xml");
+    const QString barePath = dir.filePath("bare.xml");
+    Schedule schedule(makeEvents(10000), nullptr);
+    schedule.setFileName(path);
+
+    const int rounds = 15;
+    const double save = bestOf(rounds, [&] { schedule.save(); });
+    const double bareSave = bestOf(rounds, [&] {
+        QFile f(barePath);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        bareWrite(*schedule.getEvents(), &f);
+    });
+    Schedule loaded;
+    loaded.setFileName(path);
+    const double load = bestOf(rounds, [&] { loaded.load(); });
+    const double bareLoad = bestOf(rounds, [&] { bareRead(path); });
+
+    if (loaded.size() != 10000) {
+        std::printf("load read %d events instead of 10000\n", loaded.size());
+        return 1;
+    }
+    std::printf("save 10000 events: %.2f ms, bare writer %.2f ms, ratio %.2f (goal <= 1.5)\n", save / 1e6,
+                bareSave / 1e6, save / bareSave);
+    std::printf("load 10000 events: %.2f ms, bare reader %.2f ms, ratio %.2f (goal <= 1.5)\n", load / 1e6,
+                bareLoad / 1e6, load / bareLoad);
+    return 0;
+}

@@ -1,0 +1,78 @@
+#include "views/eventremover.h"
+
+#include "platform/fingerscroll.h"
+#include "schedule/schedule.h"
+#include "views/checkboxeslist.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSet>
+#include <QVBoxLayout>
+
+EventRemover::EventRemover(Schedule* schedule, QWidget* parent)
+    : QWidget(parent)
+    , schedule(schedule)
+    , list(nullptr)
+{
+    setObjectName(QStringLiteral("eventremover"));
+    auto* layout = new QVBoxLayout(this);
+
+    auto* label = new QLabel(tr("Select the courses you don't go to, then validate."), this);
+    // Shared rule of the main window's style: white text on its dark background.
+    label->setObjectName(QStringLiteral("white"));
+    label->setWordWrap(true);
+    layout->addWidget(label);
+
+    list = new CheckBoxesList(this);
+    listCourses();
+
+    auto* scrollArea = new QScrollArea(this);
+    scrollArea->setWidget(list);
+    scrollArea->setWidgetResizable(true);
+    FingerScroll::enable(scrollArea);
+    layout->addWidget(scrollArea);
+
+    auto* validate = new QPushButton(tr("Validate"), this);
+    validate->setObjectName(QStringLiteral("custom"));
+    layout->addWidget(validate);
+    connect(validate, &QPushButton::clicked, this, &EventRemover::deleteSelected);
+}
+
+void EventRemover::listCourses()
+{
+    courses.clear();
+    QSet<QPair<QString, int>> seen;
+    for (const Event& event : *schedule->getEvents()) {
+        const QPair<QString, int> course(event.name, int(event.type));
+        if (!seen.contains(course)) {
+            seen.insert(course);
+            courses.append(course);
+        }
+    }
+    for (const auto& course : qAsConst(courses)) {
+        const QString text = QStringLiteral("[") + Event::typeName(Event::Type(course.second), true)
+            + QStringLiteral("] ") + course.first;
+        // A button takes "&" for a shortcut marker and hides it; doubled, it shows as written.
+        auto* box = new QCheckBox(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")), list);
+        list->addCheckBox(box);
+        checkBoxes.append(box);
+    }
+}
+
+void EventRemover::deleteSelected()
+{
+    for (int i = 0; i < checkBoxes.size(); ++i) {
+        if (checkBoxes.at(i)->isChecked())
+            schedule->removeCourse(courses.at(i).first, Event::Type(courses.at(i).second));
+    }
+    schedule->save();
+
+    for (QCheckBox* box : qAsConst(checkBoxes)) {
+        list->removeCheckBox(box);
+        delete box;
+    }
+    checkBoxes.clear();
+    listCourses();
+}

@@ -1,0 +1,111 @@
+// campus-sim: serves the simulated campus services until it is killed.
+#include "campussim.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QTextStream>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char byte = 1;
+    // Nothing else is safe in a signal handler; the event loop reads the byte and quits, so
+    // the temporary certificate folder is removed.
+    [[maybe_unused]] const ssize_t written = ::write(signalPipe[0], &byte, 1);
+}
+
+bool readPort(const QCommandLineParser& parser, const QString& option, quint16* port)
+{
+    bool ok = false;
+    const uint value = parser.value(option).toUInt(&ok);
+    if (!ok || value > 65535)
+        return false;
+    *port = quint16(value);
+    return true;
+}
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("campus-sim"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+            QStringLiteral("Serves simulated campus web services on 127.0.0.1 until killed."));
+    parser.addHelpOption();
+    const QCommandLineOption httpOption(QStringLiteral("http-port"),
+                                        QStringLiteral("HTTP port (0: a free one)."),
+                                        QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption httpsOption(QStringLiteral("https-port"),
+                                         QStringLiteral("HTTPS port (0: a free one)."),
+                                         QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption faultOption(QStringLiteral("fault"),
+                                         QStringLiteral("none, refuse, slow, http500, cut or garbage."),
+                                         QStringLiteral("mode"), QStringLiteral("none"));
+    const QCommandLineOption slowOption(QStringLiteral("slow-ms"),
+                                        QStringLiteral("Delay of the slow mode in milliseconds."),
+                                        QStringLiteral("ms"), QStringLiteral("10000"));
+    parser.addOptions({httpOption, httpsOption, faultOption, slowOption});
+    parser.process(app);
+
+    QTextStream err(stderr);
+    quint16 httpPort = 0;
+    quint16 httpsPort = 0;
+    if (!readPort(parser, QStringLiteral("http-port"), &httpPort)
+        || !readPort(parser, QStringLiteral("https-port"), &httpsPort)) {
+        err << "campus-sim: a port is a number from 0 to 65535\n";
+        return 2;
+    }
+    CampusSim::Fault fault = CampusSim::Fault::None;
+    if (!CampusSim::Server::faultFromName(parser.value(faultOption), &fault)) {
+        err << "campus-sim: unknown fault " << parser.value(faultOption) << "\n";
+        return 2;
+    }
+    bool ok = false;
+    const int slowMs = parser.value(slowOption).toInt(&ok);
+    if (!ok || slowMs < 0) {
+        err << "campus-sim: --slow-ms takes a number of milliseconds\n";
+        return 2;
+    }
+
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) {
+        err << "campus-sim: cannot set up signal handling\n";
+        return 1;
+    }
+    QSocketNotifier notifier(signalPipe[1], QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+
+    CampusSim::Server server;
+    server.setSlowDelayMs(slowMs);
+    if (!server.start(httpPort, httpsPort)) {
+        err << "campus-sim: cannot start\n";
+        return 1;
+    }
+    server.setFault(fault);
+
+    QTextStream out(stdout);
+    out << "http " << server.httpHost() << "\n"
+        << "https " << server.httpsHost() << "\n"
+        << "certificate " << server.certificateFile() << "\n";
+    out.flush();
+    QObject::connect(&server, &CampusSim::Server::requestReceived, &app, [&out](const QString& line) {
+        out << line << "\n";
+        out.flush();
+    });
+    return app.exec();
+}

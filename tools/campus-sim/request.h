@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+namespace CampusSim {
+
+// One HTTP request as it arrived: the target is kept undecoded, the way the client wrote it.
+struct Request
+{
+    QByteArray method;
+    QByteArray target;  // path + "?" + query, as received
+    QByteArray path;    // target up to "?"
+    QByteArray query;   // after "?", empty when there is none
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    bool secure = false;  // arrived on the HTTPS port
+
+    // First header of that name (case-insensitive), empty when absent.
+    QByteArray header(const QByteArray& name) const;
+    // The path with its percent escapes decoded.
+    QString decodedPath() const;
+    // First query parameter of that name (exact case), decoded; a null string when absent.
+    QString queryValue(const QString& name) const;
+};
+
+} // namespace CampusSim

@@ -1,0 +1,7 @@
+#include "service.h"
+
+namespace CampusSim {
+
+Service::~Service() = default;
+
+} // namespace CampusSim
