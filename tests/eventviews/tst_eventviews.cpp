@@ -70,7 +70,8 @@ void fill(Schedule* store, const QVector<Event>& events)
 QString describe(const Event& event)
 {
     return QStringLiteral("%1|%2|%3|%4|%5|%6")
-        .arg(event.name, event.typeName(false), event.start.toString(Qt::ISODate), event.end.toString(Qt::ISODate),
+        .arg(event.name, event.typeName(false), event.start.toLocalTime().toString(Qt::ISODate),
+             event.end.toLocalTime().toString(Qt::ISODate),
              event.locations.join(QLatin1Char(',')), event.notes.join(QLatin1Char(',')));
 }
 
