@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QLoggingCategory>
-#include <QRegularExpression>
+#include <QHash>
 #include <QStringView>
 
 #include <algorithm>
@@ -45,14 +45,61 @@ struct WeekMarkers
     QString professor = QCoreApplication::translate("ScheduleInternetLoader", "Professor : ");
 };
 
+bool matchesAt(QStringView text, qsizetype at, QStringView needle)
+{
+    if (at < 0 || at + needle.size() > text.size())
+        return false;
+    const char16_t* const t = text.utf16() + at;
+    const char16_t* const n = needle.utf16();
+    for (qsizetype i = 0; i < needle.size(); ++i) {
+        if (t[i] != n[i])
+            return false;
+    }
+    return true;
+}
+
+// QStringView::indexOf for the short markers, or -1. A plain loop: on markup, where the first
+// character of a marker ('<') comes every few characters, it beats both the general substring
+// search and hopping with the vectorised character search.
+qsizetype find(QStringView text, QStringView needle, qsizetype from)
+{
+    if (from < 0 || from > text.size())
+        return -1;
+    if (needle.isEmpty())
+        return from;
+    const char16_t first = needle.utf16()[0];
+    const char16_t* const data = text.utf16();
+    const qsizetype last = text.size() - needle.size();
+    for (qsizetype at = from; at <= last; ++at) {
+        if (data[at] == first && matchesAt(text, at, needle))
+            return at;
+    }
+    return -1;
+}
+
 // Position of needle at or after from, or the end of the text when there is none: a scan
 // that finds nothing stops at the end of the page.
 qsizetype findOrEnd(QStringView text, QStringView needle, qsizetype from)
 {
-    if (from > text.size())
-        return text.size();
-    const qsizetype at = text.indexOf(needle, from);
+    const qsizetype at = find(text, needle, from);
     return at < 0 ? text.size() : at;
+}
+
+// The pieces of text between separators, empty ones included (QStringView::split, without
+// building the list).
+template<typename Function>
+void forEachPiece(QStringView text, QStringView separator, Function function)
+{
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype at = separator.isEmpty() ? -1 : find(text, separator, from);
+        if (at < 0) {
+            function(text.mid(from));
+            return;
+        }
+        function(text.mid(from, at - from));
+        from = at + separator.size();
+    }
 }
 
 QStringView between(QStringView text, qsizetype from, qsizetype to)
@@ -69,9 +116,92 @@ int number(QStringView text)
     return ok ? value : 0;
 }
 
-bool scanRow(QStringView html, qsizetype& pos, QStringView& row, const RowMarkers& markers)
+// Which of a few markers a stretch of text holds, found in one pass together with the end of
+// the stretch.
+class Marks
 {
-    const qsizetype open = pos < 0 || pos > html.size() ? -1 : html.indexOf(markers.rowOpen, pos);
+public:
+    explicit Marks(const QList<QString>& needles = {})
+        : needles(needles)
+    {
+        Q_ASSERT(needles.size() <= 31);
+        byFirstChar.fill(0);
+        for (int i = 0; i < needles.size(); ++i) {
+            if (needles[i].isEmpty())
+                emptyNeedles |= 1u << i;
+            else
+                byFirstChar[needles[i].front().unicode() & 0xFF] |= 1u << i;
+            if (needles[i].size() < 2)
+                singleCharNeedles |= 1u << i;
+        }
+    }
+
+    // The marks wholly inside text[from, stopAt), where stopAt is the first occurrence of stop
+    // at or after from, or -1 and the marks up to the end of text when there is none.
+    quint32 scan(QStringView text, qsizetype from, QStringView stop, qsizetype& stopAt) const
+    {
+        // The stop shares the table as one more bit, so that each character costs one lookup.
+        constexpr quint32 stopBit = 1u << 31;
+        quint32 found = emptyNeedles;
+        std::array<qsizetype, 32> ends;
+        const char16_t* const data = text.utf16();
+        const qsizetype size = text.size();
+        const char16_t stopFirst = stop.isEmpty() ? 0 : stop.utf16()[0];
+        const char16_t stopSecond = stop.size() < 2 ? 0 : stop.utf16()[1];
+        const quint32 stopLow = stop.isEmpty() ? 0 : stopFirst & 0xFF;
+        for (qsizetype i = std::max<qsizetype>(from, 0); i < size; ++i) {
+            const char16_t c = data[i];
+            quint32 candidates = (byFirstChar[c & 0xFF] & ~found) | ((c & 0xFF) == stopLow ? stopBit : 0);
+            if (!candidates)
+                continue;
+            if ((candidates & stopBit) && c == stopFirst && (stop.size() < 2 || (i + 1 < size && data[i + 1] == stopSecond))
+                && matchesAt(text, i, stop)) {
+                stopAt = i;
+                // A mark that began before the stop but ends after it is not inside.
+                for (quint32 rest = found & ~emptyNeedles; rest; rest &= rest - 1) {
+                    const int mark = qCountTrailingZeroBits(rest);
+                    if (ends[mark] > i)
+                        found &= ~(1u << mark);
+                }
+                return found;
+            }
+            candidates &= ~stopBit;
+            // Most candidates are tags: their second character already tells.
+            if (candidates && i + 1 < size) {
+                const char16_t next = data[i + 1];
+                quint32 kept = candidates & singleCharNeedles;
+                for (quint32 rest = candidates & ~singleCharNeedles; rest; rest &= rest - 1) {
+                    const int mark = qCountTrailingZeroBits(rest);
+                    if (QStringView(needles[mark]).utf16()[1] == next)
+                        kept |= 1u << mark;
+                }
+                candidates = kept;
+            }
+            while (candidates) {
+                const int mark = qCountTrailingZeroBits(candidates);
+                candidates &= candidates - 1;
+                if (matchesAt(text, i, needles[mark])) {
+                    found |= 1u << mark;
+                    ends[mark] = i + needles[mark].size();
+                }
+            }
+        }
+        stopAt = -1;
+        return found;
+    }
+
+private:
+    QList<QString> needles;
+    std::array<quint32, 256> byFirstChar;
+    quint32 emptyNeedles = 0;
+    quint32 singleCharNeedles = 0;
+};
+
+// nextRow, also telling which of the given marks the row holds.
+bool scanRow(QStringView html, qsizetype& pos, QStringView& row, const RowMarkers& markers, const Marks& marks,
+             quint32& found)
+{
+    const qsizetype open = find(html, markers.rowOpen, pos);
     if (open < 0) {
         pos = -1;
         return false;
@@ -79,85 +209,83 @@ bool scanRow(QStringView html, qsizetype& pos, QStringView& row, const RowMarker
     // The "<tr" and the character after it ('>' or a blank) are skipped.
     const qsizetype start = std::min<qsizetype>(open + 4, html.size());
     pos = start;
-    qsizetype end = html.size();
-    const qsizetype close = html.indexOf(markers.rowClose, start);
+    qsizetype close = -1;
+    found = marks.scan(html, start, markers.rowClose, close);
     // Only the next "<tr" after this "</tr>" is looked for, never the rest of the page: the
     // next row's search starts at that "</tr>" anyway, so the page is read once.
-    if (close >= 0 && html.indexOf(markers.rowOpen, close + markers.rowClose.size()) >= 0)
-        end = close;
-    row = html.mid(start, end - start);
+    if (close >= 0 && find(html, markers.rowOpen, close + markers.rowClose.size()) >= 0) {
+        row = html.mid(start, close - start);
+        return true;
+    }
+    // The last row runs to the end of the page, its "</tr>" and "</table>" included.
+    row = html.mid(start);
+    if (close >= 0)
+        found = marks.scan(html, start, QStringView(), close);
     return true;
 }
 
-bool scanCell(QStringView row, qsizetype& cellPos, QStringView& cell, const CellMarkers& markers)
+// nextCell. Where the next "<td>" may be looked for from is kept in searchFrom: never inside the
+// text of the cell just read, which holds no "<td>".
+bool scanCell(QStringView row, qsizetype& cellPos, qsizetype& searchFrom, QStringView& cell,
+              const CellMarkers& markers)
 {
-    cellPos = cellPos < 0 || cellPos > row.size() ? -1 : row.indexOf(markers.cellOpen, cellPos);
+    const QStringView open = markers.cellOpen;
+    const QStringView end = markers.cellClose;
+    cellPos = cellPos < 0 ? -1 : find(row, open, std::max(cellPos, searchFrom));
     if (cellPos < 0)
         return false;
-    const qsizetype close = row.indexOf(markers.cellClose, cellPos + markers.cellOpen.size());
+    searchFrom = cellPos;
+    // One forward pass finds the "</td>" and the last "<td>" before it, which is the innermost
+    // cell when cells are nested.
+    qsizetype inner = cellPos;
+    qsizetype close = -1;
+    if (!open.isEmpty() && !end.isEmpty()) {
+        const char16_t* const data = row.utf16();
+        const qsizetype last = row.size() - end.size();
+        for (qsizetype at = cellPos + open.size(); at <= last; ++at) {
+            if (data[at] == end.utf16()[0] && matchesAt(row, at, end)) {
+                close = at;
+                break;
+            }
+            if (data[at] == open.utf16()[0] && matchesAt(row, at, open))
+                inner = at;
+        }
+    }
     if (close < 0) {
         qCDebug(lcImport, "Pas de balise </td> !");
         return false;
     }
-    // The innermost cell when cells are nested.
-    const qsizetype inner = row.lastIndexOf(markers.cellOpen, close);
-    cellPos = inner + markers.cellOpen.size();
+    cellPos = inner + open.size();
+    searchFrom = close + 1;
     cell = between(row, cellPos, close);
     return true;
 }
 
-// Which of the classifying markers a row holds, found in one pass over the row.
-class RowMarks
-{
-public:
-    enum Mark { Heading, Monday, Tuesday, Wednesday, Thursday, Friday, TableEnd, Shs, Colon, Count };
-
-    explicit RowMarks(const QString& weekHeading)
-        : needles{weekHeading, QStringLiteral("LUNDI"), QStringLiteral("MARDI"),
-                  QStringLiteral("MERCREDI"), QStringLiteral("JEUDI"), QStringLiteral("VENDREDI"),
-                  QStringLiteral("</table>"), QStringLiteral("SHS"), QStringLiteral(":")}
-    {
-        byFirstChar.fill(0);
-        for (int i = 0; i < Count; ++i) {
-            if (needles[i].isEmpty())
-                emptyNeedles |= 1u << i;
-            else
-                byFirstChar[needles[i].front().unicode() & 0xFF] |= 1u << i;
-        }
-    }
-
-    quint32 find(QStringView row) const
-    {
-        quint32 found = emptyNeedles;
-        const quint32 all = (1u << Count) - 1;
-        const char16_t* const data = row.utf16();
-        const qsizetype size = row.size();
-        for (qsizetype i = 0; i < size && found != all; ++i) {
-            quint32 candidates = byFirstChar[data[i] & 0xFF] & ~found;
-            while (candidates) {
-                const int mark = qCountTrailingZeroBits(candidates);
-                candidates &= candidates - 1;
-                if (row.mid(i).startsWith(needles[mark]))
-                    found |= 1u << mark;
-            }
-        }
-        return found;
-    }
-
-private:
-    std::array<QString, Count> needles;
-    std::array<quint32, 256> byFirstChar;
-    quint32 emptyNeedles = 0;
-};
+} // namespace
 
 QString withoutTags(QStringView piece)
 {
-    // "<*>" as a minimal wildcard: every shortest stretch from '<' to the next '>'.
-    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
-    if (!piece.contains(QLatin1Char('<')))
+    // What removing "<[^>]*>" gives (the minimal wildcard "<*>"), without a regular expression
+    // per room: every shortest stretch from a '<' to the next '>' goes.
+    qsizetype open = piece.indexOf(QLatin1Char('<'));
+    if (open < 0)
         return piece.toString();
-    return piece.toString().remove(tag);
+    QString text;
+    text.reserve(piece.size());
+    qsizetype from = 0;
+    while (open >= 0) {
+        const qsizetype close = piece.indexOf(QLatin1Char('>'), open + 1);
+        if (close < 0)
+            break;
+        text += piece.mid(from, open - from);
+        from = close + 1;
+        open = piece.indexOf(QLatin1Char('<'), from);
+    }
+    text += piece.mid(from);
+    return text;
 }
+
+namespace {
 
 QDate headingDate(QStringView row, const WeekMarkers& markers, const QDate& previous)
 {
@@ -174,36 +302,71 @@ QDate headingDate(QStringView row, const WeekMarkers& markers, const QDate& prev
 
 void readTime(QStringView cell, const WeekMarkers& markers, QTime& start, QTime& end)
 {
-    const QList<QStringView> parts = cell.split(markers.timeSeparator);
-    if (parts.size() == 2) {
-        const QList<QStringView> from = parts[0].split(markers.hourSeparator);
-        const QList<QStringView> to = parts[1].split(markers.hourSeparator);
-        if (from.size() >= 2 && to.size() >= 2) {
-            start = QTime(number(from[0]), number(from[1]), 0);
-            end = QTime(number(to[0]), number(to[1]), 0);
+    // Split at "-" into exactly two parts, each split at ":" into at least two pieces.
+    const qsizetype dash = find(cell, markers.timeSeparator, 0);
+    const qsizetype afterDash = dash + markers.timeSeparator.size();
+    if (dash >= 0 && !markers.timeSeparator.isEmpty() && find(cell, markers.timeSeparator, afterDash) < 0
+        && !markers.hourSeparator.isEmpty()) {
+        const QStringView parts[] = {cell.left(dash), cell.mid(afterDash)};
+        QTime times[2];
+        bool usable = true;
+        for (int i = 0; i < 2 && usable; ++i) {
+            const qsizetype colon = find(parts[i], markers.hourSeparator, 0);
+            usable = colon >= 0;
+            if (usable) {
+                const qsizetype afterColon = colon + markers.hourSeparator.size();
+                const qsizetype nextColon = find(parts[i], markers.hourSeparator, afterColon);
+                const QStringView minutes = parts[i].mid(afterColon, nextColon < 0 ? -1 : nextColon - afterColon);
+                times[i] = QTime(number(parts[i].left(colon)), number(minutes), 0);
+            }
+        }
+        if (usable) {
+            start = times[0];
+            end = times[1];
             return;
         }
     }
     qCDebug(lcImport, "No ':' found during time parsing !");
 }
 
-Event readEventRow(QStringView row, const WeekMarkers& markers, const QDate& day)
+// Local date-times by day and time of day: building one asks the system's time zone rules,
+// and a week holds the same few slots over and over.
+class LocalTimes
+{
+public:
+    QDateTime at(const QDate& day, const QTime& time)
+    {
+        const qint64 key = day.toJulianDay() * 86400000 + (time.isValid() ? time.msecsSinceStartOfDay() : 0);
+        auto it = known.constFind(key);
+        if (it == known.constEnd())
+            it = known.insert(key, QDateTime(day, time));
+        return *it;
+    }
+
+private:
+    QHash<qint64, QDateTime> known;
+};
+
+Event readEventRow(QStringView row, const WeekMarkers& markers, const QDate& day, LocalTimes& localTimes)
 {
     Event event;
+    event.locations.reserve(2);
+    event.notes.reserve(3);
     QTime startTime;
     QTime endTime;
     qsizetype cellPos = 0;
+    qsizetype searchFrom = 0;
     QStringView cell;
 
-    if (scanCell(row, cellPos, cell, markers.cell))
+    if (scanCell(row, cellPos, searchFrom, cell, markers.cell))
         readTime(cell, markers, startTime, endTime);
 
-    if (scanCell(row, cellPos, cell, markers.cell)) {
-        for (const QStringView piece : cell.split(markers.lineBreak))
-            event.locations.append(withoutTags(piece));
+    if (scanCell(row, cellPos, searchFrom, cell, markers.cell)) {
+        forEachPiece(cell, markers.lineBreak,
+                     [&event](QStringView piece) { event.locations.append(withoutTags(piece)); });
     }
 
-    if (scanCell(row, cellPos, cell, markers.cell)) {
+    if (scanCell(row, cellPos, searchFrom, cell, markers.cell)) {
         if (cell == u"C")
             event.type = Event::Course;
         else if (cell == u"E")
@@ -212,26 +375,34 @@ Event readEventRow(QStringView row, const WeekMarkers& markers, const QDate& day
             event.type = Event::Practical;
     }
 
-    if (scanCell(row, cellPos, cell, markers.cell)) {
+    if (scanCell(row, cellPos, searchFrom, cell, markers.cell)) {
         if (cell == u"OBL")
             event.notes.append(markers.compulsory);
         else if (cell == u"OPT")
             event.notes.append(markers.optional);
     }
 
-    if (scanCell(row, cellPos, cell, markers.cell)) {
-        const QList<QStringView> pieces = cell.split(markers.lineBreak);
-        event.name = pieces.front().toString();
-        for (qsizetype i = 1; i < pieces.size(); ++i)
-            event.notes.append(pieces[i].toString());
+    if (scanCell(row, cellPos, searchFrom, cell, markers.cell)) {
+        bool first = true;
+        forEachPiece(cell, markers.lineBreak, [&event, &first](QStringView piece) {
+            if (first)
+                event.name = piece.toString();
+            else
+                event.notes.append(piece.toString());
+            first = false;
+        });
     }
 
-    if (scanCell(row, cellPos, cell, markers.cell))
-        event.notes.append(markers.professor + cell.toString());
+    if (scanCell(row, cellPos, searchFrom, cell, markers.cell)) {
+        QString note;
+        note.reserve(markers.professor.size() + cell.size());
+        note.append(markers.professor).append(cell);
+        event.notes.append(note);
+    }
 
     // A row never spans two days; an unset or out-of-range time gives midnight.
-    event.start = QDateTime(day, startTime);
-    event.end = QDateTime(day, endTime);
+    event.start = localTimes.at(day, startTime);
+    event.end = localTimes.at(day, endTime);
     return event;
 }
 
@@ -278,7 +449,7 @@ SectionOptions scanSectionPage(const QString& html)
     const QString quote = QCoreApplication::translate("ScheduleInternetLoader", "\"");
     const QStringView page(html);
     SectionOptions result;
-    qsizetype at = optionMarker.isEmpty() ? -1 : page.indexOf(optionMarker);
+    qsizetype at = optionMarker.isEmpty() ? -1 : find(page, optionMarker, 0);
     while (at >= 0) {
         const qsizetype openQuote = findOrEnd(page, quote, at);
         const qsizetype closeQuote = findOrEnd(page, quote, openQuote + quote.size());
@@ -292,7 +463,7 @@ SectionOptions scanSectionPage(const QString& html)
             result.secondToLastText = result.lastText;
             result.lastText = text.toString();
         }
-        at = textEnd >= page.size() ? -1 : page.indexOf(optionMarker, textEnd);
+        at = textEnd >= page.size() ? -1 : find(page, optionMarker, textEnd);
     }
     result.sections = result.options.keys();
     result.sections.removeOne(result.secondToLastText);
@@ -321,7 +492,7 @@ QMap<QString, int> scanClassPage(const QString& html)
     const QString tagEnd = QCoreApplication::translate("ScheduleInternetLoader", ">");
     const QStringView page(html);
     QMap<QString, int> classes;
-    qsizetype at = classMarker.isEmpty() ? -1 : page.indexOf(classMarker);
+    qsizetype at = classMarker.isEmpty() ? -1 : find(page, classMarker, 0);
     while (at >= 0) {
         const qsizetype valueStart = at + classMarker.size();
         const qsizetype quote = findOrEnd(page, u"'", valueStart);
@@ -329,7 +500,7 @@ QMap<QString, int> scanClassPage(const QString& html)
         const qsizetype textStart = findOrEnd(page, tagEnd, quote + 1) + tagEnd.size();
         const qsizetype textEnd = findOrEnd(page, u"<", textStart);
         classes.insert(between(page, textStart, textEnd).toString(), value);
-        at = textEnd >= page.size() ? -1 : page.indexOf(classMarker, textEnd);
+        at = textEnd >= page.size() ? -1 : find(page, classMarker, textEnd);
     }
     return classes;
 }
@@ -338,7 +509,8 @@ bool nextRow(const QString& html, int& pos, QString& row)
 {
     qsizetype at = pos;
     QStringView view;
-    const bool found = scanRow(html, at, view, RowMarkers());
+    quint32 marks = 0;
+    const bool found = scanRow(html, at, view, RowMarkers(), Marks(), marks);
     pos = int(at);
     if (found)
         row = view.toString();
@@ -348,8 +520,9 @@ bool nextRow(const QString& html, int& pos, QString& row)
 bool nextCell(const QString& row, int& cellPos, QString& cell)
 {
     qsizetype at = cellPos;
+    qsizetype searchFrom = cellPos;
     QStringView view;
-    const bool found = scanCell(row, at, view, CellMarkers());
+    const bool found = scanCell(row, at, searchFrom, view, CellMarkers());
     cellPos = int(at);
     if (found)
         cell = view.toString();
@@ -358,36 +531,36 @@ bool nextCell(const QString& row, int& cellPos, QString& cell)
 
 QVector<Event> readWeekPage(const QString& html, int weekCount)
 {
+    enum Mark { Heading, Monday, TableEnd = Monday + 5, Shs, Colon };
+    const auto bit = [](int mark) { return 1u << mark; };
     const WeekMarkers markers;
-    const RowMarks marks(markers.weekHeading);
+    const Marks marks({markers.weekHeading, QStringLiteral("LUNDI"), QStringLiteral("MARDI"),
+                       QStringLiteral("MERCREDI"), QStringLiteral("JEUDI"), QStringLiteral("VENDREDI"),
+                       QStringLiteral("</table>"), QStringLiteral("SHS"), QStringLiteral(":")});
+    const quint32 weekdays = bit(Monday) * 0x1f;
+    LocalTimes localTimes;
     QVector<Event> events;
     const QStringView page(html);
     qsizetype pos = 0;
     QStringView row;
+    quint32 found = 0;
     QDate weekMonday;
     int dayIndex = -1;
-    while (scanRow(page, pos, row, markers.row)) {
-        const quint32 found = marks.find(row);
-        const auto has = [found](RowMarks::Mark mark) { return (found & (1u << mark)) != 0; };
-        if (has(RowMarks::Heading)) {
+    while (scanRow(page, pos, row, markers.row, marks, found)) {
+        if (found & bit(Heading)) {
             weekMonday = headingDate(row, markers, weekMonday);
-        } else if (has(RowMarks::Monday) || has(RowMarks::Tuesday) || has(RowMarks::Wednesday)
-                   || has(RowMarks::Thursday) || has(RowMarks::Friday)) {
-            for (int day = 0; day < 5; ++day) {
-                if (has(RowMarks::Mark(RowMarks::Monday + day))) {
-                    dayIndex = day;
-                    break;
-                }
-            }
-        } else if (has(RowMarks::TableEnd) && !has(RowMarks::Shs)) {
+        } else if (found & weekdays) {
+            // LUNDI before MARDI and so on, whichever comes first in the row.
+            dayIndex = qCountTrailingZeroBits(found & weekdays) - Monday;
+        } else if ((found & bit(TableEnd)) && !(found & bit(Shs))) {
             // the end of a table
-        } else if (has(RowMarks::Colon) && dayIndex != -1 && weekMonday.isValid()) {
+        } else if ((found & bit(Colon)) && dayIndex != -1 && weekMonday.isValid()) {
             // Rows before a usable week heading would be dated from no Monday at all: the
             // report states its week first, and such rows are left out.
             QDate day = weekMonday.addDays(dayIndex);
             if (weekCount < 0)
                 day = day.addDays(21);
-            events.append(readEventRow(row, markers, day));
+            events.append(readEventRow(row, markers, day, localTimes));
             qCDebug(lcImport).noquote() << QLatin1Char('"') + events.constLast().name + QLatin1Char('"');
         }
         pos += row.size();

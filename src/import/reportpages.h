@@ -8,6 +8,7 @@
 #include <QVector>
 
 class QDate;
+class QStringView;
 
 // Readers of the timetable report service's pages and builders of its addresses: page text in,
 // values out. The loader around them only sequences pages and dialogs.
@@ -34,6 +35,9 @@ QMap<QString, int> scanClassPage(const QString& html);
 bool nextRow(const QString& html, int& pos, QString& row);
 // The next plain "<td>" cell of a row at or after cellPos; cellPos is left at the cell's text.
 bool nextCell(const QString& row, int& cellPos, QString& cell);
+
+// The text without its tags: every shortest stretch from a '<' to the next '>' removed.
+QString withoutTags(QStringView text);
 
 // The events of one weekly report, in page order. A negative weekCount (weeks counted back
 // from today) dates them three weeks later than the page states.

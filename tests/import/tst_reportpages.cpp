@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTranslator>
 #include <QtTest>
 
@@ -128,6 +129,7 @@ private slots:
     void brokenPages();
     void everyPrefix();
     void garbage();
+    void withoutTagsIsTheMinimalWildcard();
 
 private:
     QTemporaryDir dataDir;
@@ -701,6 +703,26 @@ void TestReportPages::garbage()
                     <= countOf(html, QStringLiteral("<option value=")));
             QVERIFY(ReportPages::scanClassPage(html).size() <= countOf(html, QStringLiteral("ww_x_GPS=")));
         }
+    }
+}
+
+void TestReportPages::withoutTagsIsTheMinimalWildcard()
+{
+    // The rooms lose their tags as removing "<[^>]*>" would; compared on texts made of the
+    // characters that matter.
+    const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+    QRandomGenerator random(7);
+    const QString alphabet = QStringLiteral("<<>>ab /\u00e9");
+    for (int round = 0; round < 3000; ++round) {
+        QString text;
+        const int length = int(random.bounded(0, 24));
+        for (int i = 0; i < length; ++i)
+            text += alphabet.at(random.bounded(alphabet.size()));
+        const QString expected = QString(text).remove(tag);
+        const QString actual = ReportPages::withoutTags(text);
+        if (actual != expected)
+            qDebug() << text << actual;
+        QCOMPARE(actual, expected);
     }
 }
 
