@@ -74,6 +74,7 @@ private slots:
     void menuStoresAutoUpdate();
     void windowLoadsTimetable();
 
+    void windowStartsWithWhatCouldBeRead();
     void cardGeometry_data();
     void cardGeometry();
     void dashboardPlacesHeader();
@@ -272,6 +273,28 @@ void TestApp::windowLoadsTimetable()
     QCOMPARE(window.testAttribute(Qt::WA_DeleteOnClose), false);
     QVERIFY(!window.styleSheet().isEmpty());
     QVERIFY(labelShowing(window.findChild<HeaderWidget*>(), "Going on"));
+}
+
+void TestApp::windowStartsWithWhatCouldBeRead()
+{
+    QSettings().setValue("first_use", "false");
+    const QDateTime now = QDateTime::currentDateTime();
+    Schedule stored(QVector<Event>{makeEvent("Kept", now.addSecs(-600), now.addSecs(3600)),
+                                   makeEvent("Lost to the cut", now.addSecs(7200), now.addSecs(9000))},
+                    nullptr);
+    stored.setFileName(dataDir.filePath("schedule.xml"));
+    QVERIFY(stored.save());
+    QFile file(dataDir.filePath("schedule.xml"));
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    const QByteArray bytes = file.readAll();
+    file.resize(bytes.indexOf("Lost to"));
+    file.close();
+
+    Window window;
+    QCOMPARE(window.timetable()->size(), 1);
+    QVERIFY(labelShowing(window.findChild<HeaderWidget*>(), "Kept"));
+    // Nothing is written at start-up: the cut file stays as it was for the user to recover.
+    QCOMPARE(QFileInfo(file).size(), qint64(bytes.indexOf("Lost to")));
 }
 
 void TestApp::cardGeometry_data()
