@@ -3,6 +3,9 @@
 #include "app/homewidget.h"
 #include "app/style.h"
 #include "platform/stackedwindow.h"
+#include "views/eventremover.h"
+#include "views/scheduleeventwidget.h"
+#include "views/schedulewidget.h"
 
 #include <QAction>
 #include <QMenuBar>
@@ -18,6 +21,7 @@ Window::Window(QWidget* parent)
 
     home = new HomeWidget(&schedule, nullptr);
     setCentralWidget(home);
+    connect(home, &HomeWidget::weekViewRequested, this, &Window::goWeekView);
     setWindowTitle(home->windowTitle());
 
     const QString commons = Style::read(QStringLiteral(":/style/commons.css"));
@@ -58,9 +62,44 @@ HomeWidget* Window::dashboard() const
     return home;
 }
 
-QMainWindow* Window::openViewWindow(QWidget* opener)
+ScheduleWidget* Window::currentWeekView() const
 {
-    return StackedWindow::create(opener);
+    return weekView;
+}
+
+void Window::goWeekView()
+{
+    QMainWindow* window = StackedWindow::create(this);
+    auto* view = new ScheduleWidget(&schedule, window);
+    window->setCentralWidget(view);
+    weekView = view;
+    connect(view, &ScheduleWidget::eventViewRequested, this, &Window::goEventView);
+
+    QMenuBar* menu = window->menuBar();
+    connect(menu->addAction(tr("Previous week")), &QAction::triggered, view, &ScheduleWidget::previous);
+    connect(menu->addAction(tr("Next week")), &QAction::triggered, view, &ScheduleWidget::next);
+    connect(menu->addAction(tr("Go to week")), &QAction::triggered, view, &ScheduleWidget::chooseWeek);
+    connect(menu->addAction(tr("Remove events")), &QAction::triggered, this, &Window::goEventRemoveView);
+    StackedWindow::show(window);
+}
+
+void Window::goEventView(const Event* event)
+{
+    // The event view stacks on the week view it was asked from.
+    QWidget* opener = weekView ? static_cast<QWidget*>(weekView) : this;
+    QMainWindow* window = StackedWindow::create(opener);
+    auto* view = new ScheduleEventWidget(event, &schedule, window);
+    window->setCentralWidget(view);
+    connect(window->menuBar()->addAction(tr("Remove event")), &QAction::triggered, view,
+            &ScheduleEventWidget::removeEvent);
+    StackedWindow::show(window);
+}
+
+void Window::goEventRemoveView()
+{
+    QMainWindow* window = StackedWindow::create(this);
+    window->setCentralWidget(new EventRemover(&schedule, window));
+    StackedWindow::show(window);
 }
 
 void Window::goAboutView()

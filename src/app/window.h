@@ -3,9 +3,11 @@
 #include "schedule/schedule.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 class HomeWidget;
 class QAction;
+class ScheduleWidget;
 
 // The program's top-level window: owns the timetable, shows the home screen and the
 // application menu, and opens every other view as a window stacked over it.
@@ -20,15 +22,19 @@ public:
     Schedule* timetable();
     HomeWidget* dashboard() const;
 
+    // The week view of the most recently opened week window, while it is open.
+    ScheduleWidget* currentWeekView() const;
+
 private slots:
+    void goWeekView();
+    void goEventView(const Event* event);
+    void goEventRemoveView();
     void goAboutView();
     void autoUpdateModeChange(bool autoUpOn);
 
 private:
-    // A new view window over `opener` holding `view`; the caller adds its menu entries.
-    QMainWindow* openViewWindow(QWidget* opener);
-
     HomeWidget* home;
     Schedule schedule;
+    QPointer<ScheduleWidget> weekView;
     QAction* autoUpdateAction;
 };

@@ -4,6 +4,10 @@
 #include "app/homewidget.h"
 #include "app/startup.h"
 #include "app/window.h"
+#include "app/constants.h"
+#include "views/eventremover.h"
+#include "views/scheduleeventwidget.h"
+#include "views/schedulewidget.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -74,6 +78,9 @@ private slots:
     void menuStoresAutoUpdate();
     void windowLoadsTimetable();
 
+    void windowStartsWithWhatCouldBeRead();
+    void viewWindowsStack();
+    void removalInEventViewRedrawsWeek();
     void cardGeometry_data();
     void cardGeometry();
     void dashboardPlacesHeader();
@@ -272,6 +279,122 @@ void TestApp::windowLoadsTimetable()
     QCOMPARE(window.testAttribute(Qt::WA_DeleteOnClose), false);
     QVERIFY(!window.styleSheet().isEmpty());
     QVERIFY(labelShowing(window.findChild<HeaderWidget*>(), "Going on"));
+}
+
+void TestApp::windowStartsWithWhatCouldBeRead()
+{
+    QSettings().setValue("first_use", "false");
+    const QDateTime now = QDateTime::currentDateTime();
+    Schedule stored(QVector<Event>{makeEvent("Kept", now.addSecs(-600), now.addSecs(3600)),
+                                   makeEvent("Lost to the cut", now.addSecs(7200), now.addSecs(9000))},
+                    nullptr);
+    stored.setFileName(dataDir.filePath("schedule.xml"));
+    QVERIFY(stored.save());
+    QFile file(dataDir.filePath("schedule.xml"));
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    const QByteArray bytes = file.readAll();
+    file.resize(bytes.indexOf("Lost to"));
+    file.close();
+
+    Window window;
+    QCOMPARE(window.timetable()->size(), 1);
+    QVERIFY(labelShowing(window.findChild<HeaderWidget*>(), "Kept"));
+    // Nothing is written at start-up: the cut file stays as it was for the user to recover.
+    QCOMPARE(QFileInfo(file).size(), qint64(bytes.indexOf("Lost to")));
+}
+
+namespace {
+
+QStringList menuTexts(QMainWindow* window)
+{
+    QStringList texts;
+    for (QAction* action : window->menuBar()->actions())
+        texts << action->text();
+    return texts;
+}
+
+void checkStacked(QMainWindow* view, QWidget* opener)
+{
+    QVERIFY(view);
+    QCOMPARE(view->parentWidget(), opener);
+    QVERIFY(view->isWindow());
+    QVERIFY(view->isVisible());
+    QVERIFY(view->testAttribute(Qt::WidgetAttribute(WA_StackedWindow)));
+    QVERIFY(view->testAttribute(Qt::WA_DeleteOnClose));
+    QCOMPARE(view->geometry(), opener->window()->geometry());
+}
+
+} // namespace
+
+void TestApp::viewWindowsStack()
+{
+    QSettings().setValue("first_use", "false");
+    const QDateTime tomorrow = QDateTime(QDate::currentDate().addDays(1), QTime(10, 0));
+    Schedule stored(QVector<Event>{makeEvent("Analyse", tomorrow, tomorrow.addSecs(3600))}, nullptr);
+    stored.setFileName(dataDir.filePath("schedule.xml"));
+    QVERIFY(stored.save());
+
+    Window window;
+    window.setGeometry(100, 100, 800, 480);
+    window.show();
+
+    window.dashboard()->displaySchedule();
+    QPointer<ScheduleWidget> first = window.currentWeekView();
+    QVERIFY(first);
+    auto* weekWindow = qobject_cast<QMainWindow*>(first->parentWidget());
+    checkStacked(weekWindow, &window);
+    QCOMPARE(weekWindow->centralWidget(), first.data());
+    QCOMPARE(menuTexts(weekWindow).mid(0, 4),
+             QStringList({"Previous week", "Next week", "Go to week", "Remove events"}));
+
+    // Back, then again: a new week view, and the event view stacks on the new one.
+    weekWindow->close();
+    QTRY_VERIFY(!first);
+    window.dashboard()->displaySchedule();
+    ScheduleWidget* second = window.currentWeekView();
+    QVERIFY(second);
+    second->goEvent(&window.timetable()->getEvents()->at(0));
+    auto* eventView = window.findChild<ScheduleEventWidget*>();
+    QVERIFY(eventView);
+    auto* eventWindow = qobject_cast<QMainWindow*>(eventView->parentWidget());
+    checkStacked(eventWindow, second);
+    QCOMPARE(menuTexts(eventWindow), QStringList{"Remove event"});
+
+    // The course removal view opens from the week window's menu, over the main window.
+    menuAction(qobject_cast<QMainWindow*>(second->parentWidget()), "Remove events")->trigger();
+    auto* remover = window.findChild<EventRemover*>();
+    QVERIFY(remover);
+    checkStacked(qobject_cast<QMainWindow*>(remover->parentWidget()), &window);
+}
+
+void TestApp::removalInEventViewRedrawsWeek()
+{
+    QSettings().setValue("first_use", "false");
+    const QDate monday = QDate::currentDate().addDays(1 - QDate::currentDate().dayOfWeek());
+    Schedule stored(QVector<Event>{makeEvent("Only one", QDateTime(monday, QTime(10, 0)),
+                                             QDateTime(monday, QTime(11, 0)))},
+                    nullptr);
+    stored.setFileName(dataDir.filePath("schedule.xml"));
+    QVERIFY(stored.save());
+
+    Window window;
+    window.show();
+    window.dashboard()->displaySchedule();
+    ScheduleWidget* week = window.currentWeekView();
+    QVERIFY(labelShowing(week, "No events this week.")->isHidden());
+    week->goEvent(&window.timetable()->getEvents()->at(0));
+    auto* eventView = window.findChild<ScheduleEventWidget*>();
+    QPointer<QWidget> eventWindow = eventView->parentWidget();
+
+    TestSupport::answerMessageBox(QMessageBox::Yes);
+    menuAction(qobject_cast<QMainWindow*>(eventWindow.data()), "Remove event")->trigger();
+    QTRY_VERIFY(!eventWindow);
+    QCOMPARE(window.timetable()->size(), 0);
+    QVERIFY(!labelShowing(week, "No events this week.")->isHidden());
+    Schedule reread;
+    reread.setFileName(dataDir.filePath("schedule.xml"));
+    QVERIFY(reread.load());
+    QCOMPARE(reread.size(), 0);
 }
 
 void TestApp::cardGeometry_data()

@@ -1,0 +1,247 @@
+#include "views/schedulewidget.h"
+
+#include "app/constants.h"
+#include "schedule/schedule.h"
+#include "views/weekeventstablewidget.h"
+
+#include <QInputDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+#include <cstdlib>
+#include <utility>
+
+namespace {
+
+// How far a finger must travel sideways before the week moves.
+constexpr int SWIPE_DISTANCE = 125;
+
+QDate mondayOf(QDate date)
+{
+    return date.addDays(1 - date.dayOfWeek());
+}
+
+} // namespace
+
+ScheduleWidget::ScheduleWidget(Schedule* schedule, QWidget* window)
+    : QWidget(window)
+    , schedule(schedule)
+    , window(window)
+    , weekStart(mondayOf(QDate::currentDate()))
+    , weekEnd(weekStart.addDays(6))
+    , rangeStart(0)
+    , rangeLength(0)
+    , days(1)
+    , pressed(false)
+    , pressX(0)
+    , table(nullptr)
+    , emptyLabel(nullptr)
+{
+    for (const Event& event : *schedule->getEvents()) {
+        const QDate startDate = event.start.date();
+        const QDate endDate = event.end.date();
+        if (!startDate.isValid())
+            continue;
+        bool covered = false;
+        for (const QDate& week : std::as_const(knownWeeks)) {
+            if (week <= startDate && endDate <= week.addDays(6)) {
+                covered = true;
+                break;
+            }
+        }
+        if (!covered)
+            knownWeeks.append(mondayOf(startDate));
+    }
+
+    table = new WeekEventsTableWidget(&weekEvents, this);
+    emptyLabel = new QLabel(tr("No events this week."), this);
+    emptyLabel->setObjectName(QStringLiteral("white"));
+    emptyLabel->setAlignment(Qt::AlignCenter);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(table);
+    layout->addWidget(emptyLabel);
+
+    setupWeek();
+    pressed = false;
+    connect(schedule, &Schedule::modified, this, &ScheduleWidget::setupWeek);
+}
+
+QString ScheduleWidget::weekTitle(QDate start, QDate end) const
+{
+    return weekTitle(start, end, QDate::currentDate());
+}
+
+QString ScheduleWidget::weekTitle(QDate start, QDate end, QDate today)
+{
+    if (start <= today && today <= end)
+        return tr("Current week.");
+    if (start.addDays(-7) <= today && today <= end.addDays(-7))
+        return tr("Next week.");
+    if (start > today) {
+        const qint64 weeksAhead = mondayOf(today).daysTo(start) / 7;
+        if (weeksAhead <= 3)
+            return tr("In ") + QString::number(weeksAhead) + tr(" weeks");
+    }
+    const QString pattern = tr("dd.MM.yyyy");
+    return tr("Week from ") + start.toString(pattern) + tr(" to ") + end.toString(pattern);
+}
+
+QDate ScheduleWidget::getWeekStart() const
+{
+    return weekStart;
+}
+
+QDate ScheduleWidget::getWeekEnd() const
+{
+    return weekEnd;
+}
+
+const QVector<const Event*>& ScheduleWidget::getWeekEvents() const
+{
+    return weekEvents;
+}
+
+int ScheduleWidget::getRangeStart() const
+{
+    return rangeStart;
+}
+
+int ScheduleWidget::getRangeLength() const
+{
+    return rangeLength;
+}
+
+int ScheduleWidget::getDays() const
+{
+    return days;
+}
+
+const QList<QDate>& ScheduleWidget::getKnownWeeks() const
+{
+    return knownWeeks;
+}
+
+void ScheduleWidget::previous()
+{
+    weekStart = weekStart.addDays(-7);
+    weekEnd = weekEnd.addDays(-7);
+    setupWeek();
+}
+
+void ScheduleWidget::next()
+{
+    weekStart = weekStart.addDays(7);
+    weekEnd = weekEnd.addDays(7);
+    setupWeek();
+}
+
+void ScheduleWidget::goEvent(const Event* event)
+{
+    emit eventViewRequested(event);
+}
+
+void ScheduleWidget::chooseWeek()
+{
+    if (knownWeeks.isEmpty()) {
+        QMessageBox::warning(this, tr("Warning"), tr("There are no other weeks."));
+        return;
+    }
+
+    const QDate today = QDate::currentDate();
+    const QDate thisMonday = mondayOf(today);
+    QStringList entries;
+    int current = 0;
+    for (int i = 0; i < knownWeeks.size(); ++i) {
+        entries.append(weekTitle(knownWeeks.at(i), knownWeeks.at(i).addDays(6), today));
+        if (knownWeeks.at(i) == thisMonday)
+            current = i;
+    }
+
+    bool ok = false;
+    const QString chosen = QInputDialog::getItem(this, tr("Week selection"), tr("Please select a week."),
+                                                 entries, current, false, &ok);
+    if (!ok)
+        return;
+    const int index = entries.indexOf(chosen);
+    if (index < 0)
+        return;
+    weekStart = knownWeeks.at(index);
+    weekEnd = weekStart.addDays(6);
+    setupWeek();
+}
+
+void ScheduleWidget::setupWeek()
+{
+    if (window)
+        window->setWindowTitle(weekTitle(weekStart, weekEnd));
+
+    QTime earliest(22, 0);
+    // Milliseconds after midnight rather than a QTime: the range may have to end at 24:00.
+    int latest = MIDNIGHT.msecsSinceStartOfDay();
+    days = 1;
+    int firstDay = 7;
+    weekEvents.clear();
+
+    for (const Event& event : *schedule->getEvents()) {
+        if (!(event.start.date() >= weekStart && event.end.date() <= weekEnd))
+            continue;
+        const int startDay = event.start.date().dayOfWeek();
+        if (startDay < firstDay)
+            firstDay = startDay;
+        const QTime startTime = event.start.time();
+        if (startTime < earliest)
+            earliest = QTime(startTime.hour(), 0);
+        const QTime endTime = event.end.time();
+        if (endTime.msecsSinceStartOfDay() > latest) {
+            if (endTime.minute() == 0)
+                latest = endTime.msecsSinceStartOfDay();
+            else
+                latest = (endTime.hour() + 1) * 3600 * 1000;
+        }
+        const int n = 1 - firstDay + event.end.date().dayOfWeek();
+        if (n > days)
+            days = n;
+        weekEvents.append(&event);
+    }
+
+    rangeStart = MIDNIGHT.secsTo(earliest);
+    rangeLength = latest / 1000 - rangeStart;
+
+    if (weekEvents.isEmpty()) {
+        table->hide();
+        emptyLabel->show();
+    } else {
+        emptyLabel->hide();
+        table->show();
+    }
+    table->setupGrid(days, firstDay, rangeLength, rangeStart);
+}
+
+void ScheduleWidget::mousePressEvent(QMouseEvent* event)
+{
+    pressed = true;
+    pressX = event->position().toPoint().x();
+}
+
+void ScheduleWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    Q_UNUSED(event)
+    pressed = false;
+}
+
+void ScheduleWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!pressed)
+        return;
+    const int dx = event->position().toPoint().x() - pressX;
+    if (std::abs(dx) <= SWIPE_DISTANCE)
+        return;
+    pressed = false;
+    const int step = dx > 0 ? -7 : 7;
+    weekStart = weekStart.addDays(step);
+    weekEnd = weekEnd.addDays(step);
+    setupWeek();
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QVector>
+#include <QWidget>
+
+class Event;
+class QLabel;
+class QMouseEvent;
+class Schedule;
+class WeekEventsTableWidget;
+
+// The week view: one calendar week of the timetable as a grid, moved by menu commands, a
+// horizontal swipe or the week chooser; a tapped event is handed on to the main window.
+class ScheduleWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    ScheduleWidget(Schedule* schedule, QWidget* window);
+
+    // The phrase naming the week from start to end, seen from today.
+    QString weekTitle(QDate start, QDate end) const;
+    static QString weekTitle(QDate start, QDate end, QDate today);
+
+    QDate getWeekStart() const;
+    QDate getWeekEnd() const;
+    const QVector<const Event*>& getWeekEvents() const;
+    int getRangeStart() const;
+    int getRangeLength() const;
+    int getDays() const;
+    const QList<QDate>& getKnownWeeks() const;
+
+signals:
+    void eventViewRequested(const Event* event);
+
+public slots:
+    void previous();
+    void next();
+    void goEvent(const Event* event);
+    void chooseWeek();
+    void setupWeek();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    Schedule* schedule;
+    QWidget* window;
+    QDate weekStart;
+    QDate weekEnd;
+    QVector<const Event*> weekEvents;
+    int rangeStart;
+    int rangeLength;
+    int days;
+    QList<QDate> knownWeeks;
+    bool pressed;
+    int pressX;
+
+    WeekEventsTableWidget* table;
+    QLabel* emptyLabel;
+};

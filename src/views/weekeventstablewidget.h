@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QVector>
+#include <QWidget>
+
+class Event;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QResizeEvent;
+class QTimer;
+class ScheduleWidget;
+
+// The week view's grid: day columns, hour rows, a line at the current time and one button
+// per event; buttons of overlapping events take the front in turn.
+class WeekEventsTableWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    WeekEventsTableWidget(const QVector<const Event*>* events, ScheduleWidget* weekView);
+
+    void setupGrid(int days, int firstDay, int rangeLength, int rangeStart);
+
+    // The moment the red line marks; an invalid one, the default, stands for the current time.
+    void setNow(const QDateTime& now);
+
+    int getFirstDay() const;
+    const QList<QPushButton*>& getButtons() const;
+    QList<QList<QPushButton*>> getOverlapGroups() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private slots:
+    void onClickedEvent();
+    void moveOverlappedEvents();
+
+private:
+    struct OverlapGroup
+    {
+        QList<QPushButton*> buttons;
+        int index = 0;
+    };
+
+    void placeChildren();
+
+    ScheduleWidget* weekView;
+    const QVector<const Event*>* events;
+    QList<QPushButton*> buttons;
+    QList<QLabel*> labels;
+    QList<OverlapGroup> overlapGroups;
+    int days;
+    int firstDay;
+    int rangeLength;
+    int rangeStart;
+    QLabel* dayLabels[7];
+    QLabel* hourLabels[23];
+    QFrame* hourLines[23];
+    QFrame* nowLine;
+    QTimer* rotationTimer;
+    QDateTime now;
+};
