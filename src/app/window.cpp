@@ -2,6 +2,7 @@
 
 #include "app/homewidget.h"
 #include "app/style.h"
+#include "export/calendarexporter.h"
 #include "platform/stackedwindow.h"
 #include "views/eventremover.h"
 #include "views/scheduleeventwidget.h"
@@ -80,6 +81,7 @@ void Window::goWeekView()
     connect(menu->addAction(tr("Next week")), &QAction::triggered, view, &ScheduleWidget::next);
     connect(menu->addAction(tr("Go to week")), &QAction::triggered, view, &ScheduleWidget::chooseWeek);
     connect(menu->addAction(tr("Remove events")), &QAction::triggered, this, &Window::goEventRemoveView);
+    connect(menu->addAction(tr("Export schedule")), &QAction::triggered, this, &Window::exportSchedule);
     StackedWindow::show(window);
 }
 
@@ -108,6 +110,25 @@ void Window::goAboutView()
                        tr("<b>Velmora</b> %1<br>Your campus companion: timetable, metro, campus card "
                           "and restaurants on one screen.<br><br>Written by the Velmora team.")
                            .arg(QStringLiteral(PROJECT_VERSION)));
+}
+
+void Window::exportSchedule()
+{
+    bool exported = false;
+    {
+        CalendarExporter exporter(&schedule);
+        exported = exporter.exportNow();
+    }
+    // The box belongs to the window in front, the week view's, when there is one.
+    QWidget* parent = weekView ? weekView->parentWidget() : this;
+    if (exported) {
+        QMessageBox box(QMessageBox::Information, tr("information"), tr("Export was successful"),
+                        QMessageBox::Ok, parent);
+        box.setDefaultButton(static_cast<QPushButton*>(nullptr));
+        box.exec();
+    } else {
+        QMessageBox::warning(parent, tr("Warning"), tr("The export to the calendar failed."));
+    }
 }
 
 void Window::autoUpdateModeChange(bool autoUpOn)

@@ -31,6 +31,7 @@ private slots:
     void goEventRemoveView();
     void goAboutView();
     void autoUpdateModeChange(bool autoUpOn);
+    void exportSchedule();
 
 private:
     HomeWidget* home;

@@ -180,7 +180,9 @@ bool Schedule::save()
     }
     writer.writeEndDocument();
 
-    if (writer.hasError()) {
+    // commit() alone can miss a write that fails on the last buffered bytes, and would then
+    // rename a cut file over the good one.
+    if (writer.hasError() || !out.flush()) {
         out.cancelWriting();
         return false;
     }

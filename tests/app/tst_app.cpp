@@ -38,6 +38,13 @@ Event makeEvent(const QString& name, const QDateTime& start, const QDateTime& en
     return e;
 }
 
+void writeFile(const QString& path)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("x");
+}
+
 QAction* menuAction(QMainWindow* window, const QString& text)
 {
     for (QAction* action : window->menuBar()->actions()) {
@@ -81,6 +88,8 @@ private slots:
     void windowStartsWithWhatCouldBeRead();
     void viewWindowsStack();
     void removalInEventViewRedrawsWeek();
+    void exportReportsItsOutcome_data();
+    void exportReportsItsOutcome();
     void cardGeometry_data();
     void cardGeometry();
     void dashboardPlacesHeader();
@@ -395,6 +404,59 @@ void TestApp::removalInEventViewRedrawsWeek()
     reread.setFileName(dataDir.filePath("schedule.xml"));
     QVERIFY(reread.load());
     QCOMPARE(reread.size(), 0);
+}
+
+void TestApp::exportReportsItsOutcome_data()
+{
+    QTest::addColumn<bool>("writable");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("success") << true << "information" << "Export was successful";
+    QTest::newRow("failure") << false << "Warning" << "The export to the calendar failed.";
+}
+
+void TestApp::exportReportsItsOutcome()
+{
+    QFETCH(bool, writable);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+
+    QSettings().setValue("first_use", "false");
+    const QString blocker = dataDir.filePath("not-a-folder");
+    writeFile(blocker);
+    QSettings().setValue("calendar/folder", writable ? dataDir.filePath("calendars") : blocker + "/calendars");
+    const QDateTime start(QDate(2011, 3, 7), QTime(8, 15));
+    Schedule stored(QVector<Event>{makeEvent("Analyse", start, start.addSecs(3600))}, nullptr);
+    stored.setFileName(dataDir.filePath("schedule.xml"));
+    QVERIFY(stored.save());
+
+    Window window;
+    window.show();
+    window.dashboard()->displaySchedule();
+    auto* weekWindow = qobject_cast<QMainWindow*>(window.currentWeekView()->parentWidget());
+    QVERIFY(menuAction(weekWindow, "Export schedule"));
+
+    QString shownTitle, shownText;
+    int buttons = 0;
+    bool hasDefault = true;
+    TestSupport::whenModal([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        QVERIFY(box);
+        shownTitle = box->windowTitle();
+        shownText = box->text();
+        buttons = box->buttons().size();
+        hasDefault = box->defaultButton() != nullptr;
+        box->accept();
+    });
+    menuAction(weekWindow, "Export schedule")->trigger();
+    QCOMPARE(shownTitle, title);
+    QCOMPARE(shownText, text);
+    QCOMPARE(buttons, 1);
+    if (writable) {
+        QVERIFY(!hasDefault);
+        QVERIFY(QFile::exists(dataDir.filePath("calendars/VelmoraCal.ics")));
+    }
+    QSettings().remove("calendar/folder");
 }
 
 void TestApp::cardGeometry_data()

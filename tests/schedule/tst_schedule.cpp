@@ -73,6 +73,7 @@ private slots:
     void loadResults_data();
     void loadResults();
     void missingFile();
+    void failedWriteKeepsOldFile_data();
     void failedWriteKeepsOldFile();
     void hugeFile();
 
@@ -463,13 +464,23 @@ void TestSchedule::missingFile()
     QCOMPARE(s.size(), 0);
 }
 
+void TestSchedule::failedWriteKeepsOldFile_data()
+{
+    QTest::addColumn<int>("events");
+    QTest::addColumn<int>("limit");
+    QTest::newRow("fails while writing") << 500 << 4096;
+    QTest::newRow("fails on the last bytes") << 3 << 200;
+}
+
 void TestSchedule::failedWriteKeepsOldFile()
 {
+    QFETCH(int, events);
+    QFETCH(int, limit);
     const QByteArray example = readAll(QStringLiteral(TEST_DATA_DIR "/schedule/example.xml"));
     writeAll(path("keep.xml"), example);
 
     QVector<Event> many;
-    for (int i = 0; i < 500; ++i)
+    for (int i = 0; i < events; ++i)
         many << makeEvent(QStringLiteral("Course %1").arg(i), at(2011, 3, 7, 8, 0), at(2011, 3, 7, 9, 0));
     Schedule s(many, nullptr);
     s.setFileName(path("keep.xml"));
@@ -479,7 +490,7 @@ void TestSchedule::failedWriteKeepsOldFile()
     rlimit old{};
     QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
     rlimit small = old;
-    small.rlim_cur = 4096;
+    small.rlim_cur = rlim_t(limit);
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
     const bool saved = s.save();
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &old), 0);
