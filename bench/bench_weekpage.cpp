@@ -10,6 +10,10 @@
 #include <algorithm>
 #include <limits>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 const char* const DAYS[] = {"LUNDI", "MARDI", "MERCREDI", "JEUDI", "VENDREDI"};
@@ -78,6 +82,13 @@ qint64 timeParse(const QString& page)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+#ifdef __GLIBC__
+    // Every run frees its events before the next one. Left alone, glibc hands the large page's
+    // memory back to the system each time and the next run pays fresh page faults, while the
+    // small page's memory stays in the heap: both are measured on a warm heap instead.
+    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
+#endif
     // The parser writes one debug line per event; the benchmark measures the parsing.
     QLoggingCategory::setFilterRules(QStringLiteral("velmora.import.debug=false"));
 

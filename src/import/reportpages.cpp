@@ -121,8 +121,9 @@ int number(QStringView text)
 class Marks
 {
 public:
-    explicit Marks(const QList<QString>& needles = {})
-        : needles(needles)
+    Marks(const QString& stop, const QList<QString>& needles)
+        : stop(stop)
+        , needles(needles)
     {
         Q_ASSERT(needles.size() <= 31);
         byFirstChar.fill(0);
@@ -133,29 +134,31 @@ public:
                 byFirstChar[needles[i].front().unicode() & 0xFF] |= 1u << i;
             if (needles[i].size() < 2)
                 singleCharNeedles |= 1u << i;
+            else
+                secondChars[i] = needles[i].at(1).unicode();
         }
+        // The stop shares the table as one more bit, so that a character that starts nothing
+        // costs one lookup.
+        if (!stop.isEmpty())
+            byFirstChar[stop.front().unicode() & 0xFF] |= StopBit;
     }
 
-    // The marks wholly inside text[from, stopAt), where stopAt is the first occurrence of stop
-    // at or after from, or -1 and the marks up to the end of text when there is none.
-    quint32 scan(QStringView text, qsizetype from, QStringView stop, qsizetype& stopAt) const
+    // The marks wholly inside text[from, stopAt), where stopAt is the first occurrence of the
+    // stop at or after from, or -1 and the marks up to the end of text when there is none (or
+    // when useStop is false).
+    quint32 scan(QStringView text, qsizetype from, bool useStop, qsizetype& stopAt) const
     {
-        // The stop shares the table as one more bit, so that each character costs one lookup.
-        constexpr quint32 stopBit = 1u << 31;
+        const quint32 stopBit = useStop && !stop.isEmpty() ? StopBit : 0;
         quint32 found = emptyNeedles;
         std::array<qsizetype, 32> ends;
         const char16_t* const data = text.utf16();
-        const qsizetype size = text.size();
-        const char16_t stopFirst = stop.isEmpty() ? 0 : stop.utf16()[0];
-        const char16_t stopSecond = stop.size() < 2 ? 0 : stop.utf16()[1];
-        const quint32 stopLow = stop.isEmpty() ? 0 : stopFirst & 0xFF;
-        for (qsizetype i = std::max<qsizetype>(from, 0); i < size; ++i) {
-            const char16_t c = data[i];
-            quint32 candidates = (byFirstChar[c & 0xFF] & ~found) | ((c & 0xFF) == stopLow ? stopBit : 0);
+        const char16_t* const end = data + text.size();
+        for (const char16_t* p = data + std::clamp<qsizetype>(from, 0, text.size()); p < end; ++p) {
+            quint32 candidates = byFirstChar[*p & 0xFF];
             if (!candidates)
                 continue;
-            if ((candidates & stopBit) && c == stopFirst && (stop.size() < 2 || (i + 1 < size && data[i + 1] == stopSecond))
-                && matchesAt(text, i, stop)) {
+            const qsizetype i = p - data;
+            if ((candidates & stopBit) && matchesAt(text, i, stop)) {
                 stopAt = i;
                 // A mark that began before the stop but ends after it is not inside.
                 for (quint32 rest = found & ~emptyNeedles; rest; rest &= rest - 1) {
@@ -165,14 +168,14 @@ public:
                 }
                 return found;
             }
-            candidates &= ~stopBit;
+            candidates &= ~(StopBit | found);
             // Most candidates are tags: their second character already tells.
-            if (candidates && i + 1 < size) {
-                const char16_t next = data[i + 1];
+            if (candidates && p + 1 < end) {
+                const char16_t next = p[1];
                 quint32 kept = candidates & singleCharNeedles;
                 for (quint32 rest = candidates & ~singleCharNeedles; rest; rest &= rest - 1) {
                     const int mark = qCountTrailingZeroBits(rest);
-                    if (QStringView(needles[mark]).utf16()[1] == next)
+                    if (secondChars[mark] == next)
                         kept |= 1u << mark;
                 }
                 candidates = kept;
@@ -191,13 +194,17 @@ public:
     }
 
 private:
+    static constexpr quint32 StopBit = 1u << 31;
+    QString stop;
     QList<QString> needles;
     std::array<quint32, 256> byFirstChar;
     quint32 emptyNeedles = 0;
     quint32 singleCharNeedles = 0;
+    std::array<char16_t, 32> secondChars{};
 };
 
-// nextRow, also telling which of the given marks the row holds.
+// nextRow, also telling which of the given marks (whose stop is the row end, "</tr>") the row
+// holds.
 bool scanRow(QStringView html, qsizetype& pos, QStringView& row, const RowMarkers& markers, const Marks& marks,
              quint32& found)
 {
@@ -210,7 +217,7 @@ bool scanRow(QStringView html, qsizetype& pos, QStringView& row, const RowMarker
     const qsizetype start = std::min<qsizetype>(open + 4, html.size());
     pos = start;
     qsizetype close = -1;
-    found = marks.scan(html, start, markers.rowClose, close);
+    found = marks.scan(html, start, true, close);
     // Only the next "<tr" after this "</tr>" is looked for, never the rest of the page: the
     // next row's search starts at that "</tr>" anyway, so the page is read once.
     if (close >= 0 && find(html, markers.rowOpen, close + markers.rowClose.size()) >= 0) {
@@ -220,7 +227,7 @@ bool scanRow(QStringView html, qsizetype& pos, QStringView& row, const RowMarker
     // The last row runs to the end of the page, its "</tr>" and "</table>" included.
     row = html.mid(start);
     if (close >= 0)
-        found = marks.scan(html, start, QStringView(), close);
+        found = marks.scan(html, start, false, close);
     return true;
 }
 
@@ -510,7 +517,8 @@ bool nextRow(const QString& html, int& pos, QString& row)
     qsizetype at = pos;
     QStringView view;
     quint32 marks = 0;
-    const bool found = scanRow(html, at, view, RowMarkers(), Marks(), marks);
+    const RowMarkers markers;
+    const bool found = scanRow(html, at, view, markers, Marks(markers.rowClose, {}), marks);
     pos = int(at);
     if (found)
         row = view.toString();
@@ -534,7 +542,7 @@ QVector<Event> readWeekPage(const QString& html, int weekCount)
     enum Mark { Heading, Monday, TableEnd = Monday + 5, Shs, Colon };
     const auto bit = [](int mark) { return 1u << mark; };
     const WeekMarkers markers;
-    const Marks marks({markers.weekHeading, QStringLiteral("LUNDI"), QStringLiteral("MARDI"),
+    const Marks marks(markers.row.rowClose, {markers.weekHeading, QStringLiteral("LUNDI"), QStringLiteral("MARDI"),
                        QStringLiteral("MERCREDI"), QStringLiteral("JEUDI"), QStringLiteral("VENDREDI"),
                        QStringLiteral("</table>"), QStringLiteral("SHS"), QStringLiteral(":")});
     const quint32 weekdays = bit(Monday) * 0x1f;
