@@ -2,8 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDate>
-#include <QLoggingCategory>
 #include <QHash>
+#include <QLoggingCategory>
 #include <QStringView>
 
 #include <algorithm>
@@ -58,9 +58,8 @@ bool matchesAt(QStringView text, qsizetype at, QStringView needle)
     return true;
 }
 
-// QStringView::indexOf for the short markers, or -1. A plain loop: on markup, where the first
-// character of a marker ('<') comes every few characters, it beats both the general substring
-// search and hopping with the vectorised character search.
+// QStringView::indexOf for the short markers, or -1: a plain loop, cheaper than the general
+// substring search's set-up for markers of a few characters.
 qsizetype find(QStringView text, QStringView needle, qsizetype from)
 {
     if (from < 0 || from > text.size())
