@@ -90,7 +90,7 @@ int main(int argc, char** argv)
     mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
 #endif
     // The parser writes one debug line per event; the benchmark measures the parsing.
-    QLoggingCategory::setFilterRules(QStringLiteral("velmora.import.debug=false"));
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
 
     const QString big = reportPage(2 * 1024 * 1024);
     const QString small = reportPage(200 * 1024);

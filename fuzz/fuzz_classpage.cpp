@@ -8,7 +8,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    QLoggingCategory::setFilterRules(QStringLiteral("velmora.import.debug=false"));
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
     return 0;
 }
 

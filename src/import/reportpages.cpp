@@ -13,8 +13,13 @@ namespace ReportPages {
 
 namespace {
 
-// Developer diagnostics; the benchmark and the fuzz targets turn them off by this name.
-Q_LOGGING_CATEGORY(lcImport, "velmora.import")
+// Developer diagnostics go to the plain debug output, as qDebug() writes it. Asking its
+// category first spares building a line nobody reads: the benchmark and the fuzz targets turn
+// "default.debug" off.
+const QLoggingCategory& debugOutput()
+{
+    return *QLoggingCategory::defaultCategory();
+}
 
 // The page markers are entries of the loader's translation context without a French text, so
 // they come back unchanged in every language.
@@ -258,7 +263,7 @@ bool scanCell(QStringView row, qsizetype& cellPos, qsizetype& searchFrom, QStrin
         }
     }
     if (close < 0) {
-        qCDebug(lcImport, "Pas de balise </td> !");
+        qCDebug(debugOutput, "Pas de balise </td> !");
         return false;
     }
     cellPos = inner + open.size();
@@ -297,12 +302,12 @@ QDate headingDate(QStringView row, const WeekMarkers& markers, const QDate& prev
 {
     const QList<QStringView> parts = row.split(markers.dateSeparator);
     if (parts.size() < 3) {
-        qCDebug(lcImport, "Date not usable or no date !");
+        qCDebug(debugOutput, "Date not usable or no date !");
         return previous;
     }
     const QDate date(number(parts[2].left(4)), number(parts[1]), number(parts[0].right(2)));
     if (date.dayOfWeek() != Qt::Monday)
-        qCDebug(lcImport, "This day is not monday !");
+        qCDebug(debugOutput, "This day is not monday !");
     return date;
 }
 
@@ -332,7 +337,7 @@ void readTime(QStringView cell, const WeekMarkers& markers, QTime& start, QTime&
             return;
         }
     }
-    qCDebug(lcImport, "No ':' found during time parsing !");
+    qCDebug(debugOutput, "No ':' found during time parsing !");
 }
 
 // Local date-times by day and time of day: building one asks the system's time zone rules,
@@ -568,7 +573,7 @@ QVector<Event> readWeekPage(const QString& html, int weekCount)
             if (weekCount < 0)
                 day = day.addDays(21);
             events.append(readEventRow(row, markers, day, localTimes));
-            qCDebug(lcImport).noquote() << QLatin1Char('"') + events.constLast().name + QLatin1Char('"');
+            qCDebug(debugOutput).noquote() << QLatin1Char('"') + events.constLast().name + QLatin1Char('"');
         }
         pos += row.size();
     }

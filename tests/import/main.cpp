@@ -3,6 +3,7 @@
 #include <QApplication>
 
 int runReportPagesTests(int argc, char** argv);
+int runNavigationTests(int argc, char** argv);
 
 // The navigation tests drive the real web engine, which must be prepared before the
 // application object exists.
@@ -11,5 +12,6 @@ int main(int argc, char** argv)
     Startup::prepareProcess();
     QApplication app(argc, argv);
     int failures = runReportPagesTests(argc, argv);
+    failures += runNavigationTests(argc, argv);
     return failures;
 }

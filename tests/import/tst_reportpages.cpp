@@ -88,7 +88,7 @@ int countOf(const QString& text, const QString& needle)
 class DebugOff
 {
 public:
-    DebugOff() { QLoggingCategory::setFilterRules(QStringLiteral("velmora.import.debug=false")); }
+    DebugOff() { QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false")); }
     ~DebugOff() { QLoggingCategory::setFilterRules(QString()); }
 };
 

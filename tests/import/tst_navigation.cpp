@@ -1,0 +1,536 @@
+#include "testsupport.h"
+
+#include "campussim.h"
+#include "import/reportpages.h"
+#include "import/scheduleinternetloader.h"
+#include "platform/locations.h"
+#include "platform/webpage.h"
+#include "schedule/schedule.h"
+#include "timetableservice.h"
+
+#include <QInputDialog>
+#include <QSettings>
+#include <QTranslator>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using CampusSim::Fault;
+using CampusSim::SimEvent;
+using CampusSim::TimetableService;
+
+namespace {
+
+constexpr int Informatique = 249847;
+const QDate Today(2010, 9, 14);  // a Tuesday of the autumn semester
+constexpr int LoadTimeoutMs = 60000;
+
+// One answer to a dialog of the import: a number, a choice, or a cancel.
+struct Answer
+{
+    enum Kind { Number, Choice, Cancel } kind;
+    int number = 0;
+    QString choice;
+
+    static Answer weeks(int count) { return {Number, count, QString()}; }
+    static Answer choose(const QString& text) { return {Choice, 0, text}; }
+    static Answer cancel() { return {Cancel, 0, QString()}; }
+};
+
+struct SeenDialog
+{
+    QString title;
+    QString label;
+    QStringList items;
+    int minimum = 0;
+    int maximum = 0;
+    int value = 0;
+    QWidget* parent = nullptr;
+};
+
+using SeenDialogs = std::shared_ptr<QList<SeenDialog>>;
+
+// Answers the next dialogs in order, one after the other as each opens, and notes what they
+// showed.
+void answerInOrder(QList<Answer> answers, const SeenDialogs& seen)
+{
+    if (answers.isEmpty())
+        return;
+    TestSupport::whenModal(
+            [answers, seen](QWidget* modal) mutable {
+                const Answer answer = answers.takeFirst();
+                auto* dialog = qobject_cast<QInputDialog*>(modal);
+                if (!dialog) {
+                    if (auto* other = qobject_cast<QDialog*>(modal))
+                        other->reject();
+                } else {
+                    seen->append({dialog->windowTitle(), dialog->labelText(), dialog->comboBoxItems(),
+                                  dialog->intMinimum(), dialog->intMaximum(), dialog->intValue(),
+                                  dialog->parentWidget()});
+                    switch (answer.kind) {
+                    case Answer::Number:
+                        dialog->setIntValue(answer.number);
+                        dialog->accept();
+                        break;
+                    case Answer::Choice:
+                        dialog->setTextValue(answer.choice);
+                        dialog->accept();
+                        break;
+                    case Answer::Cancel:
+                        dialog->reject();
+                        break;
+                    }
+                }
+                answerInOrder(answers, seen);
+            },
+            LoadTimeoutMs);
+}
+
+QString className(int section, int semester, int index = 0)
+{
+    const QMap<QString, int> classes = TimetableService::classes(section, semester);
+    return classes.keys().value(index);
+}
+
+QString request(const QString& pathAndQuery)
+{
+    return QStringLiteral("GET ") + pathAndQuery;
+}
+
+QString dateTimeText(const QDateTime& dateTime)
+{
+    return dateTime.isValid() ? dateTime.toString(QStringLiteral("yyyy-MM-dd hh:mm")) : QStringLiteral("invalid");
+}
+
+QStringList describe(const QVector<Event>& events)
+{
+    QStringList lines;
+    for (const Event& event : events) {
+        lines.append(event.name + QStringLiteral(" | ") + event.locations.join(QLatin1Char(','))
+                     + QStringLiteral(" | ") + event.notes.join(QLatin1Char(';')) + QStringLiteral(" | ")
+                     + Event::typeName(event.type, false) + QStringLiteral(" | ") + dateTimeText(event.start)
+                     + QStringLiteral(" | ") + dateTimeText(event.end));
+    }
+    return lines;
+}
+
+// The dates the loader asks for: today, then a week further (or back) each time.
+QDate weekDate(const QDate& today, int weekCount, int index)
+{
+    return today.addDays((weekCount >= 0 ? 7 : -7) * index);
+}
+
+// What an import of these weeks must hold, from the simulator's own tables.
+QVector<Event> expectedEvents(int classValue, const QDate& today, int weekCount)
+{
+    QVector<Event> events;
+    for (int i = 0; i < std::abs(weekCount); ++i) {
+        const QDate day = weekDate(today, weekCount, i);
+        const QDate monday = day.addDays(1 - day.dayOfWeek());
+        for (const SimEvent& row : TimetableService::timetableWeek(classValue, day)) {
+            Event event;
+            event.name = row.name;
+            event.locations = row.rooms;
+            event.notes.append(row.optional ? QStringLiteral("Optional.") : QStringLiteral("Compulsory."));
+            event.notes += row.remarks;
+            event.notes.append(QStringLiteral("Professor : ") + row.lecturer);
+            event.type = row.kind == QLatin1String("C")   ? Event::Course
+                         : row.kind == QLatin1String("E") ? Event::Exercice
+                         : row.kind == QLatin1String("T") ? Event::Practical
+                                                          : Event::Other;
+            // Weeks counted back are dated three weeks later, as the import does.
+            const QDate date = monday.addDays(row.dayIndex + (weekCount < 0 ? 21 : 0));
+            event.start = QDateTime(date, row.start);
+            event.end = QDateTime(date, row.end);
+            events.append(event);
+        }
+    }
+    return events;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Answer)
+Q_DECLARE_METATYPE(Fault)
+
+class TestNavigation : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void urlsAreSentUnchanged();
+    void oneWeek();
+    void severalWeeks_data();
+    void severalWeeks();
+    void endsWithoutLoading_data();
+    void endsWithoutLoading();
+    void failedSecondWeek();
+    void faults_data();
+    void faults();
+    void pagesWithoutOptionsLeadOn();
+    void stopDuringLoad();
+    void restartDuringLoad();
+    void frenchDialog();
+
+private:
+    // Runs one download with the given answers; returns the signals' values.
+    QList<bool> download(ScheduleInternetLoader& loader, const QList<Answer>& answers, const SeenDialogs& seen,
+                         int expectedSignals = 1);
+
+    QTemporaryDir dataDir;
+    CampusSim::Server sim;
+};
+
+void TestNavigation::initTestCase()
+{
+    TestSupport::pinEnvironment(&dataDir);
+    QVERIFY(sim.start());
+    sim.applyToSettings();
+}
+
+void TestNavigation::init()
+{
+    sim.setFault(Fault::None);
+    sim.clearRequestLog();
+}
+
+void TestNavigation::cleanup()
+{
+    sim.setFault(Fault::None);
+    QSettings().remove(QStringLiteral("network/timeout_ms"));
+}
+
+QList<bool> TestNavigation::download(ScheduleInternetLoader& loader, const QList<Answer>& answers,
+                                     const SeenDialogs& seen, int expectedSignals)
+{
+    QSignalSpy finished(&loader, &ScheduleInternetLoader::loadFinished);
+    answerInOrder(answers, seen);
+    loader.startDownload();
+    for (int i = 0; i < 200 && finished.count() < expectedSignals; ++i)
+        finished.wait(LoadTimeoutMs / 200);
+    QList<bool> results;
+    for (const QList<QVariant>& arguments : finished)
+        results.append(arguments.at(0).toBool());
+    return results;
+}
+
+void TestNavigation::urlsAreSentUnchanged()
+{
+    // The query goes out as written: no re-encoding of "!", no reordering.
+    const QString path = ReportPages::reportPath(2040000, Informatique, TimetableService::AutumnSemester, Today);
+    const QUrl url = Locations::serviceUrl(QStringLiteral("hosts/timetable"), QStringLiteral("http"), path);
+    qDebug() << url.toEncoded();
+    QCOMPARE(QString::fromLatin1(url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority)), path);
+    QCOMPARE(url.host(), QStringLiteral("127.0.0.1"));
+    // The simulator writes its paths the way the program is described to ask for them.
+    QCOMPARE(ReportPages::startPath(), TimetableService::startPath());
+    QCOMPARE(ReportPages::classListPath(Informatique, TimetableService::SpringSemester, QDate(2011, 3, 5)),
+             TimetableService::classListPath(Informatique, TimetableService::SpringSemester, QDate(2011, 3, 5)));
+    QCOMPARE(path, TimetableService::reportPath(2040000, Informatique, TimetableService::AutumnSemester, Today));
+}
+
+void TestNavigation::oneWeek()
+{
+    QWidget card;
+    ScheduleInternetLoader loader(&card);
+    loader.setToday(Today);
+    const int semester = TimetableService::AutumnSemester;
+    const QString chosenClass = className(Informatique, semester);
+    const int classValue = TimetableService::classes(Informatique, semester).value(chosenClass);
+    QVERIFY(!chosenClass.isEmpty());
+
+    const SeenDialogs seen = std::make_shared<QList<SeenDialog>>();
+    const QList<bool> results = download(loader,
+                                         {Answer::weeks(1), Answer::choose(QStringLiteral("Informatique")),
+                                          Answer::choose(chosenClass)},
+                                         seen);
+    qDebug() << results << sim.requestLog();
+    QCOMPARE(results, QList<bool>{true});
+    QCOMPARE(sim.requestLog(),
+             (QStringList{request(TimetableService::startPath()),
+                          request(TimetableService::classListPath(Informatique, semester, Today)),
+                          request(TimetableService::reportPath(classValue, Informatique, semester, Today))}));
+
+    QCOMPARE(seen->size(), 3);
+    const SeenDialog& weeks = seen->at(0);
+    QCOMPARE(weeks.title, QStringLiteral("Question"));
+    QCOMPARE(weeks.label, QStringLiteral("How many weeks do you wish to download ?"));
+    QCOMPARE(weeks.value, 7);
+    QCOMPARE(weeks.minimum, -7);
+    QCOMPARE(weeks.maximum, 20);
+    QCOMPARE(weeks.parent, &loader);
+    const SeenDialog& sections = seen->at(1);
+    QCOMPARE(sections.title, QStringLiteral("Schedule choice :"));
+    QCOMPARE(sections.label, QStringLiteral("Select your section :"));
+    QCOMPARE(sections.items, TimetableService::sections().keys());
+    QCOMPARE(sections.parent, &card);
+    const SeenDialog& classes = seen->at(2);
+    QCOMPARE(classes.label, QStringLiteral("Select your class :"));
+    QCOMPARE(classes.items, TimetableService::classes(Informatique, semester).keys());
+    QCOMPARE(classes.parent, &card);
+
+    std::unique_ptr<Schedule> schedule(loader.createSchedule(nullptr));
+    const QStringList actual = describe(*schedule->getEvents());
+    qDebug() << actual;
+    QVERIFY(!actual.isEmpty());
+    QCOMPARE(actual, describe(expectedEvents(classValue, Today, 1)));
+}
+
+void TestNavigation::severalWeeks_data()
+{
+    QTest::addColumn<int>("weekCount");
+    QTest::addColumn<QDate>("today");
+    QTest::newRow("three weeks ahead") << 3 << Today;
+    QTest::newRow("three weeks back") << -3 << Today;
+    QTest::newRow("spring, across a month end") << 2 << QDate(2011, 3, 28);
+}
+
+void TestNavigation::severalWeeks()
+{
+    QFETCH(int, weekCount);
+    QFETCH(QDate, today);
+
+    QWidget card;
+    ScheduleInternetLoader loader(&card);
+    loader.setToday(today);
+    const int semester = ReportPages::semesterWord(today) == QLatin1String("printemps")
+                                 ? TimetableService::SpringSemester
+                                 : TimetableService::AutumnSemester;
+    const QString chosenClass = className(Informatique, semester, 1);
+    const int classValue = TimetableService::classes(Informatique, semester).value(chosenClass);
+    QVERIFY(!chosenClass.isEmpty());
+
+    const QList<bool> results = download(loader,
+                                         {Answer::weeks(weekCount), Answer::choose(QStringLiteral("Informatique")),
+                                          Answer::choose(chosenClass)},
+                                         std::make_shared<QList<SeenDialog>>());
+    qDebug() << results << sim.requestLog();
+    QCOMPARE(results, QList<bool>{true});
+
+    QStringList expectedRequests{request(TimetableService::startPath()),
+                                 request(TimetableService::classListPath(Informatique, semester, today))};
+    for (int i = 0; i < std::abs(weekCount); ++i) {
+        expectedRequests.append(request(
+                TimetableService::reportPath(classValue, Informatique, semester, weekDate(today, weekCount, i))));
+    }
+    QCOMPARE(sim.requestLog(), expectedRequests);
+
+    std::unique_ptr<Schedule> schedule(loader.createSchedule(nullptr));
+    const QStringList actual = describe(*schedule->getEvents());
+    qDebug() << actual;
+    QCOMPARE(actual, describe(expectedEvents(classValue, today, weekCount)));
+}
+
+void TestNavigation::endsWithoutLoading_data()
+{
+    QTest::addColumn<QList<Answer>>("answers");
+    QTest::addColumn<int>("pagesLoaded");
+
+    const QString chosenClass = className(Informatique, TimetableService::AutumnSemester);
+    const Answer section = Answer::choose(QStringLiteral("Informatique"));
+    QTest::newRow("zero weeks") << QList<Answer>{Answer::weeks(0)} << 0;
+    QTest::newRow("week question cancelled") << QList<Answer>{Answer::cancel()} << 0;
+    QTest::newRow("section choice cancelled") << QList<Answer>{Answer::weeks(2), Answer::cancel()} << 1;
+    QTest::newRow("class choice cancelled") << QList<Answer>{Answer::weeks(2), section, Answer::cancel()} << 2;
+}
+
+void TestNavigation::endsWithoutLoading()
+{
+    QFETCH(QList<Answer>, answers);
+    QFETCH(int, pagesLoaded);
+
+    QWidget card;
+    ScheduleInternetLoader loader(&card);
+    loader.setToday(Today);
+    QSignalSpy requests(&sim, &CampusSim::Server::requestReceived);
+    const QList<bool> results = download(loader, answers, std::make_shared<QList<SeenDialog>>());
+    qDebug() << results << sim.requestLog();
+    QCOMPARE(results, QList<bool>{false});
+    QCOMPARE(sim.requestLog().size(), pagesLoaded);
+    // Nothing more is asked for once the download has ended.
+    QVERIFY(!requests.wait(500));
+    QCOMPARE(sim.requestLog().size(), pagesLoaded);
+}
+
+void TestNavigation::failedSecondWeek()
+{
+    QWidget card;
+    ScheduleInternetLoader loader(&card);
+    loader.setToday(Today);
+    const QString chosenClass = className(Informatique, TimetableService::AutumnSemester);
+    int reports = 0;
+    // The simulator answers the second weekly report with an error.
+    const QMetaObject::Connection connection =
+            connect(&sim, &CampusSim::Server::requestReceived, this, [this, &reports](const QString& line) {
+                if (line.contains(QLatin1String("!GEDPUBLICREPORTS.html")) && ++reports == 2)
+                    sim.setFault(Fault::Http500);
+            });
+    bool taken = false;
+    connect(&loader, &ScheduleInternetLoader::loadFinished, this, [&loader, &taken](bool ok) {
+        // What the card does: the events are taken only after a success.
+        if (ok) {
+            delete loader.createSchedule(nullptr);
+            taken = true;
+        }
+    });
+    const QList<bool> results = download(loader,
+                                         {Answer::weeks(3), Answer::choose(QStringLiteral("Informatique")),
+                                          Answer::choose(chosenClass)},
+                                         std::make_shared<QList<SeenDialog>>());
+    disconnect(connection);
+    qDebug() << results << sim.requestLog();
+    QCOMPARE(results, QList<bool>{false});
+    QCOMPARE(reports, 2);
+    QVERIFY(!taken);
+    QSignalSpy requests(&sim, &CampusSim::Server::requestReceived);
+    QVERIFY(!requests.wait(500));
+    QCOMPARE(sim.requestLog().size(), 4);
+}
+
+void TestNavigation::faults_data()
+{
+    QTest::addColumn<Fault>("fault");
+    QTest::newRow("connection refused") << Fault::Refuse;
+    QTest::newRow("answer slower than the bounded wait") << Fault::Slow;
+    QTest::newRow("HTTP 500") << Fault::Http500;
+    QTest::newRow("body cut short") << Fault::CutBody;
+}
+
+void TestNavigation::faults()
+{
+    QFETCH(Fault, fault);
+    QSettings().setValue(QStringLiteral("network/timeout_ms"), 1500);
+    sim.setSlowDelayMs(20000);
+    sim.setFault(fault);
+
+    QWidget card;
+    ScheduleInternetLoader loader(&card);
+    loader.setToday(Today);
+    QElapsedTimer clock;
+    clock.start();
+    const QList<bool> results = download(loader, {Answer::weeks(1)}, std::make_shared<QList<SeenDialog>>());
+    qDebug() << results << sim.requestLog() << clock.elapsed() << "ms";
+    QCOMPARE(results, QList<bool>{false});
+    QVERIFY(sim.requestLog().size() <= 1);
+}
+
+void TestNavigation::pagesWithoutOptionsLeadOn()
+{
+    // Pages that are not what was expected are read all the same: no options, so the empty
+    // choices send 0, and the report holds no events.
+    sim.setFault(Fault::Garbage);
+    QWidget card;
+    ScheduleInternetLoader loader(&card);
+    loader.setToday(Today);
+    const SeenDialogs seen = std::make_shared<QList<SeenDialog>>();
+    const QList<bool> results
+            = download(loader, {Answer::weeks(1), Answer::choose(QString()), Answer::choose(QString())}, seen);
+    qDebug() << results << sim.requestLog();
+    QCOMPARE(results, QList<bool>{true});
+    QCOMPARE(sim.requestLog(), (QStringList{request(ReportPages::startPath()),
+                                            request(ReportPages::classListPath(0, 0, Today)),
+                                            request(ReportPages::reportPath(0, 0, 0, Today))}));
+    QCOMPARE(seen->size(), 3);
+    std::unique_ptr<Schedule> schedule(loader.createSchedule(nullptr));
+    QCOMPARE(schedule->size(), 0);
+}
+
+void TestNavigation::stopDuringLoad()
+{
+    sim.setSlowDelayMs(20000);
+    sim.setFault(Fault::Slow);
+    QWidget card;
+    ScheduleInternetLoader loader(&card);
+    loader.setToday(Today);
+    QSignalSpy finished(&loader, &ScheduleInternetLoader::loadFinished);
+    connect(&sim, &CampusSim::Server::requestReceived, &loader, &ScheduleInternetLoader::stopDownload);
+    answerInOrder({Answer::weeks(1)}, std::make_shared<QList<SeenDialog>>());
+    loader.startDownload();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, LoadTimeoutMs);
+    QCOMPARE(finished.at(0).at(0).toBool(), false);
+    QVERIFY(!finished.wait(500));
+    QCOMPARE(finished.count(), 1);
+}
+
+void TestNavigation::restartDuringLoad()
+{
+    // A second download is started while the first one's start page is still coming, and that
+    // page arrives while the second one asks for its week count: it must not be read as the
+    // second download's page (which would open a section choice over the week question).
+    sim.setSlowDelayMs(1500);
+    sim.setFault(Fault::Slow);
+    QWidget card;
+    ScheduleInternetLoader loader(&card);
+    loader.setToday(Today);
+    auto* page = loader.findChild<WebPage*>();
+    QVERIFY(page);
+    QSignalSpy pages(page, &WebPage::loadFinished);
+    QSignalSpy finished(&loader, &ScheduleInternetLoader::loadFinished);
+    answerInOrder({Answer::weeks(1)}, std::make_shared<QList<SeenDialog>>());
+    loader.startDownload();
+    QTRY_COMPARE_WITH_TIMEOUT(sim.requestLog().size(), 1, LoadTimeoutMs);
+    sim.setFault(Fault::None);
+
+    const QString chosenClass = className(Informatique, TimetableService::AutumnSemester);
+    const SeenDialogs seen = std::make_shared<QList<SeenDialog>>();
+    QStringList labels;
+    std::function<void(QWidget*)> answerWeeks = [&](QWidget* modal) {
+        auto* dialog = qobject_cast<QInputDialog*>(modal);
+        if (!dialog)
+            return;
+        if (dialog->labelText() != QLatin1String("How many weeks do you wish to download ?")) {
+            labels.append(dialog->labelText());
+            dialog->reject();
+            TestSupport::whenModal(answerWeeks, LoadTimeoutMs);
+            return;
+        }
+        // Held open until the first download's page is in.
+        if (pages.isEmpty()) {
+            TestSupport::whenModal(answerWeeks, LoadTimeoutMs);
+            return;
+        }
+        dialog->setIntValue(1);
+        dialog->accept();
+        answerInOrder({Answer::choose(QStringLiteral("Informatique")), Answer::choose(chosenClass)}, seen);
+    };
+    TestSupport::whenModal(answerWeeks, LoadTimeoutMs);
+    loader.startDownload();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, LoadTimeoutMs);
+    qDebug() << finished << labels << sim.requestLog();
+    QCOMPARE(finished.at(0).at(0).toBool(), true);
+    QCOMPARE(labels, QStringList());
+    QCOMPARE(seen->size(), 2);
+    QCOMPARE(sim.requestLog().size(), 4);
+    std::unique_ptr<Schedule> schedule(loader.createSchedule(nullptr));
+    const int classValue = TimetableService::classes(Informatique, TimetableService::AutumnSemester).value(chosenClass);
+    QCOMPARE(describe(*schedule->getEvents()), describe(expectedEvents(classValue, Today, 1)));
+}
+
+void TestNavigation::frenchDialog()
+{
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral(":/translations/Velmora_fr.qm")));
+    QCoreApplication::installTranslator(&translator);
+    QWidget card;
+    ScheduleInternetLoader loader(&card);
+    const SeenDialogs seen = std::make_shared<QList<SeenDialog>>();
+    const QList<bool> results = download(loader, {Answer::cancel()}, seen);
+    QCoreApplication::removeTranslator(&translator);
+    QCOMPARE(results, QList<bool>{false});
+    QCOMPARE(seen->size(), 1);
+    QCOMPARE(seen->at(0).title, QStringLiteral("Question"));
+    QCOMPARE(seen->at(0).label, QStringLiteral("Combien de semaines voulez-vous télécharger?"));
+}
+
+int runNavigationTests(int argc, char** argv)
+{
+    TestNavigation test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_navigation.moc"
