@@ -189,6 +189,7 @@ private:
 void TestNavigation::initTestCase()
 {
     TestSupport::pinEnvironment(&dataDir);
+    qDebug() << QSettings().fileName();
     QVERIFY(sim.start());
     sim.applyToSettings();
 }
