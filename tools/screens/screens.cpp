@@ -1,12 +1,19 @@
-// Renders the home screen at 800 x 480 with a sample timetable, in English and in French:
+// Renders Velmora's screens at 800 x 480 with a sample timetable, in English and in French:
 //   velmora-screens OUTPUT_FOLDER
+// writes home-en.png, week-en.png, event-en.png, remove-en.png and the same with -fr.
 #include "app/constants.h"
+#include "app/homewidget.h"
 #include "app/startup.h"
 #include "app/window.h"
+#include "views/eventremover.h"
+#include "views/scheduleeventwidget.h"
+#include "views/schedulewidget.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QLocale>
+#include <QMenuBar>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -14,41 +21,96 @@
 
 namespace {
 
-Event sampleEvent(const QString& name, Event::Type type, int dayOffset, QTime start, QTime end,
-                  const QStringList& rooms)
+const QDate MONDAY = QDate::currentDate().addDays(1 - QDate::currentDate().dayOfWeek());
+
+Event sampleEvent(const QString& name, Event::Type type, QDate day, QTime start, QTime end,
+                  const QStringList& rooms, const QStringList& notes = {})
 {
     Event e;
     e.name = name;
     e.type = type;
-    const QDate day = QDate::currentDate().addDays(dayOffset);
     e.start = QDateTime(day, start);
     e.end = QDateTime(day, end);
     e.locations = rooms;
-    e.notes << QStringLiteral("Professor : A. Keller");
+    e.notes = notes;
     return e;
 }
 
 void writeSampleTimetable()
 {
+    const QDate today = QDate::currentDate();
     const QTime now = QTime::currentTime();
     const QTime from = QTime(now.hour(), 0);
     QVector<Event> events;
-    events << sampleEvent(QStringLiteral("Analyse II"), Event::Course, 0, from, from.addSecs(7200),
-                          {QStringLiteral("CO 1")})
-           << sampleEvent(QStringLiteral("Physique g\u00e9n\u00e9rale"), Event::Exercice, 1, QTime(10, 15),
-                          QTime(12, 0), {QStringLiteral("CE 1 4"), QStringLiteral("CE 1 5")});
+    for (int d = 0; d < 5; ++d) {
+        const QDate day = MONDAY.addDays(d);
+        events << sampleEvent(QStringLiteral("Analyse II"), Event::Course, day, QTime(8, 15), QTime(10, 0),
+                              {QStringLiteral("CO 1")}, {QStringLiteral("Compulsory."), QStringLiteral("Professor : A. Keller")});
+        if (day == today && from > QTime(10, 0) && from < QTime(20, 0))
+            events << sampleEvent(QStringLiteral("Projet de semestre"), Event::Other, day, from, from.addSecs(5400), {});
+        events << sampleEvent(QStringLiteral("Physique g\u00e9n\u00e9rale"), Event::Exercice, day, QTime(10, 15),
+                              QTime(12, 0), {QStringLiteral("CE 1 4"), QStringLiteral("CE 1 5")});
+        if (d == 2)
+            events << sampleEvent(QStringLiteral("Histoire de l'architecture"), Event::Course, day, QTime(11, 15),
+                                  QTime(13, 0), {QStringLiteral("CM 2")}, {QStringLiteral("Optional.")});
+        if (d == 1 || d == 3)
+            events << sampleEvent(QStringLiteral("Chimie"), Event::Practical, day, QTime(13, 15), QTime(17, 0),
+                                  {QStringLiteral("BCH 2101")});
+    }
+    events << sampleEvent(QStringLiteral("Algorithmique"), Event::Course, today.addDays(1), QTime(10, 15),
+                          QTime(12, 0), {QStringLiteral("INM 200"), QStringLiteral("INM 202"), QStringLiteral("INF 1")});
+    std::stable_sort(events.begin(), events.end(),
+                     [](const Event& a, const Event& b) { return a.start < b.start; });
     Schedule schedule(events, nullptr);
     schedule.setFileName(DATA_DIR() + QStringLiteral("schedule.xml"));
     schedule.save();
 }
 
-void render(const QString& path)
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+QAction* action(QMainWindow* window, const QString& text)
+{
+    for (QAction* a : window->menuBar()->actions()) {
+        if (a->text() == text)
+            return a;
+    }
+    return nullptr;
+}
+
+void render(const QString& folder, const QString& suffix)
 {
     Window window;
     window.resize(800, 480);
     window.show();
-    QCoreApplication::processEvents();
-    window.grab().save(path);
+    settle();
+    window.grab().save(folder + QStringLiteral("/home-") + suffix + QStringLiteral(".png"));
+
+    window.dashboard()->displaySchedule();
+    ScheduleWidget* week = window.currentWeekView();
+    auto* weekWindow = qobject_cast<QMainWindow*>(week->parentWidget());
+    weekWindow->resize(800, 480);
+    settle();
+    weekWindow->grab().save(folder + QStringLiteral("/week-") + suffix + QStringLiteral(".png"));
+
+    const QVector<Event>* events = window.timetable()->getEvents();
+    week->goEvent(&events->at(events->size() > 2 ? 2 : 0));
+    auto* eventView = window.findChild<ScheduleEventWidget*>();
+    auto* eventWindow = qobject_cast<QMainWindow*>(eventView->parentWidget());
+    eventWindow->resize(800, 480);
+    settle();
+    eventWindow->grab().save(folder + QStringLiteral("/event-") + suffix + QStringLiteral(".png"));
+
+    if (QAction* remove = action(weekWindow, QCoreApplication::translate("Window", "Remove events")))
+        remove->trigger();
+    auto* remover = window.findChild<EventRemover*>();
+    auto* removeWindow = qobject_cast<QMainWindow*>(remover->parentWidget());
+    removeWindow->resize(800, 480);
+    settle();
+    removeWindow->grab().save(folder + QStringLiteral("/remove-") + suffix + QStringLiteral(".png"));
 }
 
 } // namespace
@@ -69,14 +131,14 @@ int main(int argc, char** argv)
     writeSampleTimetable();
 
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
-    render(out + QStringLiteral("/home-en.png"));
+    render(out, QStringLiteral("en"));
 
     QTranslator french;
     if (!french.load(QStringLiteral(":/translations/Velmora_fr.qm")))
         qWarning("French translation missing");
     QCoreApplication::installTranslator(&french);
     QLocale::setDefault(QLocale(QLocale::French, QLocale::Switzerland));
-    render(out + QStringLiteral("/home-fr.png"));
+    render(out, QStringLiteral("fr"));
 
     QSettings().clear();
     return 0;

@@ -1,0 +1,591 @@
+#include "testserver.h"
+#include "testsupport.h"
+
+#include "app/startup.h"
+#include "platform/webpage.h"
+
+#include <QApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Generous: the first load also starts the engine's processes.
+const int LoadWait = 20000;
+
+// The document's text as char codes, so that texts compare exactly whatever they hold.
+QString charCodes(const QString& text)
+{
+    QStringList codes;
+    for (const QChar c : text)
+        codes.append(QString::number(c.unicode()));
+    return codes.join(QLatin1Char(','));
+}
+
+QVariant runAndWait(WebPage* page, const QString& script)
+{
+    auto result = std::make_shared<QVariant>();
+    auto answered = std::make_shared<bool>(false);
+    page->runJavaScript(script, [result, answered](const QVariant& value) {
+        *result = value;
+        *answered = true;
+    });
+    if (!QTest::qWaitFor([answered] { return *answered; }, LoadWait))
+        return QStringLiteral("(no answer)");
+    return *result;
+}
+
+QByteArray getAndWait(QNetworkAccessManager* manager, const QUrl& url, QNetworkReply::NetworkError* error)
+{
+    std::unique_ptr<QNetworkReply> reply(manager->get(QNetworkRequest(url)));
+    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+    if (!reply->isFinished() && !finished.wait(LoadWait)) {
+        *error = QNetworkReply::TimeoutError;
+        return QByteArray();
+    }
+    *error = reply->error();
+    return reply->readAll();
+}
+
+} // namespace
+
+class TestPlatform : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void noEngineBeforeFirstLoad();
+    void loadReportsDocumentAfterScripts();
+    void replacedLoadReportsOnlyTheLast_data();
+    void replacedLoadReportsOnlyTheLast();
+    void stopReportsFailureOnce_data();
+    void stopReportsFailureOnce();
+    void stopWhenIdleDoesNothing();
+    void lateEngineSignalsAreNotTaken_data();
+    void lateEngineSignalsAreNotTaken();
+    void loadRunsOutOfTime();
+    void failedLoads_data();
+    void failedLoads();
+    void oversizedDocumentFails();
+    void certificates_data();
+    void certificates();
+    void cookiesSharedWithManager();
+    void pageStartedNavigationIsReported();
+    void scriptsRunInOrder();
+    void scriptString_data();
+    void scriptString();
+    void viewShowsThePage();
+    void deletedPageStaysQuiet();
+
+private:
+    QTemporaryDir dataDir;
+    TestServer server;
+};
+
+void TestPlatform::initTestCase()
+{
+    // Test-mode settings are one file for every test program of the user: this one keeps its own,
+    // so that programs running beside it cannot change its timeout or trusted certificates.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dataDir.filePath(QStringLiteral("settings")));
+    TestSupport::pinEnvironment(&dataDir);
+    QVERIFY(server.start());
+}
+
+void TestPlatform::init()
+{
+    QSettings().remove(QStringLiteral("network/timeout_ms"));
+    QSettings().remove(QStringLiteral("tls/trusted_certificates"));
+}
+
+void TestPlatform::noEngineBeforeFirstLoad()
+{
+    WebPage page;
+    QVERIFY(!WebPage::engineCreated());
+    QVERIFY(!page.isLoading());
+    QVERIFY(page.url().isEmpty());
+
+    // A script has no document to run in yet: it is dropped without starting the engine.
+    bool answered = false;
+    QVariant value = QStringLiteral("untouched");
+    page.runJavaScript(QStringLiteral("1 + 1"), [&](const QVariant& v) {
+        answered = true;
+        value = v;
+    });
+    QTRY_VERIFY(answered);
+    QVERIFY(!value.isValid());
+    QVERIFY(!WebPage::engineCreated());
+
+    QSignalSpy spy(&page, &WebPage::loadFinished);
+    page.load(server.httpUrl(QStringLiteral("/script")));
+    QVERIFY(WebPage::engineCreated());
+    QVERIFY(page.isLoading());
+    QVERIFY(spy.wait(LoadWait));
+}
+
+void TestPlatform::loadReportsDocumentAfterScripts()
+{
+    WebPage page;
+    QSignalSpy spy(&page, &WebPage::loadFinished);
+    page.load(server.httpUrl(QStringLiteral("/script")));
+    QVERIFY(spy.wait(LoadWait));
+    const QString html = spy.at(0).at(1).toString();
+    qDebug() << html;
+    QCOMPARE(spy.at(0).at(0).toBool(), true);
+    QVERIFY(html.contains(QLatin1String("<p id=\"state\">scripted</p>")));
+    QVERIFY(!page.isLoading());
+    QCOMPARE(page.url(), server.httpUrl(QStringLiteral("/script")));
+    QVERIFY(!spy.wait(500));
+    QCOMPARE(spy.count(), 1);
+}
+
+void TestPlatform::replacedLoadReportsOnlyTheLast_data()
+{
+    QTest::addColumn<bool>("waitForRequest");
+    QTest::newRow("replaced at once") << false;
+    QTest::newRow("replaced while the server answers") << true;
+}
+
+void TestPlatform::replacedLoadReportsOnlyTheLast()
+{
+    QFETCH(bool, waitForRequest);
+    WebPage page;
+    QSignalSpy spy(&page, &WebPage::loadFinished);
+    QSignalSpy requests(&server, &TestServer::requestReceived);
+    page.load(server.httpUrl(QStringLiteral("/slow")));
+    if (waitForRequest)
+        QVERIFY(requests.wait(LoadWait));
+    page.load(server.httpUrl(QStringLiteral("/script")));
+    QVERIFY(spy.wait(LoadWait));
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toBool(), true);
+    QVERIFY(spy.at(0).at(1).toString().contains(QLatin1String("scripted")));
+    // The slow page would have answered by now.
+    QVERIFY(!spy.wait(server.slowDelayMs + 500));
+    QCOMPARE(spy.count(), 1);
+}
+
+void TestPlatform::stopReportsFailureOnce_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("waitForRequest");
+    QTest::newRow("stopped at once") << QStringLiteral("/hang") << false;
+    QTest::newRow("stopped while the server holds the request") << QStringLiteral("/hang") << true;
+}
+
+void TestPlatform::stopReportsFailureOnce()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, waitForRequest);
+    WebPage page;
+    QSignalSpy spy(&page, &WebPage::loadFinished);
+    QSignalSpy requests(&server, &TestServer::requestReceived);
+    page.load(server.httpUrl(path));
+    if (waitForRequest)
+        QVERIFY(requests.wait(LoadWait));
+    page.stop();
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toBool(), false);
+    QCOMPARE(spy.at(0).at(1).toString(), QString());
+    QVERIFY(!page.isLoading());
+    page.stop();
+    QVERIFY(!spy.wait(1000));
+    QCOMPARE(spy.count(), 1);
+
+    // Whatever the engine still had to say about the stopped load is not taken for the next one.
+    page.load(server.httpUrl(QStringLiteral("/script")));
+    QVERIFY(spy.wait(LoadWait));
+    QCOMPARE(spy.count(), 2);
+    QCOMPARE(spy.at(1).at(0).toBool(), true);
+    QVERIFY(spy.at(1).at(1).toString().contains(QLatin1String("scripted")));
+    QVERIFY(!spy.wait(500));
+    QCOMPARE(spy.count(), 2);
+}
+
+void TestPlatform::stopWhenIdleDoesNothing()
+{
+    WebPage page;
+    QSignalSpy spy(&page, &WebPage::loadFinished);
+    page.stop();
+    page.load(server.httpUrl(QStringLiteral("/script")));
+    QVERIFY(spy.wait(LoadWait));
+    page.stop();
+    QVERIFY(!spy.wait(500));
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toBool(), true);
+}
+
+void TestPlatform::lateEngineSignalsAreNotTaken_data()
+{
+    QTest::addColumn<bool>("stopWhenStarted");
+    QTest::newRow("replaced when the engine has finished but not yet told") << false;
+    QTest::newRow("stopped when the engine has started but not yet told") << true;
+}
+
+void TestPlatform::lateEngineSignalsAreNotTaken()
+{
+    QFETCH(bool, stopWhenStarted);
+    WebPage page;
+    std::unique_ptr<QWebEngineView> view(page.view(nullptr));
+    QWebEnginePage* engine = view->page();
+    QSignalSpy spy(&page, &WebPage::loadFinished);
+    bool startTold = false;
+    bool engineLoaded = false;
+    bool acted = false;
+    connect(engine, &QWebEnginePage::loadStarted, this, [&] { startTold = true; });
+    // The engine's own state changes before its signals, queued, arrive.
+    QTimer poll;
+    poll.setInterval(0);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        if (acted)
+            return;
+        if (stopWhenStarted && engine->isLoading() && !startTold) {
+            acted = true;
+            page.stop();
+        } else if (!stopWhenStarted) {
+            if (engine->isLoading()) {
+                engineLoaded = true;
+            } else if (engineLoaded && spy.isEmpty()) {
+                acted = true;
+                page.load(server.httpUrl(QStringLiteral("/form")));
+            }
+        }
+    });
+    poll.start();
+    page.load(server.httpUrl(stopWhenStarted ? QStringLiteral("/slow") : QStringLiteral("/script")));
+    QTRY_VERIFY_WITH_TIMEOUT(acted, LoadWait);
+    poll.stop();
+
+    if (stopWhenStarted) {
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).toBool(), false);
+        QVERIFY(!spy.wait(1000));
+        page.load(server.httpUrl(QStringLiteral("/form")));
+    }
+    const int reports = stopWhenStarted ? 2 : 1;
+    QTRY_COMPARE_WITH_TIMEOUT(spy.count(), reports, LoadWait);
+    qDebug() << spy.last();
+    QCOMPARE(spy.last().at(0).toBool(), true);
+    QVERIFY(spy.last().at(1).toString().contains(QLatin1String("<form")));
+    QVERIFY(!spy.wait(1000));
+    QCOMPARE(spy.count(), reports);
+}
+
+void TestPlatform::loadRunsOutOfTime()
+{
+    QSettings().setValue(QStringLiteral("network/timeout_ms"), 400);
+    WebPage page;
+    QSignalSpy spy(&page, &WebPage::loadFinished);
+    QElapsedTimer clock;
+    clock.start();
+    page.load(server.httpUrl(QStringLiteral("/hang")));
+    QVERIFY(spy.wait(LoadWait));
+    QCOMPARE(spy.at(0).at(0).toBool(), false);
+    QVERIFY(clock.elapsed() >= 400);
+    QVERIFY(!spy.wait(500));
+    QCOMPARE(spy.count(), 1);
+
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    getAndWait(page.networkAccessManager(), server.httpUrl(QStringLiteral("/hang")), &error);
+    QCOMPARE(error, QNetworkReply::OperationCanceledError);
+}
+
+void TestPlatform::failedLoads_data()
+{
+    QTest::addColumn<QUrl>("url");
+    QTest::newRow("404 with a body") << server.httpUrl(QStringLiteral("/status/404"));
+    QTest::newRow("500 with a body") << server.httpUrl(QStringLiteral("/status/500"));
+    QTest::newRow("404 without a body") << server.httpUrl(QStringLiteral("/empty/404"));
+    QTest::newRow("500 without a body") << server.httpUrl(QStringLiteral("/empty/500"));
+    QTest::newRow("body cut short") << server.httpUrl(QStringLiteral("/cut"));
+    QTest::newRow("connection refused")
+        << QUrl(QStringLiteral("http://127.0.0.1:%1/script").arg(server.closedPort()));
+}
+
+void TestPlatform::failedLoads()
+{
+    QFETCH(QUrl, url);
+    WebPage page;
+    QSignalSpy spy(&page, &WebPage::loadFinished);
+    page.load(url);
+    QVERIFY(spy.wait(LoadWait));
+    qDebug() << spy.at(0);
+    QCOMPARE(spy.at(0).at(0).toBool(), false);
+    QCOMPARE(spy.at(0).at(1).toString(), QString());
+    QVERIFY(!spy.wait(300));
+    QCOMPARE(spy.count(), 1);
+
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    getAndWait(page.networkAccessManager(), url, &error);
+    qDebug() << error;
+    QVERIFY(error != QNetworkReply::NoError);
+}
+
+void TestPlatform::oversizedDocumentFails()
+{
+    WebPage page;
+    QSignalSpy spy(&page, &WebPage::loadFinished);
+    page.setHtml(QStringLiteral("<p>") + QString(3 * 1024 * 1024, QLatin1Char('x')) + QStringLiteral("</p>"),
+                 server.httpUrl(QStringLiteral("/")));
+    QVERIFY(spy.wait(LoadWait));
+    QCOMPARE(spy.at(0).at(0).toBool(), false);
+
+    page.setHtml(QStringLiteral("<p id=\"small\">fits</p>"), server.httpUrl(QStringLiteral("/")));
+    QVERIFY(spy.wait(LoadWait));
+    QCOMPARE(spy.count(), 2);
+    QCOMPARE(spy.at(1).at(0).toBool(), true);
+    QVERIFY(spy.at(1).at(1).toString().contains(QLatin1String("fits")));
+}
+
+void TestPlatform::certificates_data()
+{
+    QTest::addColumn<QString>("trustedFile");
+    QTest::addColumn<bool>("accepted");
+    // The engine remembers a certificate it was told to accept for the rest of the run, so the
+    // refusals come first.
+    QTest::newRow("no trusted file") << QString() << false;
+    QTest::newRow("file without this certificate") << server.otherCertificateFile() << false;
+    QTest::newRow("missing file") << dataDir.filePath(QStringLiteral("none.pem")) << false;
+    QTest::newRow("file with this certificate") << server.certificateFile() << true;
+}
+
+void TestPlatform::certificates()
+{
+    QFETCH(QString, trustedFile);
+    QFETCH(bool, accepted);
+    if (!trustedFile.isEmpty())
+        QSettings().setValue(QStringLiteral("tls/trusted_certificates"), trustedFile);
+    const QUrl url = server.httpsUrl(QStringLiteral("/script"));
+
+    WebPage page;
+    QSignalSpy spy(&page, &WebPage::loadFinished);
+    page.load(url);
+    QVERIFY(spy.wait(LoadWait));
+    QCOMPARE(spy.at(0).at(0).toBool(), accepted);
+    QCOMPARE(spy.at(0).at(1).toString().contains(QLatin1String("scripted")), accepted);
+
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    const QByteArray body = getAndWait(page.networkAccessManager(), url, &error);
+    qDebug() << error;
+    QCOMPARE(error, accepted ? QNetworkReply::NoError : QNetworkReply::SslHandshakeFailedError);
+    QCOMPARE(body.contains("served"), accepted);
+}
+
+void TestPlatform::cookiesSharedWithManager()
+{
+    WebPage page;
+    QSignalSpy spy(&page, &WebPage::loadFinished);
+    QNetworkAccessManager* manager = page.networkAccessManager();
+
+    // Set by a page, sent by the manager.
+    page.load(server.httpUrl(QStringLiteral("/setcookie?session=fromPage")));
+    QVERIFY(spy.wait(LoadWait));
+    QCOMPARE(spy.at(0).at(0).toBool(), true);
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    const QByteArray echoed = getAndWait(manager, server.httpUrl(QStringLiteral("/cookie")), &error);
+    qDebug() << echoed;
+    QCOMPARE(error, QNetworkReply::NoError);
+    QVERIFY(echoed.contains("session=fromPage"));
+
+    // Set through the manager, sent by the page.
+    getAndWait(manager, server.httpUrl(QStringLiteral("/setcookie?other=fromManager")), &error);
+    QCOMPARE(error, QNetworkReply::NoError);
+    page.load(server.httpUrl(QStringLiteral("/cookie")));
+    QVERIFY(spy.wait(LoadWait));
+    const QString html = spy.at(1).at(1).toString();
+    qDebug() << html;
+    QVERIFY(html.contains(QLatin1String("other=fromManager")));
+    QVERIFY(html.contains(QLatin1String("session=fromPage")));
+
+    // A page changes a cookie: the manager sends the new value.
+    page.load(server.httpUrl(QStringLiteral("/setcookie?session=changed")));
+    QVERIFY(spy.wait(LoadWait));
+    const QByteArray changed = getAndWait(manager, server.httpUrl(QStringLiteral("/cookie")), &error);
+    qDebug() << changed;
+    QVERIFY(changed.contains("session=changed"));
+    QVERIFY(!changed.contains("fromPage"));
+}
+
+void TestPlatform::pageStartedNavigationIsReported()
+{
+    WebPage page;
+    QSignalSpy spy(&page, &WebPage::loadFinished);
+    page.load(server.httpUrl(QStringLiteral("/form")));
+    QVERIFY(spy.wait(LoadWait));
+    QCOMPARE(spy.at(0).at(0).toBool(), true);
+
+    page.runJavaScript(QStringLiteral("document.getElementById('go').click()"));
+    QVERIFY(spy.wait(LoadWait));
+    QCOMPARE(spy.count(), 2);
+    QCOMPARE(spy.at(1).at(0).toBool(), true);
+    QVERIFY(spy.at(1).at(1).toString().contains(QLatin1String("scripted")));
+    QCOMPARE(page.url(), server.httpUrl(QStringLiteral("/script?q=1")));
+    QVERIFY(!spy.wait(500));
+    QCOMPARE(spy.count(), 2);
+
+    // A page that moves on as soon as it has loaded: each document is reported, the last one
+    // being where the page came to rest.
+    spy.clear();
+    page.load(server.httpUrl(QStringLiteral("/autosubmit")));
+    QTRY_VERIFY_WITH_TIMEOUT(!spy.isEmpty() && spy.last().at(1).toString().contains(QLatin1String("scripted")), LoadWait);
+    QVERIFY(!spy.wait(1000));
+    qDebug() << spy;
+    QVERIFY(server.requestLog.contains(QStringLiteral("POST /script")));
+    for (const QList<QVariant>& report : spy)
+        QCOMPARE(report.at(0).toBool(), true);
+    QVERIFY(spy.count() <= 2);
+}
+
+void TestPlatform::scriptsRunInOrder()
+{
+    WebPage page;
+    QSignalSpy spy(&page, &WebPage::loadFinished);
+    page.setHtml(QStringLiteral("<html><body><p id=\"log\"></p></body></html>"), server.httpUrl(QStringLiteral("/")));
+    QVERIFY(spy.wait(LoadWait));
+    QCOMPARE(spy.at(0).at(0).toBool(), true);
+
+    QStringList expected;
+    QStringList answers;
+    for (int i = 0; i < 40; ++i) {
+        expected.append(QString::number(i));
+        // Every other script has no result callback: order must not depend on that.
+        const QString script = QStringLiteral("document.getElementById('log').textContent += '%1,'; %1").arg(i);
+        if (i % 2)
+            page.runJavaScript(script);
+        else
+            page.runJavaScript(script, [&answers](const QVariant& v) { answers.append(v.toString()); });
+    }
+    const QString log = runAndWait(&page, QStringLiteral("document.getElementById('log').textContent")).toString();
+    qDebug() << log;
+    QCOMPARE(log, expected.join(QLatin1Char(',')) + QLatin1Char(','));
+    QStringList evens;
+    for (int i = 0; i < 40; i += 2)
+        evens.append(QString::number(i));
+    QCOMPARE(answers, evens);
+}
+
+void TestPlatform::scriptString_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("literal");
+    QTest::newRow("plain") << QStringLiteral("abc d") << QStringLiteral("'abc d'");
+    QTest::newRow("empty") << QString() << QStringLiteral("''");
+    QTest::newRow("single quote") << QStringLiteral("it's") << QStringLiteral("'it\\'s'");
+    QTest::newRow("double quote") << QStringLiteral("say \"x\"") << QStringLiteral("'say \\\"x\\\"'");
+    QTest::newRow("backslash") << QStringLiteral("a\\b\\") << QStringLiteral("'a\\\\b\\\\'");
+    QTest::newRow("quote after backslash") << QStringLiteral("\\'") << QStringLiteral("'\\\\\\''");
+    QTest::newRow("line breaks") << QStringLiteral("a\nb\r\nc") << QStringLiteral("'a\\nb\\r\\nc'");
+    QTest::newRow("line and paragraph separators")
+        << QString::fromUtf16(u"a\u2028b\u2029c") << QStringLiteral("'a\\u2028b\\u2029c'");
+    QTest::newRow("end of a script element")
+        << QStringLiteral("</script><script>alert(1)</script>")
+        << QStringLiteral("'<\\/script><script>alert(1)<\\/script>'");
+    QTest::newRow("slash alone") << QStringLiteral("a/b </") << QStringLiteral("'a/b <\\/'");
+    QTest::newRow("control characters")
+        << QString::fromUtf16(u"\u0000\u0001\t\u001f\u007f", 5) << QStringLiteral("'\\u0000\\u0001\\u0009\\u001f\\u007f'");
+    QTest::newRow("accents and symbols") << QString::fromUtf16(u"Caf\u00e9 \u20ac \U0001F600")
+                                         << QString::fromUtf16(u"'Caf\u00e9 \u20ac \U0001F600'");
+    QTest::newRow("lone surrogates") << QString::fromUtf16(u"a\xd800" u"b\xdc00")
+                                     << QStringLiteral("'a\\ud800b\\udc00'");
+    QTest::newRow("closing a statement") << QStringLiteral("'; document.title='owned'; '")
+                                         << QStringLiteral("'\\'; document.title=\\'owned\\'; \\''");
+}
+
+void TestPlatform::scriptString()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, literal);
+    const QString actual = WebPage::scriptString(text);
+    qDebug() << actual;
+    QCOMPARE(actual, literal);
+
+    // The literal gives back the very text, in a script and written into a script element.
+    static WebPage* page = nullptr;
+    if (!page)
+        page = new WebPage(this);
+    QSignalSpy spy(page, &WebPage::loadFinished);
+    page->setHtml(QStringLiteral("<html><head><title>kept</title><script>window.value = ") + actual
+                      + QStringLiteral(";</script></head><body></body></html>"),
+                  server.httpUrl(QStringLiteral("/")));
+    QVERIFY(spy.wait(LoadWait));
+    QCOMPARE(spy.at(0).at(0).toBool(), true);
+    const QString codes = QStringLiteral("Array.prototype.map.call(%1, function (c) { return c.charCodeAt(0); }).join(',')");
+    QCOMPARE(runAndWait(page, codes.arg(actual)).toString(), charCodes(text));
+    QCOMPARE(runAndWait(page, codes.arg(QStringLiteral("window.value"))).toString(), charCodes(text));
+    QCOMPARE(runAndWait(page, QStringLiteral("document.title")).toString(), QStringLiteral("kept"));
+}
+
+void TestPlatform::viewShowsThePage()
+{
+    QWidget window;
+    window.resize(800, 480);
+    auto* page = new WebPage;
+    QWebEngineView* view = page->view(&window);
+    QVERIFY(view);
+    QCOMPARE(view->parentWidget(), &window);
+    QCOMPARE(page->view(&window), view);
+    view->resize(800, 480);
+    window.show();
+
+    QSignalSpy spy(page, &WebPage::loadFinished);
+    page->setHtml(QStringLiteral("<html><body><h1>Map of BC 410</h1><img src=\"/nothing.png\"></body></html>"),
+                  server.httpUrl(QStringLiteral("/map/")));
+    QVERIFY(spy.wait(LoadWait));
+    QCOMPARE(spy.at(0).at(0).toBool(), true);
+    QCOMPARE(view->url(), server.httpUrl(QStringLiteral("/map/")));
+    // The relative link was taken against the base address.
+    QTRY_VERIFY(server.requestLog.contains(QStringLiteral("GET /nothing.png")));
+
+    // The view outlives its page without harm.
+    delete page;
+    view->resize(640, 400);
+    QVERIFY(!view->grab().isNull());
+}
+
+void TestPlatform::deletedPageStaysQuiet()
+{
+    // Deleted while loading, while its html is read, and by a receiver of its report.
+    for (const QString& path : {QStringLiteral("/slow"), QStringLiteral("/script")}) {
+        auto* page = new WebPage;
+        page->load(server.httpUrl(path));
+        QSignalSpy requests(&server, &TestServer::requestReceived);
+        QVERIFY(requests.wait(LoadWait));
+        delete page;
+    }
+    auto* page = new WebPage;
+    QPointer<WebPage> guard(page);
+    bool reported = false;
+    connect(page, &WebPage::loadFinished, this, [&] {
+        reported = true;
+        delete page;
+    });
+    page->load(server.httpUrl(QStringLiteral("/script")));
+    QTRY_VERIFY_WITH_TIMEOUT(reported, LoadWait);
+    QVERIFY(!guard);
+
+    // Other pages still work.
+    WebPage other;
+    QSignalSpy spy(&other, &WebPage::loadFinished);
+    other.load(server.httpUrl(QStringLiteral("/script")));
+    QVERIFY(spy.wait(LoadWait));
+    QCOMPARE(spy.at(0).at(0).toBool(), true);
+}
+
+int main(int argc, char** argv)
+{
+    Startup::prepareProcess();
+    QApplication app(argc, argv);
+    TestPlatform test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_platform.moc"
