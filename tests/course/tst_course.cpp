@@ -5,6 +5,7 @@
 
 #include "app/homewidget.h"
 #include "app/startup.h"
+#include "import/scheduleinternetloader.h"
 #include "schedule/schedule.h"
 #include "views/coursewidget.h"
 
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QMovie>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QTextDocumentFragment>
@@ -88,27 +90,6 @@ Parts partsOf(CourseWidget& card)
     return p;
 }
 
-// Rejects and counts every modal dialog that shows while it exists.
-class ModalCounter
-{
-public:
-    ModalCounter()
-    {
-        timer.setInterval(10);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-                ++count;
-                dialog->reject();
-            }
-        });
-        timer.start();
-    }
-    int count = 0;
-
-private:
-    QTimer timer;
-};
-
 void pressCard(CourseWidget& card)
 {
     // The caption label does not take presses: they reach the card, as anywhere off the buttons.
@@ -143,7 +124,7 @@ QString firstClassOf(const QString& section)
 class DialogScript
 {
 public:
-    explicit DialogScript(const QStringList& answers)
+    explicit DialogScript(const QStringList& answers = QStringList())
         : answers(answers)
     {
         timer.setInterval(20);
@@ -218,8 +199,6 @@ private slots:
     void pressInNormalDoesNothing();
     void pressAsksForWeeks_data();
     void pressAsksForWeeks();
-    void pressDuringDownload_data();
-    void pressDuringDownload();
     void errorReturnsOnlyWithEvents();
     void singleRoomOpensMap();
     void severalRoomsOfferChoice_data();
@@ -227,6 +206,7 @@ private slots:
     void importReplacesTimetable();
     void failedImportKeepsTimetable_data();
     void failedImportKeepsTimetable();
+    void pressStopsRunningImport_data();
     void pressStopsRunningImport();
 
     void dashboardPlacesCourse();
@@ -234,12 +214,17 @@ private slots:
 
 private:
     QTemporaryDir dataDir;
+    QTemporaryDir settingsDir;
     CampusSim::Server server;
 };
 
 void TestCourse::initTestCase()
 {
+    // Test executables run side by side: this one keeps its settings (cleared below, then
+    // pointed at the simulator) out of the store the others use.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
     TestSupport::pinEnvironment(&dataDir);
+    QVERIFY(QSettings().fileName().startsWith(settingsDir.path()));
     QVERIFY(server.start());
     server.applyToSettings();
 }
@@ -402,7 +387,8 @@ void TestCourse::nextEventTexts()
     card.update(now);
     const Parts p = partsOf(card);
 
-    qDebug() << p.main->text() << p.time->text();
+    if (p.main->text() != title || p.time->text() != time)
+        qDebug() << "shown:" << p.main->text() << p.time->text();
     QCOMPARE(p.main->text(), title);
     QCOMPARE(p.main->textFormat(), Qt::RichText);
     QCOMPARE(p.time->text(), time);
@@ -577,17 +563,17 @@ void TestCourse::pressInNormalDoesNothing()
     QSignalSpy weekSpy(&card, &CourseWidget::weekViewRequested);
     QSignalSpy mapSpy(&card, &CourseWidget::mapViewRequested);
 
-    ModalCounter dialogs;
+    DialogScript dialogs;
     pressCard(card);
     QTest::mouseClick(partsOf(card).main, Qt::LeftButton);
-    QCOMPARE(dialogs.count, 0);
+    QCOMPARE(dialogs.unexpected, 0);
     QCOMPARE(card.currentState(), int(CourseWidget::Normal));
     QCOMPARE(weekSpy.count(), 0);
     QCOMPARE(mapSpy.count(), 0);
 
     QTest::mouseClick(partsOf(card).week, Qt::LeftButton);
     QCOMPARE(weekSpy.count(), 1);
-    QCOMPARE(dialogs.count, 0);
+    QCOMPARE(dialogs.unexpected, 0);
 }
 
 void TestCourse::pressAsksForWeeks_data()
@@ -632,40 +618,6 @@ void TestCourse::pressAsksForWeeks()
     QCOMPARE(schedule.size(), events.size());
 }
 
-void TestCourse::pressDuringDownload_data()
-{
-    QTest::addColumn<QVector<Event>>("events");
-    QTest::addColumn<int>("state");
-    QTest::newRow("with a timetable") << QVector<Event>{comingEvent({"CO 1"})} << int(CourseWidget::Normal);
-    QTest::newRow("without timetable") << QVector<Event>() << int(CourseWidget::PressToConfig);
-}
-
-void TestCourse::pressDuringDownload()
-{
-    QFETCH(QVector<Event>, events);
-    QFETCH(int, state);
-
-    Schedule schedule(events, nullptr);
-    CourseWidget card(nullptr, &schedule);
-    card.resize(295, 249);
-    card.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&card));
-    card.goUpdating();
-
-    ModalCounter dialogs;
-    pressCard(card);
-    QCOMPARE(dialogs.count, 0);
-    QCOMPARE(card.currentState(), state);
-    const Parts p = partsOf(card);
-    QVERIFY(p.icon->isHidden());
-    if (state == CourseWidget::Normal) {
-        QCOMPARE(p.main->text(), QStringLiteral("<b>Analyse II (course)</b>"));
-        QVERIFY(p.room->isVisible() && p.week->isVisible());
-    } else {
-        QCOMPARE(p.main->text(), QStringLiteral("Press to download schedule."));
-    }
-}
-
 void TestCourse::errorReturnsOnlyWithEvents()
 {
     Schedule stored(QVector<Event>{comingEvent({"CO 1"})}, nullptr);
@@ -702,13 +654,13 @@ void TestCourse::singleRoomOpensMap()
     QPushButton* room = partsOf(card).room;
 
     // The map opens on the press itself, before the finger is lifted.
-    ModalCounter dialogs;
+    DialogScript dialogs;
     QTest::mousePress(room, Qt::LeftButton);
     QCOMPARE(mapSpy.count(), 1);
     QCOMPARE(mapSpy.at(0).at(0).toString(), QStringLiteral("CO 1"));
     QTest::mouseRelease(room, Qt::LeftButton);
     QCOMPARE(mapSpy.count(), 1);
-    QCOMPARE(dialogs.count, 0);
+    QCOMPARE(dialogs.unexpected, 0);
     QCOMPARE(card.currentState(), int(CourseWidget::Normal));
 }
 
@@ -894,18 +846,35 @@ void TestCourse::failedImportKeepsTimetable()
     QCOMPARE(fileBytes(file), before);
 }
 
+void TestCourse::pressStopsRunningImport_data()
+{
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<int>("state");
+    QTest::newRow("with a timetable") << true << int(CourseWidget::Normal);
+    QTest::newRow("without timetable") << false << int(CourseWidget::PressToConfig);
+}
+
 void TestCourse::pressStopsRunningImport()
 {
+    QFETCH(bool, stored);
+    QFETCH(int, state);
+
     const QString file = dataDir.filePath("schedule.xml");
-    seedStoredTimetable(file);
+    QFile::remove(file);
+    if (stored)
+        seedStoredTimetable(file);
     const QByteArray before = fileBytes(file);
     Schedule schedule;
-    QVERIFY(schedule.load());
+    schedule.load();
     CourseWidget card(nullptr, &schedule);
     card.resize(295, 249);
     card.show();
     QVERIFY(QTest::qWaitForWindowExposed(&card));
-    card.goError();
+    if (stored)
+        card.goError();
+    auto* loader = card.findChild<ScheduleInternetLoader*>();
+    QVERIFY(loader);
+    QSignalSpy finished(loader, &ScheduleInternetLoader::loadFinished);
 
     server.setFault(CampusSim::Fault::Slow);
     server.setSlowDelayMs(20000);
@@ -916,17 +885,20 @@ void TestCourse::pressStopsRunningImport()
     pressCard(card);
     QCOMPARE(card.currentState(), int(CourseWidget::Updating));
     QVERIFY(received.count() > 0 || received.wait(30000));
+    QCOMPARE(finished.count(), 0);
 
+    // The press ends the download at once; the card shows what it showed before it.
     pressCard(card);
-    QCOMPARE(card.currentState(), int(CourseWidget::Normal));
-    QCOMPARE(partsOf(card).main->text(), QStringLiteral("<b>Analyse II (course)</b>"));
-    // The stopped page then ends as a failed load, which the card shows like any failure before
-    // it comes back to the stored timetable.
-    QTRY_COMPARE_WITH_TIMEOUT(card.currentState(), int(CourseWidget::Error), 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(card.currentState(), int(CourseWidget::Normal), CourseWidget::ErrorDisplayMs + 1000);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.at(0).at(0).toBool(), false);
+    QCOMPARE(card.currentState(), state);
+    const Parts p = partsOf(card);
+    QVERIFY(p.icon->isHidden());
+    QCOMPARE(p.main->text(), stored ? QStringLiteral("<b>Analyse II (course)</b>")
+                                    : QStringLiteral("Press to download schedule."));
     QCOMPARE(script.unexpected, 0);
     QCOMPARE(server.requestLog().size(), 1);
-    QCOMPARE(schedule.size(), 2);
+    QCOMPARE(schedule.size(), stored ? 2 : 0);
     QCOMPARE(fileBytes(file), before);
 }
 
