@@ -1,0 +1,170 @@
+#include "import/scheduleinternetloader.h"
+
+#include "import/reportpages.h"
+#include "platform/locations.h"
+#include "platform/webpage.h"
+#include "schedule/schedule.h"
+
+#include <QInputDialog>
+#include <QPointer>
+
+#include <cstdlib>
+
+namespace {
+QUrl timetableUrl(const QString& pathAndQuery)
+{
+    return Locations::serviceUrl(QStringLiteral("hosts/timetable"), QStringLiteral("http"), pathAndQuery);
+}
+} // namespace
+
+ScheduleInternetLoader::ScheduleInternetLoader(QWidget* parent)
+    : QWidget(parent)
+    , webView(new WebPage(this))
+    , dialogParent(parent)
+{
+    // Never laid out and drawing nothing, it would still sit over the corner of its card and
+    // take the presses meant for the card.
+    setVisible(false);
+    connect(webView, &WebPage::loadFinished, this, &ScheduleInternetLoader::onPageLoadFinished);
+}
+
+Schedule* ScheduleInternetLoader::createSchedule(QObject* parent) const
+{
+    return new Schedule(events, parent);
+}
+
+void ScheduleInternetLoader::setToday(const QDate& day)
+{
+    fixedToday = day;
+}
+
+void ScheduleInternetLoader::startDownload()
+{
+    const quint64 current = ++download;
+    // A page of an earlier download that is still loading ends unread; this download's first
+    // load replaces it.
+    loadingFor = 0;
+    QPointer<ScheduleInternetLoader> self(this);
+    bool ok = false;
+    const int count = QInputDialog::getInt(this, tr("Question"), tr("How many weeks do you wish to download ?"), 7,
+                                           -7, 20, 1, &ok);
+    if (!self || !stillCurrent(current))
+        return;
+    weekCount = count;
+    if (!ok || count == 0) {
+        emit loadFinished(false);
+        return;
+    }
+    today = fixedToday.isValid() ? fixedToday : QDate::currentDate();
+    step = SectionPage;
+    weekIndex = 0;
+    events.clear();
+    load(timetableUrl(ReportPages::startPath()));
+}
+
+void ScheduleInternetLoader::stopDownload()
+{
+    webView->stop();
+}
+
+void ScheduleInternetLoader::onPageLoadFinished(bool ok, const QString& html)
+{
+    if (loadingFor != download || loadingFor == 0)
+        return;
+    loadingFor = 0;
+    if (!ok) {
+        emit loadFinished(false);
+        return;
+    }
+    switch (step) {
+    case SectionPage:
+        readSectionPage(html);
+        break;
+    case ClassPage:
+        readClassPage(html);
+        break;
+    case WeekPage:
+        readWeekPage(html);
+        break;
+    default:
+        break;
+    }
+}
+
+void ScheduleInternetLoader::readSectionPage(const QString& html)
+{
+    weekDate = today.addDays((weekCount >= 0 ? 7 : -7) * qint64(weekIndex));
+    if (weekIndex != 0) {
+        ++weekIndex;
+        step = WeekPage;
+        load(reportUrl());
+        return;
+    }
+
+    const SectionOptions page = ReportPages::scanSectionPage(html);
+    const quint64 current = download;
+    QPointer<ScheduleInternetLoader> self(this);
+    bool ok = false;
+    const QString section = QInputDialog::getItem(dialogParent, tr("Schedule choice :"), tr("Select your section :"),
+                                                  page.sections, 0, false, &ok);
+    if (!self || !stillCurrent(current))
+        return;
+    if (!ok) {
+        emit loadFinished(false);
+        return;
+    }
+    sectionValue = page.options.value(section, 0);
+    semesterValue = ReportPages::semesterValue(page, today);
+    step = ClassPage;
+    ++weekIndex;
+    load(classListUrl());
+}
+
+void ScheduleInternetLoader::readClassPage(const QString& html)
+{
+    const QMap<QString, int> classes = ReportPages::scanClassPage(html);
+    const quint64 current = download;
+    QPointer<ScheduleInternetLoader> self(this);
+    bool ok = false;
+    const QString name = QInputDialog::getItem(dialogParent, tr("Schedule choice :"), tr("Select your class :"),
+                                               classes.keys(), 0, false, &ok);
+    if (!self || !stillCurrent(current))
+        return;
+    if (!ok) {
+        emit loadFinished(false);
+        return;
+    }
+    classValue = classes.value(name, 0);
+    step = WeekPage;
+    load(reportUrl());
+}
+
+void ScheduleInternetLoader::readWeekPage(const QString& html)
+{
+    events += ReportPages::readWeekPage(html, weekCount);
+    if (weekIndex < std::abs(weekCount))
+        readSectionPage(html);
+    else
+        emit loadFinished(true);
+}
+
+QUrl ScheduleInternetLoader::classListUrl() const
+{
+    return timetableUrl(ReportPages::classListPath(sectionValue, semesterValue, weekDate));
+}
+
+QUrl ScheduleInternetLoader::reportUrl() const
+{
+    return timetableUrl(ReportPages::reportPath(classValue, sectionValue, semesterValue, weekDate));
+}
+
+void ScheduleInternetLoader::load(const QUrl& url)
+{
+    loadingFor = download;
+    webView->load(url);
+}
+
+bool ScheduleInternetLoader::stillCurrent(quint64 current) const
+{
+    return download == current;
+}
