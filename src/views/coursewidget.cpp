@@ -1,5 +1,6 @@
 #include "views/coursewidget.h"
 
+#include "app/images.h"
 #include "app/style.h"
 #include "import/scheduleinternetloader.h"
 #include "schedule/schedule.h"
@@ -28,8 +29,8 @@ CourseWidget::CourseWidget(QWidget* parent, Schedule* schedule)
     setObjectName(QStringLiteral("coursewidget"));
     Style::apply(this, QStringLiteral(":/style/coursewidget.css"));
 
-    warningPixmap.load(QStringLiteral(":/images/warning.png"));
-    loadingMovie.setFileName(QStringLiteral(":/images/loading.gif"));
+    warningPixmap = Images::pixmap(QStringLiteral(":/images/warning.png"));
+    Images::setMovie(&loadingMovie, QStringLiteral(":/images/loading.gif"));
 
     captionLabel = new QLabel(tr("Agenda"), this);
     captionLabel->setObjectName(QStringLiteral("caption"));

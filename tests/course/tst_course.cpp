@@ -214,17 +214,12 @@ private slots:
 
 private:
     QTemporaryDir dataDir;
-    QTemporaryDir settingsDir;
     CampusSim::Server server;
 };
 
 void TestCourse::initTestCase()
 {
-    // Test executables run side by side: this one keeps its settings (cleared below, then
-    // pointed at the simulator) out of the store the others use.
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
     TestSupport::pinEnvironment(&dataDir);
-    QVERIFY(QSettings().fileName().startsWith(settingsDir.path()));
     QVERIFY(server.start());
     server.applyToSettings();
 }

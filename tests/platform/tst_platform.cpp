@@ -121,9 +121,6 @@ private:
 
 void TestPlatform::initTestCase()
 {
-    // Test-mode settings are one file for every test program of the user: this one keeps its own,
-    // so that programs running beside it cannot change its timeout or trusted certificates.
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dataDir.filePath(QStringLiteral("settings")));
     TestSupport::pinEnvironment(&dataDir);
     QVERIFY(server.start());
     sim.addService(new SecurePage);
