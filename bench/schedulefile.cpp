@@ -78,16 +78,12 @@ qint64 bareRead(const QString& path)
 }
 
 template <typename F>
-double bestOf(int rounds, F&& f)
+double timed(F&& f)
 {
-    double best = 1e300;
-    for (int i = 0; i < rounds; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        best = std::min(best, double(t.nsecsElapsed()));
-    }
-    return best;
+    QElapsedTimer t;
+    t.start();
+    f();
+    return double(t.nsecsElapsed());
 }
 
 } // namespace
@@ -101,17 +97,22 @@ int main(int argc, char** argv)
     Schedule schedule(makeEvents(10000), nullptr);
     schedule.setFileName(path);
 
-    const int rounds = 15;
-    const double save = bestOf(rounds, [&] { schedule.save(); });
-    const double bareSave = bestOf(rounds, [&] {
-        QFile f(barePath);
-        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        bareWrite(*schedule.getEvents(), &f);
-    });
+    // Each round times the program's pass and its bare twin back to back, so that both see the
+    // same machine; the best of each over all rounds is compared.
+    const int rounds = 25;
     Schedule loaded;
     loaded.setFileName(path);
-    const double load = bestOf(rounds, [&] { loaded.load(); });
-    const double bareLoad = bestOf(rounds, [&] { bareRead(path); });
+    double save = 1e300, bareSave = 1e300, load = 1e300, bareLoad = 1e300;
+    for (int i = 0; i < rounds; ++i) {
+        save = std::min(save, timed([&] { schedule.save(); }));
+        bareSave = std::min(bareSave, timed([&] {
+            QFile f(barePath);
+            f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            bareWrite(*schedule.getEvents(), &f);
+        }));
+        load = std::min(load, timed([&] { loaded.load(); }));
+        bareLoad = std::min(bareLoad, timed([&] { bareRead(path); }));
+    }
 
     if (loaded.size() != 10000) {
         std::printf("load read %d events instead of 10000\n", loaded.size());

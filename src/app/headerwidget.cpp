@@ -1,5 +1,6 @@
 #include "app/headerwidget.h"
 
+#include "app/images.h"
 #include "app/style.h"
 #include "schedule/schedule.h"
 
@@ -22,7 +23,7 @@ HeaderWidget::HeaderWidget(QWidget* parent, Schedule* schedule)
     statusLabel->setWordWrap(true);
 
     auto* logo = new QLabel(this);
-    logo->setPixmap(QPixmap(QStringLiteral(":/images/logo.png")));
+    logo->setPixmap(Images::pixmap(QStringLiteral(":/images/logo.png")));
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(logo, 1, 1, 2, 1, Qt::AlignLeft);

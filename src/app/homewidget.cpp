@@ -2,12 +2,16 @@
 
 #include "app/headerwidget.h"
 #include "schedule/schedule.h"
+#include "views/coursewidget.h"
 
 HomeWidget::HomeWidget(Schedule* schedule, QWidget* parent)
     : QWidget(parent)
     , schedule(schedule)
     , header(new HeaderWidget(this, schedule))
+    , course(new CourseWidget(this, schedule))
 {
+    connect(course, &CourseWidget::mapViewRequested, this, &HomeWidget::displayRoomMap);
+    connect(course, &CourseWidget::weekViewRequested, this, &HomeWidget::displaySchedule);
     setObjectName(QStringLiteral("home"));
     setWindowTitle(tr("Velmora"));
 }
@@ -31,6 +35,11 @@ QRect HomeWidget::cardGeometry(Card card, const QSize& size)
     return QRect();
 }
 
+void HomeWidget::setCourse()
+{
+    course->download();
+}
+
 void HomeWidget::displaySchedule()
 {
     emit weekViewRequested();
@@ -50,4 +59,5 @@ void HomeWidget::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     header->setGeometry(cardGeometry(Header, size()));
+    course->setGeometry(cardGeometry(Course, size()));
 }

@@ -3,6 +3,7 @@
 #include <QRect>
 #include <QWidget>
 
+class CourseWidget;
 class HeaderWidget;
 class Schedule;
 
@@ -21,6 +22,7 @@ public:
     static QRect cardGeometry(Card card, const QSize& size);
 
 public slots:
+    void setCourse();
     void displaySchedule();
     void displayRoomMap(QString room);
     void displayResto();
@@ -36,4 +38,5 @@ protected:
 private:
     Schedule* schedule;
     HeaderWidget* header;
+    CourseWidget* course;
 };

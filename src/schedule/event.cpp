@@ -27,23 +27,23 @@ QString dayText(const QDate& date)
 }
 } // namespace
 
-QDateTime Event::fromSeconds(const QString& seconds)
+QDateTime Event::fromSeconds(QStringView seconds)
 {
-    bool ok = false;
-    // Digits only: toULongLong would also take a sign or surrounding blanks.
-    qulonglong value = 0;
-    bool digitsOnly = !seconds.isEmpty();
+    // Digits only (no sign, blanks or fraction), and no more than 32 bits.
+    quint64 value = 0;
+    bool valid = !seconds.isEmpty();
     for (const QChar c : seconds) {
         if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
-            digitsOnly = false;
+            valid = false;
+            break;
+        }
+        value = value * 10 + (c.unicode() - '0');
+        if (value > 0xFFFFFFFFull) {
+            valid = false;
             break;
         }
     }
-    if (digitsOnly)
-        value = seconds.toULongLong(&ok);
-    if (!ok || value > 0xFFFFFFFFull)
-        value = 0;
-    return localFromSeconds(qint64(value));
+    return localFromSeconds(valid ? qint64(value) : 0);
 }
 
 quint32 Event::toSeconds(const QDateTime& dateTime)

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 // One entry of the personal timetable, with the text helpers every view formats it with.
 class Event
@@ -34,5 +35,5 @@ public:
     // The inverse of setStart/setEnd for the file and the calendar: 4294967295 when the
     // date-time does not fit an unsigned 32-bit count of seconds.
     static quint32 toSeconds(const QDateTime& dateTime);
-    static QDateTime fromSeconds(const QString& seconds);
+    static QDateTime fromSeconds(QStringView seconds);
 };

@@ -212,9 +212,9 @@ bool Schedule::load()
                 Event event;
                 event.name = attributes.value(QStringLiteral("name")).toString();
                 event.setType(attributes.value(QStringLiteral("type")).toString());
-                event.setStart(attributes.value(QStringLiteral("startDate")).toString());
-                event.setEnd(attributes.value(QStringLiteral("endDate")).toString());
-                events.append(event);
+                event.start = Event::fromSeconds(attributes.value(QStringLiteral("startDate")));
+                event.end = Event::fromSeconds(attributes.value(QStringLiteral("endDate")));
+                events.append(std::move(event));
                 // The saved layout puts whitespace or the empty element's end right after an
                 // event's start tag; stepping over it is only safe when it is one of those, so a
                 // hand-written child right after the tag is still read.

@@ -5,6 +5,7 @@
 #include "app/startup.h"
 #include "app/window.h"
 #include "app/constants.h"
+#include "platform/webpage.h"
 #include "views/eventremover.h"
 #include "views/scheduleeventwidget.h"
 #include "views/schedulewidget.h"
@@ -13,6 +14,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenuBar>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QProcess>
 #include <QSettings>
@@ -44,6 +46,8 @@ void writeFile(const QString& path)
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("x");
 }
+
+QStringList menuTexts(QMainWindow* window);
 
 QAction* menuAction(QMainWindow* window, const QString& text)
 {
@@ -83,6 +87,7 @@ private slots:
     void firstUseAskedOnce_data();
     void firstUseAskedOnce();
     void menuStoresAutoUpdate();
+    void menuStartsTimetableImport();
     void windowLoadsTimetable();
 
     void windowStartsWithWhatCouldBeRead();
@@ -274,6 +279,22 @@ void TestApp::menuStoresAutoUpdate()
     QCOMPARE(QSettings().value("auto_update").toBool(), false);
 }
 
+void TestApp::menuStartsTimetableImport()
+{
+    QSettings().setValue("first_use", "false");
+    Window window;
+    QCOMPARE(menuTexts(&window), QStringList({"Auto update", "Schedule settings", "About"}));
+    QString label;
+    TestSupport::whenModal([&](QWidget* modal) {
+        if (auto* dialog = qobject_cast<QInputDialog*>(modal))
+            label = dialog->labelText();
+        static_cast<QDialog*>(modal)->reject();
+    });
+    menuAction(&window, "Schedule settings")->trigger();
+    QCOMPARE(label, QStringLiteral("How many weeks do you wish to download ?"));
+    QVERIFY(labelShowing(&window, "Internet schedule download failed.\nPress to retry."));
+}
+
 void TestApp::windowLoadsTimetable()
 {
     QSettings().setValue("first_use", "false");
@@ -288,6 +309,8 @@ void TestApp::windowLoadsTimetable()
     QCOMPARE(window.testAttribute(Qt::WA_DeleteOnClose), false);
     QVERIFY(!window.styleSheet().isEmpty());
     QVERIFY(labelShowing(window.findChild<HeaderWidget*>(), "Going on"));
+    // Start-up never pays for the web engine; the first page load does.
+    QVERIFY(!WebPage::engineCreated());
 }
 
 void TestApp::windowStartsWithWhatCouldBeRead()

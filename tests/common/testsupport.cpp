@@ -25,11 +25,14 @@ void pinEnvironment(QTemporaryDir* dataDir)
     tzset();
     QStandardPaths::setTestModeEnabled(true);
     Startup::setApplicationNames();
-    // Test-mode settings live in a per-user test folder: start every run from a clean store.
+    // Test programs run side by side: each keeps its settings in its own folder and starts
+    // from a clean store.
+    static QTemporaryDir ownFolder;
+    const QString folder = dataDir ? dataDir->path() : ownFolder.path();
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder + QStringLiteral("/settings"));
     QSettings().clear();
     QSettings().sync();
-    if (dataDir)
-        qputenv("VELMORA_DATA_DIR", dataDir->path().toUtf8() + '/');
+    qputenv("VELMORA_DATA_DIR", folder.toUtf8() + '/');
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
 }
 

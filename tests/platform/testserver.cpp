@@ -3,8 +3,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QSslConfiguration>
+#include <QSslKey>
 #include <QSslServer>
-#include <QSslSocket>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -15,23 +15,12 @@
 
 namespace {
 
-QByteArray reason(int status)
-{
-    switch (status) {
-    case 200: return "OK";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    default: return "Status";
-    }
-}
-
 void respond(QTcpSocket* socket, int status, const QByteArray& body, const QByteArray& extraHeaders = {})
 {
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason(status) + "\r\n"
-        + "Content-Type: text/html; charset=utf-8\r\n"
-        + "Content-Length: " + QByteArray::number(body.size()) + "\r\n"
-        + "Connection: close\r\n" + extraHeaders + "\r\n";
-    socket->write(head + body);
+    socket->write("HTTP/1.1 " + QByteArray::number(status) + (status == 200 ? " OK" : " Error") + "\r\n"
+                  + "Content-Type: text/html; charset=utf-8\r\n"
+                  + "Content-Length: " + QByteArray::number(body.size()) + "\r\n"
+                  + "Connection: close\r\n" + extraHeaders + "\r\n" + body);
     socket->disconnectFromHost();
 }
 
@@ -42,90 +31,57 @@ TestServer::TestServer(QObject* parent)
 {
 }
 
-TestServer::~TestServer() = default;
-
-bool TestServer::makeCertificate(const QString& name, QSslCertificate* certificate, QSslKey* key)
-{
-    const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
-    if (openssl.isEmpty() || !dir.isValid())
-        return false;
-    const QString certPath = dir.filePath(name + QStringLiteral(".pem"));
-    const QString keyPath = dir.filePath(name + QStringLiteral("-key.pem"));
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(openssl, {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                            QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
-                            QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-                            QStringLiteral("-sha256"), QStringLiteral("-days"), QStringLiteral("2"),
-                            QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
-                            QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("-keyout"), keyPath,
-                            QStringLiteral("-out"), certPath});
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        return false;
-    QFile certFile(certPath);
-    QFile keyFile(keyPath);
-    if (!certFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly))
-        return false;
-    *certificate = QSslCertificate(&certFile, QSsl::Pem);
-    *key = QSslKey(&keyFile, QSsl::Ec, QSsl::Pem);
-    return !certificate->isNull() && !key->isNull();
-}
-
 bool TestServer::start()
 {
-    QSslCertificate certificate, other;
-    QSslKey key, otherKey;
-    if (!makeCertificate(QStringLiteral("server"), &certificate, &key)
-        || !makeCertificate(QStringLiteral("other"), &other, &otherKey))
-        return false;
-
-    http = new QTcpServer(this);
-    https = new QSslServer(this);
-    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-    ssl.setLocalCertificate(certificate);
-    ssl.setPrivateKey(key);
-    https->setSslConfiguration(ssl);
-    for (QTcpServer* server : {http, static_cast<QTcpServer*>(https)}) {
-        // An encrypted connection is only handed over once its handshake is done, after
-        // newConnection() was already emitted.
-        connect(server, &QTcpServer::pendingConnectionAvailable, this, [this, server] {
-            while (QTcpSocket* socket = server->nextPendingConnection())
-                serve(socket);
-        });
-        if (!server->listen(QHostAddress::LocalHost))
-            return false;
-    }
-
-    QTcpServer refusing;
-    if (!refusing.listen(QHostAddress::LocalHost))
-        return false;
-    refusingPort = refusing.serverPort();
-    return true;
+    server = new QTcpServer(this);
+    connect(server, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket* socket = server->nextPendingConnection())
+            serve(socket);
+    });
+    return server->listen(QHostAddress::LocalHost);
 }
 
-QUrl TestServer::httpUrl(const QString& pathAndQuery) const
+QUrl TestServer::url(const QString& pathAndQuery) const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(http->serverPort()).arg(pathAndQuery));
+    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server->serverPort()).arg(pathAndQuery));
+}
+
+bool TestServer::startHttps(const QString& appendedChainFile)
+{
+    const QString certPath = dir.filePath(QStringLiteral("certificate.pem"));
+    const QString keyPath = dir.filePath(QStringLiteral("key.pem"));
+    QProcess openssl;
+    openssl.setProcessChannelMode(QProcess::MergedChannels);
+    openssl.start(QStandardPaths::findExecutable(QStringLiteral("openssl")),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                   QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                   QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                   QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("-keyout"),
+                   keyPath, QStringLiteral("-out"), certPath});
+    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
+        return false;
+    QFile keyFile(keyPath);
+    QFile appended(appendedChainFile);
+    if (!keyFile.open(QIODevice::ReadOnly) || !appended.open(QIODevice::ReadOnly))
+        return false;
+    QList<QSslCertificate> chain = QSslCertificate::fromPath(certPath);
+    chain += QSslCertificate::fromData(appended.readAll());
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    ssl.setLocalCertificateChain(chain);
+    ssl.setPrivateKey(QSslKey(&keyFile, QSsl::Ec));
+    secureServer = new QSslServer(this);
+    secureServer->setSslConfiguration(ssl);
+    // An encrypted connection is handed over once its handshake is done, after newConnection().
+    connect(secureServer, &QTcpServer::pendingConnectionAvailable, this, [this] {
+        while (QTcpSocket* socket = secureServer->nextPendingConnection())
+            serve(socket);
+    });
+    return chain.size() > 1 && secureServer->listen(QHostAddress::LocalHost);
 }
 
 QUrl TestServer::httpsUrl(const QString& pathAndQuery) const
 {
-    return QUrl(QStringLiteral("https://127.0.0.1:%1%2").arg(https->serverPort()).arg(pathAndQuery));
-}
-
-QString TestServer::certificateFile() const
-{
-    return dir.filePath(QStringLiteral("server.pem"));
-}
-
-QString TestServer::otherCertificateFile() const
-{
-    return dir.filePath(QStringLiteral("other.pem"));
-}
-
-quint16 TestServer::closedPort() const
-{
-    return refusingPort;
+    return QUrl(QStringLiteral("https://127.0.0.1:%1%2").arg(secureServer->serverPort()).arg(pathAndQuery));
 }
 
 void TestServer::serve(QTcpSocket* socket)
@@ -151,19 +107,16 @@ void TestServer::serve(QTcpSocket* socket)
         const QString line = QString::fromLatin1(requestLine.value(0) + ' ' + requestLine.value(1));
         requestLog.append(line);
         emit requestReceived(line);
-        answer(socket, requestLine.value(0), requestLine.value(1), headers);
+        answer(socket, QUrl(QString::fromLatin1(requestLine.value(1))), headers);
     };
     connect(socket, &QTcpSocket::readyRead, this, read);
-    // A TLS client's first request may arrive with the end of its handshake, before anyone listens.
+    // A TLS client's request may have come with the end of the handshake, before anyone listened.
     if (socket->bytesAvailable() > 0)
         read();
 }
 
-void TestServer::answer(QTcpSocket* socket, const QByteArray& method, const QByteArray& target,
-                        const QMap<QByteArray, QByteArray>& headers)
+void TestServer::answer(QTcpSocket* socket, const QUrl& url, const QMap<QByteArray, QByteArray>& headers)
 {
-    Q_UNUSED(method);
-    const QUrl url(QString::fromLatin1(target));
     const QString path = url.path();
     if (path == QLatin1String("/script")) {
         respond(socket, 200,
@@ -171,17 +124,12 @@ void TestServer::answer(QTcpSocket* socket, const QByteArray& method, const QByt
                 "<script>document.getElementById('state').textContent = 'scr' + 'ipted';</script>"
                 "</body></html>");
     } else if (path == QLatin1String("/slow")) {
-        QTimer::singleShot(slowDelayMs, socket, [socket] { respond(socket, 200, "<html><body><p>slow</p></body></html>"); });
+        QTimer::singleShot(slowDelayMs, socket,
+                           [socket] { respond(socket, 200, "<html><body><p>slow</p></body></html>"); });
     } else if (path == QLatin1String("/hang")) {
         // Holds the connection until the client gives up.
-    } else if (path.startsWith(QLatin1String("/status/"))) {
-        respond(socket, path.mid(8).toInt(), "<html><body><p>error page of the server</p></body></html>");
     } else if (path.startsWith(QLatin1String("/empty/"))) {
         respond(socket, path.mid(7).toInt(), QByteArray());
-    } else if (path == QLatin1String("/cut")) {
-        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 1000\r\nConnection: close\r\n\r\n"
-                      "<html><body><p>the beginning");
-        socket->disconnectFromHost();
     } else if (path == QLatin1String("/setcookie")) {
         QByteArray cookies;
         for (const auto& item : QUrlQuery(url).queryItems())

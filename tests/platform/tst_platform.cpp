@@ -1,3 +1,7 @@
+#include "campussim.h"
+#include "request.h"
+#include "response.h"
+#include "service.h"
 #include "testserver.h"
 #include "testsupport.h"
 
@@ -16,12 +20,34 @@
 
 #include <memory>
 
+Q_DECLARE_METATYPE(CampusSim::Fault)
+
 namespace {
+
+const QString StartPage = QStringLiteral("/imoniteur_ISAP/!GEDPUBLICREPORTS.filter?ww_i_reportModel=3918337");
+const QString SecurePath = QStringLiteral("/platform/secure");
+
+// A page of our own on the simulator's HTTPS port, whatever services it simulates there.
+class SecurePage : public CampusSim::Service
+{
+public:
+    bool handles(const CampusSim::Request& request) const override
+    {
+        return request.secure && request.decodedPath() == SecurePath;
+    }
+
+    CampusSim::Response respond(const CampusSim::Request&) override
+    {
+        return CampusSim::Response::html(QStringLiteral(
+            "<html><body><p id=\"state\">served</p>"
+            "<script>document.getElementById('state').textContent = 'scr' + 'ipted';</script></body></html>"));
+    }
+};
 
 // Generous: the first load also starts the engine's processes.
 const int LoadWait = 20000;
 
-// The document's text as char codes, so that texts compare exactly whatever they hold.
+// A text as its UTF-16 code units, so that texts compare exactly whatever they hold.
 QString charCodes(const QString& text)
 {
     QStringList codes;
@@ -90,23 +116,25 @@ private slots:
 private:
     QTemporaryDir dataDir;
     TestServer server;
+    CampusSim::Server sim;
 };
 
 void TestPlatform::initTestCase()
 {
-    // Test-mode settings are one file for every test program of the user: this one keeps its own,
-    // so that programs running beside it cannot change its timeout or trusted certificates.
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dataDir.filePath(QStringLiteral("settings")));
     TestSupport::pinEnvironment(&dataDir);
     QVERIFY(server.start());
+    sim.addService(new SecurePage);
+    QVERIFY(sim.start());
 }
 
 void TestPlatform::init()
 {
+    sim.setFault(CampusSim::Fault::None);
     QSettings().remove(QStringLiteral("network/timeout_ms"));
     QSettings().remove(QStringLiteral("tls/trusted_certificates"));
 }
 
+// Must stay the first test: no page of this process has loaded anything yet.
 void TestPlatform::noEngineBeforeFirstLoad()
 {
     WebPage page;
@@ -126,7 +154,7 @@ void TestPlatform::noEngineBeforeFirstLoad()
     QVERIFY(!WebPage::engineCreated());
 
     QSignalSpy spy(&page, &WebPage::loadFinished);
-    page.load(server.httpUrl(QStringLiteral("/script")));
+    page.load(server.url(QStringLiteral("/script")));
     QVERIFY(WebPage::engineCreated());
     QVERIFY(page.isLoading());
     QVERIFY(spy.wait(LoadWait));
@@ -136,14 +164,14 @@ void TestPlatform::loadReportsDocumentAfterScripts()
 {
     WebPage page;
     QSignalSpy spy(&page, &WebPage::loadFinished);
-    page.load(server.httpUrl(QStringLiteral("/script")));
+    page.load(server.url(QStringLiteral("/script")));
     QVERIFY(spy.wait(LoadWait));
     const QString html = spy.at(0).at(1).toString();
     qDebug() << html;
     QCOMPARE(spy.at(0).at(0).toBool(), true);
     QVERIFY(html.contains(QLatin1String("<p id=\"state\">scripted</p>")));
     QVERIFY(!page.isLoading());
-    QCOMPARE(page.url(), server.httpUrl(QStringLiteral("/script")));
+    QCOMPARE(page.url(), server.url(QStringLiteral("/script")));
     QVERIFY(!spy.wait(500));
     QCOMPARE(spy.count(), 1);
 }
@@ -161,10 +189,10 @@ void TestPlatform::replacedLoadReportsOnlyTheLast()
     WebPage page;
     QSignalSpy spy(&page, &WebPage::loadFinished);
     QSignalSpy requests(&server, &TestServer::requestReceived);
-    page.load(server.httpUrl(QStringLiteral("/slow")));
+    page.load(server.url(QStringLiteral("/slow")));
     if (waitForRequest)
         QVERIFY(requests.wait(LoadWait));
-    page.load(server.httpUrl(QStringLiteral("/script")));
+    page.load(server.url(QStringLiteral("/script")));
     QVERIFY(spy.wait(LoadWait));
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.at(0).at(0).toBool(), true);
@@ -189,7 +217,7 @@ void TestPlatform::stopReportsFailureOnce()
     WebPage page;
     QSignalSpy spy(&page, &WebPage::loadFinished);
     QSignalSpy requests(&server, &TestServer::requestReceived);
-    page.load(server.httpUrl(path));
+    page.load(server.url(path));
     if (waitForRequest)
         QVERIFY(requests.wait(LoadWait));
     page.stop();
@@ -202,7 +230,7 @@ void TestPlatform::stopReportsFailureOnce()
     QCOMPARE(spy.count(), 1);
 
     // Whatever the engine still had to say about the stopped load is not taken for the next one.
-    page.load(server.httpUrl(QStringLiteral("/script")));
+    page.load(server.url(QStringLiteral("/script")));
     QVERIFY(spy.wait(LoadWait));
     QCOMPARE(spy.count(), 2);
     QCOMPARE(spy.at(1).at(0).toBool(), true);
@@ -216,7 +244,7 @@ void TestPlatform::stopWhenIdleDoesNothing()
     WebPage page;
     QSignalSpy spy(&page, &WebPage::loadFinished);
     page.stop();
-    page.load(server.httpUrl(QStringLiteral("/script")));
+    page.load(server.url(QStringLiteral("/script")));
     QVERIFY(spy.wait(LoadWait));
     page.stop();
     QVERIFY(!spy.wait(500));
@@ -256,12 +284,12 @@ void TestPlatform::lateEngineSignalsAreNotTaken()
                 engineLoaded = true;
             } else if (engineLoaded && spy.isEmpty()) {
                 acted = true;
-                page.load(server.httpUrl(QStringLiteral("/form")));
+                page.load(server.url(QStringLiteral("/form")));
             }
         }
     });
     poll.start();
-    page.load(server.httpUrl(stopWhenStarted ? QStringLiteral("/slow") : QStringLiteral("/script")));
+    page.load(server.url(stopWhenStarted ? QStringLiteral("/slow") : QStringLiteral("/script")));
     QTRY_VERIFY_WITH_TIMEOUT(acted, LoadWait);
     poll.stop();
 
@@ -269,7 +297,7 @@ void TestPlatform::lateEngineSignalsAreNotTaken()
         QCOMPARE(spy.count(), 1);
         QCOMPARE(spy.at(0).at(0).toBool(), false);
         QVERIFY(!spy.wait(1000));
-        page.load(server.httpUrl(QStringLiteral("/form")));
+        page.load(server.url(QStringLiteral("/form")));
     }
     const int reports = stopWhenStarted ? 2 : 1;
     QTRY_COMPARE_WITH_TIMEOUT(spy.count(), reports, LoadWait);
@@ -287,7 +315,7 @@ void TestPlatform::loadRunsOutOfTime()
     QSignalSpy spy(&page, &WebPage::loadFinished);
     QElapsedTimer clock;
     clock.start();
-    page.load(server.httpUrl(QStringLiteral("/hang")));
+    page.load(server.url(QStringLiteral("/hang")));
     QVERIFY(spy.wait(LoadWait));
     QCOMPARE(spy.at(0).at(0).toBool(), false);
     QVERIFY(clock.elapsed() >= 400);
@@ -295,25 +323,28 @@ void TestPlatform::loadRunsOutOfTime()
     QCOMPARE(spy.count(), 1);
 
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
-    getAndWait(page.networkAccessManager(), server.httpUrl(QStringLiteral("/hang")), &error);
+    getAndWait(page.networkAccessManager(), server.url(QStringLiteral("/hang")), &error);
     QCOMPARE(error, QNetworkReply::OperationCanceledError);
 }
 
 void TestPlatform::failedLoads_data()
 {
     QTest::addColumn<QUrl>("url");
-    QTest::newRow("404 with a body") << server.httpUrl(QStringLiteral("/status/404"));
-    QTest::newRow("500 with a body") << server.httpUrl(QStringLiteral("/status/500"));
-    QTest::newRow("404 without a body") << server.httpUrl(QStringLiteral("/empty/404"));
-    QTest::newRow("500 without a body") << server.httpUrl(QStringLiteral("/empty/500"));
-    QTest::newRow("body cut short") << server.httpUrl(QStringLiteral("/cut"));
-    QTest::newRow("connection refused")
-        << QUrl(QStringLiteral("http://127.0.0.1:%1/script").arg(server.closedPort()));
+    QTest::addColumn<CampusSim::Fault>("fault");
+    const CampusSim::Fault none = CampusSim::Fault::None;
+    QTest::newRow("404 with a body") << sim.httpUrl(QStringLiteral("/nowhere")) << none;
+    QTest::newRow("500 with a body") << sim.httpUrl(StartPage) << CampusSim::Fault::Http500;
+    QTest::newRow("404 without a body") << server.url(QStringLiteral("/empty/404")) << none;
+    QTest::newRow("500 without a body") << server.url(QStringLiteral("/empty/500")) << none;
+    QTest::newRow("body cut short") << sim.httpUrl(StartPage) << CampusSim::Fault::CutBody;
+    QTest::newRow("connection refused") << sim.httpUrl(StartPage) << CampusSim::Fault::Refuse;
 }
 
 void TestPlatform::failedLoads()
 {
     QFETCH(QUrl, url);
+    QFETCH(CampusSim::Fault, fault);
+    sim.setFault(fault);
     WebPage page;
     QSignalSpy spy(&page, &WebPage::loadFinished);
     page.load(url);
@@ -335,11 +366,11 @@ void TestPlatform::oversizedDocumentFails()
     WebPage page;
     QSignalSpy spy(&page, &WebPage::loadFinished);
     page.setHtml(QStringLiteral("<p>") + QString(3 * 1024 * 1024, QLatin1Char('x')) + QStringLiteral("</p>"),
-                 server.httpUrl(QStringLiteral("/")));
+                 server.url(QStringLiteral("/")));
     QVERIFY(spy.wait(LoadWait));
     QCOMPARE(spy.at(0).at(0).toBool(), false);
 
-    page.setHtml(QStringLiteral("<p id=\"small\">fits</p>"), server.httpUrl(QStringLiteral("/")));
+    page.setHtml(QStringLiteral("<p id=\"small\">fits</p>"), server.url(QStringLiteral("/")));
     QVERIFY(spy.wait(LoadWait));
     QCOMPARE(spy.count(), 2);
     QCOMPARE(spy.at(1).at(0).toBool(), true);
@@ -349,35 +380,56 @@ void TestPlatform::oversizedDocumentFails()
 void TestPlatform::certificates_data()
 {
     QTest::addColumn<QString>("trustedFile");
-    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<CampusSim::Fault>("fault");
+    QTest::addColumn<bool>("loaded");
+    QTest::addColumn<QNetworkReply::NetworkError>("managerError");
+    const CampusSim::Fault none = CampusSim::Fault::None;
     // The engine remembers a certificate it was told to accept for the rest of the run, so the
     // refusals come first.
-    QTest::newRow("no trusted file") << QString() << false;
-    QTest::newRow("file without this certificate") << server.otherCertificateFile() << false;
-    QTest::newRow("missing file") << dataDir.filePath(QStringLiteral("none.pem")) << false;
-    QTest::newRow("file with this certificate") << server.certificateFile() << true;
+    QTest::newRow("no trusted file") << QString() << none << false << QNetworkReply::SslHandshakeFailedError;
+    QTest::newRow("file without this certificate")
+        << QStringLiteral("other") << none << false << QNetworkReply::SslHandshakeFailedError;
+    QTest::newRow("trusted certificate appended by another server")
+        << sim.certificateFile() << none << false << QNetworkReply::SslHandshakeFailedError;
+    QTest::newRow("missing file") << dataDir.filePath(QStringLiteral("none.pem")) << none << false
+                                  << QNetworkReply::SslHandshakeFailedError;
+    QTest::newRow("file with this certificate") << sim.certificateFile() << none << true << QNetworkReply::NoError;
+    QTest::newRow("trusted, but the server fails") << sim.certificateFile() << CampusSim::Fault::Http500 << false
+                                                   << QNetworkReply::InternalServerError;
 }
 
 void TestPlatform::certificates()
 {
     QFETCH(QString, trustedFile);
-    QFETCH(bool, accepted);
+    QFETCH(CampusSim::Fault, fault);
+    QFETCH(bool, loaded);
+    QFETCH(QNetworkReply::NetworkError, managerError);
+    // Another simulator makes another self-signed certificate.
+    CampusSim::Server other;
+    if (trustedFile == QLatin1String("other")) {
+        QVERIFY(other.start());
+        trustedFile = other.certificateFile();
+    }
     if (!trustedFile.isEmpty())
         QSettings().setValue(QStringLiteral("tls/trusted_certificates"), trustedFile);
-    const QUrl url = server.httpsUrl(QStringLiteral("/script"));
+    sim.setFault(fault);
+    const bool impostor = QByteArray(QTest::currentDataTag()).contains("appended");
+    if (impostor && !server.startHttps(sim.certificateFile()))
+        QFAIL("no HTTPS server");
+    const QUrl url = impostor ? server.httpsUrl(QStringLiteral("/script")) : sim.httpsUrl(SecurePath);
 
     WebPage page;
     QSignalSpy spy(&page, &WebPage::loadFinished);
     page.load(url);
     QVERIFY(spy.wait(LoadWait));
-    QCOMPARE(spy.at(0).at(0).toBool(), accepted);
-    QCOMPARE(spy.at(0).at(1).toString().contains(QLatin1String("scripted")), accepted);
+    QCOMPARE(spy.at(0).at(0).toBool(), loaded);
+    QCOMPARE(spy.at(0).at(1).toString().contains(QLatin1String("scripted")), loaded);
 
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     const QByteArray body = getAndWait(page.networkAccessManager(), url, &error);
     qDebug() << error;
-    QCOMPARE(error, accepted ? QNetworkReply::NoError : QNetworkReply::SslHandshakeFailedError);
-    QCOMPARE(body.contains("served"), accepted);
+    QCOMPARE(error, managerError);
+    QCOMPARE(body.contains("served"), loaded);
 }
 
 void TestPlatform::cookiesSharedWithManager()
@@ -387,19 +439,19 @@ void TestPlatform::cookiesSharedWithManager()
     QNetworkAccessManager* manager = page.networkAccessManager();
 
     // Set by a page, sent by the manager.
-    page.load(server.httpUrl(QStringLiteral("/setcookie?session=fromPage")));
+    page.load(server.url(QStringLiteral("/setcookie?session=fromPage")));
     QVERIFY(spy.wait(LoadWait));
     QCOMPARE(spy.at(0).at(0).toBool(), true);
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
-    const QByteArray echoed = getAndWait(manager, server.httpUrl(QStringLiteral("/cookie")), &error);
+    const QByteArray echoed = getAndWait(manager, server.url(QStringLiteral("/cookie")), &error);
     qDebug() << echoed;
     QCOMPARE(error, QNetworkReply::NoError);
     QVERIFY(echoed.contains("session=fromPage"));
 
     // Set through the manager, sent by the page.
-    getAndWait(manager, server.httpUrl(QStringLiteral("/setcookie?other=fromManager")), &error);
+    getAndWait(manager, server.url(QStringLiteral("/setcookie?other=fromManager")), &error);
     QCOMPARE(error, QNetworkReply::NoError);
-    page.load(server.httpUrl(QStringLiteral("/cookie")));
+    page.load(server.url(QStringLiteral("/cookie")));
     QVERIFY(spy.wait(LoadWait));
     const QString html = spy.at(1).at(1).toString();
     qDebug() << html;
@@ -407,9 +459,9 @@ void TestPlatform::cookiesSharedWithManager()
     QVERIFY(html.contains(QLatin1String("session=fromPage")));
 
     // A page changes a cookie: the manager sends the new value.
-    page.load(server.httpUrl(QStringLiteral("/setcookie?session=changed")));
+    page.load(server.url(QStringLiteral("/setcookie?session=changed")));
     QVERIFY(spy.wait(LoadWait));
-    const QByteArray changed = getAndWait(manager, server.httpUrl(QStringLiteral("/cookie")), &error);
+    const QByteArray changed = getAndWait(manager, server.url(QStringLiteral("/cookie")), &error);
     qDebug() << changed;
     QVERIFY(changed.contains("session=changed"));
     QVERIFY(!changed.contains("fromPage"));
@@ -419,7 +471,7 @@ void TestPlatform::pageStartedNavigationIsReported()
 {
     WebPage page;
     QSignalSpy spy(&page, &WebPage::loadFinished);
-    page.load(server.httpUrl(QStringLiteral("/form")));
+    page.load(server.url(QStringLiteral("/form")));
     QVERIFY(spy.wait(LoadWait));
     QCOMPARE(spy.at(0).at(0).toBool(), true);
 
@@ -428,14 +480,14 @@ void TestPlatform::pageStartedNavigationIsReported()
     QCOMPARE(spy.count(), 2);
     QCOMPARE(spy.at(1).at(0).toBool(), true);
     QVERIFY(spy.at(1).at(1).toString().contains(QLatin1String("scripted")));
-    QCOMPARE(page.url(), server.httpUrl(QStringLiteral("/script?q=1")));
+    QCOMPARE(page.url(), server.url(QStringLiteral("/script?q=1")));
     QVERIFY(!spy.wait(500));
     QCOMPARE(spy.count(), 2);
 
     // A page that moves on as soon as it has loaded: each document is reported, the last one
     // being where the page came to rest.
     spy.clear();
-    page.load(server.httpUrl(QStringLiteral("/autosubmit")));
+    page.load(server.url(QStringLiteral("/autosubmit")));
     QTRY_VERIFY_WITH_TIMEOUT(!spy.isEmpty() && spy.last().at(1).toString().contains(QLatin1String("scripted")), LoadWait);
     QVERIFY(!spy.wait(1000));
     qDebug() << spy;
@@ -449,7 +501,7 @@ void TestPlatform::scriptsRunInOrder()
 {
     WebPage page;
     QSignalSpy spy(&page, &WebPage::loadFinished);
-    page.setHtml(QStringLiteral("<html><body><p id=\"log\"></p></body></html>"), server.httpUrl(QStringLiteral("/")));
+    page.setHtml(QStringLiteral("<html><body><p id=\"log\"></p></body></html>"), server.url(QStringLiteral("/")));
     QVERIFY(spy.wait(LoadWait));
     QCOMPARE(spy.at(0).at(0).toBool(), true);
 
@@ -515,7 +567,7 @@ void TestPlatform::scriptString()
     QSignalSpy spy(page, &WebPage::loadFinished);
     page->setHtml(QStringLiteral("<html><head><title>kept</title><script>window.value = ") + actual
                       + QStringLiteral(";</script></head><body></body></html>"),
-                  server.httpUrl(QStringLiteral("/")));
+                  server.url(QStringLiteral("/")));
     QVERIFY(spy.wait(LoadWait));
     QCOMPARE(spy.at(0).at(0).toBool(), true);
     const QString codes = QStringLiteral("Array.prototype.map.call(%1, function (c) { return c.charCodeAt(0); }).join(',')");
@@ -538,10 +590,10 @@ void TestPlatform::viewShowsThePage()
 
     QSignalSpy spy(page, &WebPage::loadFinished);
     page->setHtml(QStringLiteral("<html><body><h1>Map of BC 410</h1><img src=\"/nothing.png\"></body></html>"),
-                  server.httpUrl(QStringLiteral("/map/")));
+                  server.url(QStringLiteral("/map/")));
     QVERIFY(spy.wait(LoadWait));
     QCOMPARE(spy.at(0).at(0).toBool(), true);
-    QCOMPARE(view->url(), server.httpUrl(QStringLiteral("/map/")));
+    QCOMPARE(view->url(), server.url(QStringLiteral("/map/")));
     // The relative link was taken against the base address.
     QTRY_VERIFY(server.requestLog.contains(QStringLiteral("GET /nothing.png")));
 
@@ -556,7 +608,7 @@ void TestPlatform::deletedPageStaysQuiet()
     // Deleted while loading, while its html is read, and by a receiver of its report.
     for (const QString& path : {QStringLiteral("/slow"), QStringLiteral("/script")}) {
         auto* page = new WebPage;
-        page->load(server.httpUrl(path));
+        page->load(server.url(path));
         QSignalSpy requests(&server, &TestServer::requestReceived);
         QVERIFY(requests.wait(LoadWait));
         delete page;
@@ -568,14 +620,14 @@ void TestPlatform::deletedPageStaysQuiet()
         reported = true;
         delete page;
     });
-    page->load(server.httpUrl(QStringLiteral("/script")));
+    page->load(server.url(QStringLiteral("/script")));
     QTRY_VERIFY_WITH_TIMEOUT(reported, LoadWait);
     QVERIFY(!guard);
 
     // Other pages still work.
     WebPage other;
     QSignalSpy spy(&other, &WebPage::loadFinished);
-    other.load(server.httpUrl(QStringLiteral("/script")));
+    other.load(server.url(QStringLiteral("/script")));
     QVERIFY(spy.wait(LoadWait));
     QCOMPARE(spy.at(0).at(0).toBool(), true);
 }

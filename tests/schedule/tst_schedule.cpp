@@ -167,6 +167,7 @@ void TestSchedule::seconds_data()
     QTest::addColumn<qint64>("expected");
     QTest::newRow("plain") << "1299482100" << qint64(1299482100);
     QTest::newRow("zero") << "0" << qint64(0);
+    QTest::newRow("leading zeros") << "0000000000001299482100" << qint64(1299482100);
     QTest::newRow("largest") << "4294967295" << qint64(4294967295LL);
     QTest::newRow("letters") << "12ab" << qint64(0);
     QTest::newRow("empty") << "" << qint64(0);

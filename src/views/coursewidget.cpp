@@ -1,0 +1,260 @@
+#include "views/coursewidget.h"
+
+#include "app/images.h"
+#include "app/style.h"
+#include "import/scheduleinternetloader.h"
+#include "schedule/schedule.h"
+
+#include <QDateTime>
+#include <QGridLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+
+CourseWidget::CourseWidget(QWidget* parent, Schedule* schedule)
+    : QFrame(parent)
+    , schedule(schedule)
+    , loader(nullptr)
+    , state(PressToConfig)
+    , captionLabel(nullptr)
+    , mainLabel(nullptr)
+    , timeLabel(nullptr)
+    , roomButton(nullptr)
+    , weekButton(nullptr)
+    , iconLabel(nullptr)
+    , updateTimer(nullptr)
+{
+    setObjectName(QStringLiteral("coursewidget"));
+    Style::apply(this, QStringLiteral(":/style/coursewidget.css"));
+
+    warningPixmap = Images::pixmap(QStringLiteral(":/images/warning.png"));
+    Images::setMovie(&loadingMovie, QStringLiteral(":/images/loading.gif"));
+
+    captionLabel = new QLabel(tr("Agenda"), this);
+    captionLabel->setObjectName(QStringLiteral("caption"));
+
+    mainLabel = new QLabel(this);
+    mainLabel->setObjectName(QStringLiteral("white"));
+    mainLabel->setWordWrap(true);
+    mainLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+
+    timeLabel = new QLabel(this);
+    timeLabel->setObjectName(QStringLiteral("white"));
+
+    roomButton = new QPushButton(this);
+    roomButton->setObjectName(QStringLiteral("redButton"));
+    roomButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+
+    weekButton = new QPushButton(tr("Week"), this);
+    weekButton->setObjectName(QStringLiteral("redButton"));
+
+    iconLabel = new QLabel(this);
+    iconLabel->setFixedSize(40, 40);
+    iconLabel->setScaledContents(true);
+
+    auto* layout = new QGridLayout(this);
+    layout->setColumnStretch(0, 0);
+    layout->setColumnStretch(1, 10);
+    layout->setColumnStretch(2, 10);
+    layout->setColumnStretch(3, 0);
+    layout->addWidget(captionLabel, 0, 0, 1, 3);
+    layout->addWidget(mainLabel, 1, 1, 1, 2);
+    layout->addWidget(timeLabel, 2, 0, 1, 2);
+    layout->addWidget(roomButton, 2, 2, 2, 1);
+    layout->addWidget(weekButton, 3, 0, 1, 2);
+
+    connect(roomButton, &QPushButton::pressed, this, &CourseWidget::openRoomMap);
+    connect(weekButton, &QPushButton::clicked, this, &CourseWidget::openWeekView);
+
+    if (schedule->size() == 0)
+        goPressToConfig();
+    else
+        goNormal();
+
+    loader = new ScheduleInternetLoader(this);
+    connect(loader, &ScheduleInternetLoader::loadFinished, this, &CourseWidget::onDownloadFinished);
+    connect(schedule, &Schedule::modified, this, qOverload<>(&CourseWidget::update));
+
+    updateTimer = new QTimer(this);
+    updateTimer->setSingleShot(false);
+    updateTimer->start(60000);
+    connect(updateTimer, &QTimer::timeout, this, qOverload<>(&CourseWidget::update));
+}
+
+int CourseWidget::currentState() const
+{
+    return state;
+}
+
+void CourseWidget::download()
+{
+    goUpdating();
+    loader->startDownload();
+}
+
+void CourseWidget::onDownloadFinished(bool ok)
+{
+    if (!ok) {
+        goError();
+        return;
+    }
+    schedule->clear();
+    Schedule* downloaded = loader->createSchedule(this);
+    schedule->append(*downloaded);
+    delete downloaded;
+    if (!schedule->save())
+        qWarning("CourseWidget: the downloaded schedule could not be saved");
+    goNormal();
+    update();
+}
+
+void CourseWidget::openWeekView()
+{
+    emit weekViewRequested();
+}
+
+void CourseWidget::openRoomMap()
+{
+    if (roomButton->text().isEmpty())
+        return;
+    Event next;
+    if (!schedule->getNextEvent(next) || next.locations.isEmpty())
+        return;
+
+    QString room;
+    if (next.locations.size() == 1) {
+        room = next.locations.first();
+    } else {
+        bool ok = false;
+        room = QInputDialog::getItem(this, tr("Select room"), tr("Please select your room"),
+                                     next.locations, 0, false, &ok);
+        if (!ok)
+            return;
+    }
+    emit mapViewRequested(room);
+}
+
+void CourseWidget::update()
+{
+    update(QDateTime::currentDateTime());
+}
+
+void CourseWidget::update(const QDateTime& now)
+{
+    if (state != Normal)
+        return;
+
+    Event next;
+    if (!schedule->getNextEvent(next, now)) {
+        mainLabel->setTextFormat(Qt::PlainText);
+        mainLabel->setText(tr("No next events."));
+        timeLabel->setText(QString());
+        timeLabel->hide();
+        roomButton->setText(QString());
+        roomButton->hide();
+        return;
+    }
+
+    // Titles come from the report pages with their markup, which is meant to show.
+    mainLabel->setTextFormat(Qt::RichText);
+    mainLabel->setText(QStringLiteral("<b>") + next.titleString() + QStringLiteral("</b>"));
+
+    const QString rooms = next.locationsString(QStringLiteral("\n"));
+    if (rooms.isEmpty()) {
+        roomButton->setText(tr("No specified\nroom."));
+        roomButton->setEnabled(false);
+    } else {
+        roomButton->setText(rooms);
+        roomButton->setEnabled(true);
+    }
+
+    const QDate day = next.start.date();
+    if (day == now.date())
+        timeLabel->setText(next.timeString());
+    else if (day == now.date().addDays(1))
+        timeLabel->setText(tr("Tommorow\n") + next.timeString());
+    else
+        timeLabel->setText(next.dateString() + QLatin1Char('\n') + next.timeString());
+}
+
+void CourseWidget::goPressToConfig()
+{
+    state = PressToConfig;
+    loadingMovie.stop();
+    iconLabel->hide();
+    mainLabel->setTextFormat(Qt::PlainText);
+    mainLabel->setText(tr("Press to download schedule."));
+    timeLabel->hide();
+    roomButton->hide();
+    weekButton->hide();
+}
+
+void CourseWidget::goUpdating()
+{
+    state = Updating;
+    iconLabel->setMovie(&loadingMovie);
+    loadingMovie.start();
+    iconLabel->show();
+    mainLabel->setTextFormat(Qt::PlainText);
+    mainLabel->setText(tr("Please wait...\nPush to abort."));
+    timeLabel->hide();
+    roomButton->hide();
+    weekButton->hide();
+}
+
+void CourseWidget::goNormal()
+{
+    state = Normal;
+    loadingMovie.stop();
+    iconLabel->hide();
+    mainLabel->show();
+    timeLabel->show();
+    roomButton->show();
+    weekButton->show();
+    update();
+}
+
+void CourseWidget::goError()
+{
+    state = Error;
+    loadingMovie.stop();
+    iconLabel->setPixmap(warningPixmap);
+    iconLabel->show();
+    mainLabel->setTextFormat(Qt::PlainText);
+    mainLabel->setText(tr("Internet schedule download failed.\nPress to retry."));
+    timeLabel->hide();
+    roomButton->hide();
+    weekButton->hide();
+    if (schedule->size() > 0)
+        QTimer::singleShot(ErrorDisplayMs, this, &CourseWidget::goNormal);
+}
+
+void CourseWidget::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+    switch (state) {
+    case PressToConfig:
+    case Error:
+        goUpdating();
+        loader->startDownload();
+        break;
+    case Updating:
+        loader->stopDownload();
+        if (schedule->size() > 0)
+            goNormal();
+        else
+            goPressToConfig();
+        break;
+    default:
+        break;
+    }
+}
+
+void CourseWidget::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    weekButton->setFixedHeight(height() / 4);
+    iconLabel->move(width() - 50, 5);
+}
