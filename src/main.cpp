@@ -15,6 +15,8 @@ int main(int argc, char* argv[])
 
     QTranslator translator;
     Startup::installTranslation(&translator, QLocale::system().name());
+    QTranslator qtTranslator;
+    Startup::installQtTranslation(&qtTranslator, QLocale::system().name());
 
     int code = 0;
     {

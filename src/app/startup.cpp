@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QLibraryInfo>
 #include <QTranslator>
 
 #include <unistd.h>
@@ -36,6 +37,15 @@ bool installTranslation(QTranslator* translator, const QString& localeName)
     qDebug() << (loaded ? "translation loaded" : "translation not loaded");
     QCoreApplication::installTranslator(translator);
     return loaded;
+}
+
+bool installQtTranslation(QTranslator* translator, const QString& localeName)
+{
+    if (!translator->load(QStringLiteral("qtbase_") + languageOf(localeName),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    QCoreApplication::installTranslator(translator);
+    return true;
 }
 
 } // namespace Startup

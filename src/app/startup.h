@@ -19,4 +19,7 @@ QString languageOf(const QString& localeName);
 // writes "translation loaded" or "translation not loaded". Returns whether it loaded.
 bool installTranslation(QTranslator* translator, const QString& localeName);
 
+// Qt's own texts (the OK and Cancel of dialogs) in the same language, when the system has them.
+bool installQtTranslation(QTranslator* translator, const QString& localeName);
+
 } // namespace Startup

@@ -84,6 +84,7 @@ private slots:
 
     void programStarts_data();
     void programStarts();
+    void qtTextsFollowTheLanguage();
     void firstUseAskedOnce_data();
     void firstUseAskedOnce();
     void menuStoresAutoUpdate();
@@ -213,6 +214,17 @@ void TestApp::programStarts()
         qWarning().noquote() << output;
     QVERIFY(output.startsWith(line.toUtf8()) || output.contains('\n' + line.toUtf8() + '\n'));
     QVERIFY(!QFile::exists(data + "schedule.xml"));
+}
+
+void TestApp::qtTextsFollowTheLanguage()
+{
+    QTranslator qt;
+    QVERIFY(Startup::installQtTranslation(&qt, "fr_CH"));
+    QMessageBox box(QMessageBox::Question, "t", "x", QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(box.button(QMessageBox::No)->text(), QStringLiteral("&Non"));
+    QCoreApplication::removeTranslator(&qt);
+    QTranslator none;
+    QVERIFY(!Startup::installQtTranslation(&none, "xx_XX"));
 }
 
 void TestApp::firstUseAskedOnce_data()
