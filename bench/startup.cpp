@@ -55,6 +55,7 @@ double timeToFirstPaint(const std::function<QMainWindow*()>& build)
 
 QMainWindow* buildVelmora()
 {
+    Startup::installStyle();
     return new Window;
 }
 

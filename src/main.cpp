@@ -11,6 +11,7 @@ int main(int argc, char* argv[])
 {
     Startup::prepareProcess();
     QApplication app(argc, argv);
+    Startup::installStyle();
     Startup::setApplicationNames();
 
     QTranslator translator;

@@ -1,5 +1,8 @@
 #include "app/startup.h"
 
+#include "app/iconstyle.h"
+
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QLibraryInfo>
@@ -16,6 +19,12 @@ void prepareProcess()
     if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+void installStyle()
+{
+    if (!qobject_cast<IconStyle*>(QApplication::style()))
+        QApplication::setStyle(new IconStyle);
 }
 
 void setApplicationNames()

@@ -9,6 +9,9 @@ namespace Startup {
 // What must happen before the application object exists: the web engine's process settings.
 void prepareProcess();
 
+// The application's style (once the application object exists).
+void installStyle();
+
 // Names that select the per-user settings store.
 void setApplicationNames();
 

@@ -1,6 +1,7 @@
 #include "testsupport.h"
 
 #include "app/headerwidget.h"
+#include "app/iconstyle.h"
 #include "app/homewidget.h"
 #include "app/startup.h"
 #include "app/window.h"
@@ -18,6 +19,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QSettings>
+#include <QStyle>
 #include <QTranslator>
 #include <QtTest>
 
@@ -85,6 +87,7 @@ private slots:
     void programStarts_data();
     void programStarts();
     void qtTextsFollowTheLanguage();
+    void styleKeepsMenuOverflowIcons();
     void firstUseAskedOnce_data();
     void firstUseAskedOnce();
     void menuStoresAutoUpdate();
@@ -225,6 +228,23 @@ void TestApp::qtTextsFollowTheLanguage()
     QCoreApplication::removeTranslator(&qt);
     QTranslator none;
     QVERIFY(!Startup::installQtTranslation(&none, "xx_XX"));
+}
+
+void TestApp::styleKeepsMenuOverflowIcons()
+{
+    const QStyle* before = QApplication::style();
+    const QIcon qtOwn = before->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
+    Startup::installStyle();
+    QVERIFY(qobject_cast<IconStyle*>(QApplication::style()));
+    for (auto pixmap : {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton}) {
+        const QIcon icon = QApplication::style()->standardIcon(pixmap);
+        QVERIFY(!icon.isNull());
+        QVERIFY(!icon.pixmap(16, 16).isNull());
+    }
+    QCOMPARE(QApplication::style()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton).pixmap(16, 16).size(),
+             qtOwn.pixmap(16, 16).size());
+    // Everything else is the platform style's.
+    QVERIFY(!QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning).isNull());
 }
 
 void TestApp::firstUseAskedOnce_data()

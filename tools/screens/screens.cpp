@@ -119,6 +119,7 @@ int main(int argc, char** argv)
 {
     Startup::prepareProcess();
     QApplication app(argc, argv);
+    Startup::installStyle();
     QStandardPaths::setTestModeEnabled(true);
     Startup::setApplicationNames();
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
