@@ -66,13 +66,13 @@ void Event::setEnd(const QString& seconds)
     end = fromSeconds(seconds);
 }
 
-void Event::setType(const QString& name)
+void Event::setType(QStringView name)
 {
-    if (name == QLatin1String("course"))
+    if (name == u"course")
         type = Course;
-    else if (name == QLatin1String("exercice"))
+    else if (name == u"exercice")
         type = Exercice;
-    else if (name == QLatin1String("practical"))
+    else if (name == u"practical")
         type = Practical;
     else
         type = Other;

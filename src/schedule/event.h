@@ -21,7 +21,7 @@ public:
     // Seconds since 1970-01-01 00:00:00 UTC as unsigned decimal text; anything else counts as 0.
     void setStart(const QString& seconds);
     void setEnd(const QString& seconds);
-    void setType(const QString& name);
+    void setType(QStringView name);
 
     static QString typeName(Event::Type type, bool translated);
     QString typeName(bool translated) const;

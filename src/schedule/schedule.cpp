@@ -211,7 +211,7 @@ bool Schedule::load()
             if (reader.name() == EVENT) {
                 Event event;
                 event.name = attributes.value(QStringLiteral("name")).toString();
-                event.setType(attributes.value(QStringLiteral("type")).toString());
+                event.setType(attributes.value(QStringLiteral("type")));
                 event.start = Event::fromSeconds(attributes.value(QStringLiteral("startDate")));
                 event.end = Event::fromSeconds(attributes.value(QStringLiteral("endDate")));
                 events.append(std::move(event));
