@@ -27,19 +27,11 @@ Q_DECLARE_METATYPE(HomeWidget::Card)
 
 namespace {
 
+using TestSupport::makeEvent;
+
 QDateTime at(int h, int mi, int s = 0)
 {
     return QDateTime(QDate(2011, 3, 7), QTime(h, mi, s));
-}
-
-Event makeEvent(const QString& name, const QDateTime& start, const QDateTime& end)
-{
-    Event e;
-    e.name = name;
-    e.start = start;
-    e.end = end;
-    e.type = Event::Course;
-    return e;
 }
 
 void writeFile(const QString& path)

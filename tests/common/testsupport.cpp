@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QInputDialog>
 #include <QLocale>
 #include <QMessageBox>
@@ -108,6 +109,25 @@ void answerIntDialog(int value)
         dialog->setIntValue(value);
         dialog->accept();
     });
+}
+
+Event makeEvent(const QString& name, const QDateTime& start, const QDateTime& end, Event::Type type,
+                const QStringList& locations, const QStringList& notes)
+{
+    Event event;
+    event.name = name;
+    event.start = start;
+    event.end = end;
+    event.type = type;
+    event.locations = locations;
+    event.notes = notes;
+    return event;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace TestSupport

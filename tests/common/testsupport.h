@@ -1,5 +1,8 @@
 #pragma once
 
+#include "schedule/event.h"
+
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -21,5 +24,13 @@ void whenModal(std::function<void(QWidget*)> answer, int timeoutMs = 10000);
 void answerMessageBox(int standardButton);
 void answerInputDialog(const QString& text);
 void answerIntDialog(int value);
+
+// An event of the timetable with the fields tests care about.
+Event makeEvent(const QString& name, const QDateTime& start, const QDateTime& end,
+                Event::Type type = Event::Course, const QStringList& locations = {},
+                const QStringList& notes = {});
+
+// The whole file, or nothing when it cannot be read.
+QByteArray readAll(const QString& path);
 
 } // namespace TestSupport

@@ -22,6 +22,9 @@
 
 namespace {
 
+using TestSupport::makeEvent;
+using TestSupport::readAll;
+
 // An event as another calendar program reads it back from the file, through libical.
 struct StoredEvent
 {
@@ -45,12 +48,6 @@ struct StoredCalendar
     QString displayName;
     QVector<StoredEvent> events;
 };
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void writeAll(const QString& path, const QByteArray& bytes)
 {
@@ -115,20 +112,6 @@ StoredCalendar readCalendar(const QString& path)
 QDateTime at(int y, int mo, int d, int h, int mi)
 {
     return QDateTime(QDate(y, mo, d), QTime(h, mi));
-}
-
-Event makeEvent(const QString& name, const QDateTime& start, const QDateTime& end,
-                Event::Type type = Event::Course, const QStringList& locations = {},
-                const QStringList& notes = {})
-{
-    Event e;
-    e.name = name;
-    e.start = start;
-    e.end = end;
-    e.type = type;
-    e.locations = locations;
-    e.notes = notes;
-    return e;
 }
 
 QStringList summariesOf(const StoredCalendar& calendar)

@@ -13,26 +13,12 @@ Q_DECLARE_METATYPE(Event::Type)
 
 namespace {
 
+using TestSupport::makeEvent;
+using TestSupport::readAll;
+
 QDateTime at(int y, int mo, int d, int h, int mi, int s = 0, int ms = 0)
 {
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms));
-}
-
-Event makeEvent(const QString& name, const QDateTime& start, const QDateTime& end,
-                Event::Type type = Event::Course)
-{
-    Event e;
-    e.name = name;
-    e.start = start;
-    e.end = end;
-    e.type = type;
-    return e;
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 void writeAll(const QString& path, const QByteArray& bytes)

@@ -18,20 +18,12 @@
 
 namespace {
 
+using TestSupport::makeEvent;
+
 QDate thisMonday()
 {
     const QDate today = QDate::currentDate();
     return today.addDays(1 - today.dayOfWeek());
-}
-
-Event makeEvent(const QString& name, const QDateTime& start, const QDateTime& end, Event::Type type = Event::Course)
-{
-    Event event;
-    event.name = name;
-    event.start = start;
-    event.end = end;
-    event.type = type;
-    return event;
 }
 
 // An event on the current week, `day` days after its Monday.
