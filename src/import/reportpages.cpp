@@ -157,10 +157,17 @@ public:
         std::array<qsizetype, 32> ends;
         const char16_t* const data = text.utf16();
         const char16_t* const end = data + text.size();
+        const quint32* const table = byFirstChar.data();
         for (const char16_t* p = data + std::clamp<qsizetype>(from, 0, text.size()); p < end; ++p) {
-            quint32 candidates = byFirstChar[*p & 0xFF];
+            // Most characters start nothing: four at a time, with one branch, until one might.
+            while (end - p >= 4
+                   && !(table[p[0] & 0xFF] | table[p[1] & 0xFF] | table[p[2] & 0xFF] | table[p[3] & 0xFF]))
+                p += 4;
+            quint32 candidates = 0;
+            while (p < end && !(candidates = table[*p & 0xFF]))
+                ++p;
             if (!candidates)
-                continue;
+                break;
             const qsizetype i = p - data;
             if ((candidates & stopBit) && matchesAt(text, i, stop)) {
                 stopAt = i;
