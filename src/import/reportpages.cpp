@@ -259,13 +259,21 @@ bool scanCell(QStringView row, qsizetype& cellPos, qsizetype& searchFrom, QStrin
     qsizetype close = -1;
     if (!open.isEmpty() && !end.isEmpty()) {
         const char16_t* const data = row.utf16();
+        const char16_t endFirst = end.utf16()[0];
+        const char16_t openFirst = open.utf16()[0];
         const qsizetype last = row.size() - end.size();
         for (qsizetype at = cellPos + open.size(); at <= last; ++at) {
-            if (data[at] == end.utf16()[0] && matchesAt(row, at, end)) {
+            // Both tags start with '<': Qt's character search reaches the next one faster.
+            if (endFirst == openFirst) {
+                at = row.indexOf(QChar(endFirst), at);
+                if (at < 0 || at > last)
+                    break;
+            }
+            if (data[at] == endFirst && matchesAt(row, at, end)) {
                 close = at;
                 break;
             }
-            if (data[at] == open.utf16()[0] && matchesAt(row, at, open))
+            if (data[at] == openFirst && matchesAt(row, at, open))
                 inner = at;
         }
     }
