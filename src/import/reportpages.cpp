@@ -214,12 +214,19 @@ private:
     std::array<char16_t, 32> secondChars{};
 };
 
+// The first "<tr" at or after `from`, as the previous row's look-ahead found it.
+struct RowOpening
+{
+    qsizetype from = -1;
+    qsizetype at = -1;
+};
+
 // nextRow, also telling which of the given marks (whose stop is the row end, "</tr>") the row
 // holds.
 bool scanRow(QStringView html, qsizetype& pos, QStringView& row, const RowMarkers& markers, const Marks& marks,
-             quint32& found)
+             quint32& found, RowOpening& next)
 {
-    const qsizetype open = find(html, markers.rowOpen, pos);
+    const qsizetype open = pos >= 0 && pos == next.from ? next.at : find(html, markers.rowOpen, pos);
     if (open < 0) {
         pos = -1;
         return false;
@@ -230,8 +237,16 @@ bool scanRow(QStringView html, qsizetype& pos, QStringView& row, const RowMarker
     qsizetype close = -1;
     found = marks.scan(html, start, true, close);
     // Only the next "<tr" after this "</tr>" is looked for, never the rest of the page: the
-    // next row's search starts at that "</tr>" anyway, so the page is read once.
-    if (close >= 0 && find(html, markers.rowOpen, close + markers.rowClose.size()) >= 0) {
+    // next row's search starts at that "</tr>" and takes what is found here, so the page is
+    // read once.
+    if (close >= 0) {
+        next.from = close;
+        next.at = find(html, markers.rowOpen, close);
+    }
+    qsizetype following = next.at;
+    if (close >= 0 && following >= 0 && following < close + markers.rowClose.size())
+        following = find(html, markers.rowOpen, close + markers.rowClose.size());
+    if (close >= 0 && following >= 0) {
         row = html.mid(start, close - start);
         return true;
     }
@@ -537,7 +552,8 @@ bool nextRow(const QString& html, int& pos, QString& row)
     QStringView view;
     quint32 marks = 0;
     const RowMarkers markers;
-    const bool found = scanRow(html, at, view, markers, Marks(markers.rowClose, {}), marks);
+    RowOpening next;
+    const bool found = scanRow(html, at, view, markers, Marks(markers.rowClose, {}), marks, next);
     pos = int(at);
     if (found)
         row = view.toString();
@@ -573,7 +589,8 @@ QVector<Event> readWeekPage(const QString& html, int weekCount)
     quint32 found = 0;
     QDate weekMonday;
     int dayIndex = -1;
-    while (scanRow(page, pos, row, markers.row, marks, found)) {
+    RowOpening next;
+    while (scanRow(page, pos, row, markers.row, marks, found, next)) {
         if (found & bit(Heading)) {
             weekMonday = headingDate(row, markers, weekMonday);
         } else if (found & weekdays) {
