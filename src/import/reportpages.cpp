@@ -311,18 +311,20 @@ QString withoutTags(QStringView piece)
     qsizetype open = piece.indexOf(QLatin1Char('<'));
     if (open < 0)
         return piece.toString();
-    QString text;
-    text.reserve(piece.size());
+    QString text(piece.size(), Qt::Uninitialized);
+    QChar* const begin = text.data();
+    QChar* out = begin;
     qsizetype from = 0;
     while (open >= 0) {
         const qsizetype close = piece.indexOf(QLatin1Char('>'), open + 1);
         if (close < 0)
             break;
-        text += piece.mid(from, open - from);
+        out = std::copy(piece.begin() + from, piece.begin() + open, out);
         from = close + 1;
         open = piece.indexOf(QLatin1Char('<'), from);
     }
-    text += piece.mid(from);
+    out = std::copy(piece.begin() + from, piece.end(), out);
+    text.truncate(out - begin);
     return text;
 }
 
@@ -435,10 +437,9 @@ Event readEventRow(QStringView row, const WeekMarkers& markers, const QDate& day
     }
 
     if (scanCell(row, cellPos, searchFrom, cell, markers.cell)) {
-        QString note;
-        note.reserve(markers.professor.size() + cell.size());
-        note.append(markers.professor).append(cell);
-        event.notes.append(note);
+        QString note(markers.professor.size() + cell.size(), Qt::Uninitialized);
+        std::copy(cell.begin(), cell.end(), std::copy(markers.professor.begin(), markers.professor.end(), note.data()));
+        event.notes.append(std::move(note));
     }
 
     // A row never spans two days; an unset or out-of-range time gives midnight.
