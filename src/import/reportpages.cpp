@@ -115,6 +115,19 @@ QStringView between(QStringView text, qsizetype from, qsizetype to)
 
 int number(QStringView text)
 {
+    // Plain digits, as the hours, minutes and dates of a report are, need no locale machinery.
+    if (!text.isEmpty() && text.size() <= 9) {
+        int value = 0;
+        for (const QChar c : text) {
+            if (c < u'0' || c > u'9') {
+                value = -1;
+                break;
+            }
+            value = value * 10 + (c.unicode() - u'0');
+        }
+        if (value >= 0)
+            return value;
+    }
     bool ok = false;
     const int value = text.toInt(&ok, 10);
     return ok ? value : 0;
