@@ -393,14 +393,26 @@ public:
     QDateTime at(const QDate& day, const QTime& time)
     {
         const qint64 key = day.toJulianDay() * 86400000 + (time.isValid() ? time.msecsSinceStartOfDay() : 0);
+        // The slots of the last few days answer from a small table before the hash is asked.
+        Recent& recent = recentSlots[std::size_t(quint64(key / 60000) % recentSlots.size())];
+        if (recent.used && recent.key == key)
+            return recent.dateTime;
         auto it = known.constFind(key);
         if (it == known.constEnd())
             it = known.insert(key, QDateTime(day, time));
+        recent = {true, key, *it};
         return *it;
     }
 
 private:
+    struct Recent
+    {
+        bool used = false;
+        qint64 key = 0;
+        QDateTime dateTime;
+    };
     QHash<qint64, QDateTime> known;
+    std::array<Recent, 61> recentSlots;
 };
 
 Event readEventRow(QStringView row, const WeekMarkers& markers, const QDate& day, LocalTimes& localTimes)
