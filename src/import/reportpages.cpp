@@ -115,6 +115,19 @@ QStringView between(QStringView text, qsizetype from, qsizetype to)
 
 int number(QStringView text)
 {
+    // Plain digits, as the hours, minutes and dates of a report are, need no locale machinery.
+    if (!text.isEmpty() && text.size() <= 9) {
+        int value = 0;
+        for (const QChar c : text) {
+            if (c < u'0' || c > u'9') {
+                value = -1;
+                break;
+            }
+            value = value * 10 + (c.unicode() - u'0');
+        }
+        if (value >= 0)
+            return value;
+    }
     bool ok = false;
     const int value = text.toInt(&ok, 10);
     return ok ? value : 0;
@@ -157,10 +170,17 @@ public:
         std::array<qsizetype, 32> ends;
         const char16_t* const data = text.utf16();
         const char16_t* const end = data + text.size();
+        const quint32* const table = byFirstChar.data();
         for (const char16_t* p = data + std::clamp<qsizetype>(from, 0, text.size()); p < end; ++p) {
-            quint32 candidates = byFirstChar[*p & 0xFF];
+            // Most characters start nothing: four at a time, with one branch, until one might.
+            while (end - p >= 4
+                   && !(table[p[0] & 0xFF] | table[p[1] & 0xFF] | table[p[2] & 0xFF] | table[p[3] & 0xFF]))
+                p += 4;
+            quint32 candidates = 0;
+            while (p < end && !(candidates = table[*p & 0xFF]))
+                ++p;
             if (!candidates)
-                continue;
+                break;
             const qsizetype i = p - data;
             if ((candidates & stopBit) && matchesAt(text, i, stop)) {
                 stopAt = i;
@@ -207,12 +227,19 @@ private:
     std::array<char16_t, 32> secondChars{};
 };
 
+// The first "<tr" at or after `from`, as the previous row's look-ahead found it.
+struct RowOpening
+{
+    qsizetype from = -1;
+    qsizetype at = -1;
+};
+
 // nextRow, also telling which of the given marks (whose stop is the row end, "</tr>") the row
 // holds.
 bool scanRow(QStringView html, qsizetype& pos, QStringView& row, const RowMarkers& markers, const Marks& marks,
-             quint32& found)
+             quint32& found, RowOpening& next)
 {
-    const qsizetype open = find(html, markers.rowOpen, pos);
+    const qsizetype open = pos >= 0 && pos == next.from ? next.at : find(html, markers.rowOpen, pos);
     if (open < 0) {
         pos = -1;
         return false;
@@ -223,8 +250,16 @@ bool scanRow(QStringView html, qsizetype& pos, QStringView& row, const RowMarker
     qsizetype close = -1;
     found = marks.scan(html, start, true, close);
     // Only the next "<tr" after this "</tr>" is looked for, never the rest of the page: the
-    // next row's search starts at that "</tr>" anyway, so the page is read once.
-    if (close >= 0 && find(html, markers.rowOpen, close + markers.rowClose.size()) >= 0) {
+    // next row's search starts at that "</tr>" and takes what is found here, so the page is
+    // read once.
+    if (close >= 0) {
+        next.from = close;
+        next.at = find(html, markers.rowOpen, close);
+    }
+    qsizetype following = next.at;
+    if (close >= 0 && following >= 0 && following < close + markers.rowClose.size())
+        following = find(html, markers.rowOpen, close + markers.rowClose.size());
+    if (close >= 0 && following >= 0) {
         row = html.mid(start, close - start);
         return true;
     }
@@ -252,13 +287,21 @@ bool scanCell(QStringView row, qsizetype& cellPos, qsizetype& searchFrom, QStrin
     qsizetype close = -1;
     if (!open.isEmpty() && !end.isEmpty()) {
         const char16_t* const data = row.utf16();
+        const char16_t endFirst = end.utf16()[0];
+        const char16_t openFirst = open.utf16()[0];
         const qsizetype last = row.size() - end.size();
         for (qsizetype at = cellPos + open.size(); at <= last; ++at) {
-            if (data[at] == end.utf16()[0] && matchesAt(row, at, end)) {
+            // Both tags start with '<': Qt's character search reaches the next one faster.
+            if (endFirst == openFirst) {
+                at = row.indexOf(QChar(endFirst), at);
+                if (at < 0 || at > last)
+                    break;
+            }
+            if (data[at] == endFirst && matchesAt(row, at, end)) {
                 close = at;
                 break;
             }
-            if (data[at] == open.utf16()[0] && matchesAt(row, at, open))
+            if (data[at] == openFirst && matchesAt(row, at, open))
                 inner = at;
         }
     }
@@ -281,18 +324,20 @@ QString withoutTags(QStringView piece)
     qsizetype open = piece.indexOf(QLatin1Char('<'));
     if (open < 0)
         return piece.toString();
-    QString text;
-    text.reserve(piece.size());
+    QString text(piece.size(), Qt::Uninitialized);
+    QChar* const begin = text.data();
+    QChar* out = begin;
     qsizetype from = 0;
     while (open >= 0) {
         const qsizetype close = piece.indexOf(QLatin1Char('>'), open + 1);
         if (close < 0)
             break;
-        text += piece.mid(from, open - from);
+        out = std::copy(piece.begin() + from, piece.begin() + open, out);
         from = close + 1;
         open = piece.indexOf(QLatin1Char('<'), from);
     }
-    text += piece.mid(from);
+    out = std::copy(piece.begin() + from, piece.end(), out);
+    text.truncate(out - begin);
     return text;
 }
 
@@ -348,14 +393,26 @@ public:
     QDateTime at(const QDate& day, const QTime& time)
     {
         const qint64 key = day.toJulianDay() * 86400000 + (time.isValid() ? time.msecsSinceStartOfDay() : 0);
+        // The slots of the last few days answer from a small table before the hash is asked.
+        Recent& recent = recentSlots[std::size_t(quint64(key / 60000) % recentSlots.size())];
+        if (recent.used && recent.key == key)
+            return recent.dateTime;
         auto it = known.constFind(key);
         if (it == known.constEnd())
             it = known.insert(key, QDateTime(day, time));
+        recent = {true, key, *it};
         return *it;
     }
 
 private:
+    struct Recent
+    {
+        bool used = false;
+        qint64 key = 0;
+        QDateTime dateTime;
+    };
     QHash<qint64, QDateTime> known;
+    std::array<Recent, 61> recentSlots;
 };
 
 Event readEventRow(QStringView row, const WeekMarkers& markers, const QDate& day, LocalTimes& localTimes)
@@ -405,10 +462,9 @@ Event readEventRow(QStringView row, const WeekMarkers& markers, const QDate& day
     }
 
     if (scanCell(row, cellPos, searchFrom, cell, markers.cell)) {
-        QString note;
-        note.reserve(markers.professor.size() + cell.size());
-        note.append(markers.professor).append(cell);
-        event.notes.append(note);
+        QString note(markers.professor.size() + cell.size(), Qt::Uninitialized);
+        std::copy(cell.begin(), cell.end(), std::copy(markers.professor.begin(), markers.professor.end(), note.data()));
+        event.notes.append(std::move(note));
     }
 
     // A row never spans two days; an unset or out-of-range time gives midnight.
@@ -522,7 +578,8 @@ bool nextRow(const QString& html, int& pos, QString& row)
     QStringView view;
     quint32 marks = 0;
     const RowMarkers markers;
-    const bool found = scanRow(html, at, view, markers, Marks(markers.rowClose, {}), marks);
+    RowOpening next;
+    const bool found = scanRow(html, at, view, markers, Marks(markers.rowClose, {}), marks, next);
     pos = int(at);
     if (found)
         row = view.toString();
@@ -558,7 +615,8 @@ QVector<Event> readWeekPage(const QString& html, int weekCount)
     quint32 found = 0;
     QDate weekMonday;
     int dayIndex = -1;
-    while (scanRow(page, pos, row, markers.row, marks, found)) {
+    RowOpening next;
+    while (scanRow(page, pos, row, markers.row, marks, found, next)) {
         if (found & bit(Heading)) {
             weekMonday = headingDate(row, markers, weekMonday);
         } else if (found & weekdays) {
