@@ -39,13 +39,7 @@ QDateTime morningAhead()
 Event makeEvent(const QString& name, const QDateTime& start, const QDateTime& end,
                 const QStringList& locations = QStringList(), Event::Type type = Event::Course)
 {
-    Event e;
-    e.name = name;
-    e.start = start;
-    e.end = end;
-    e.locations = locations;
-    e.type = type;
-    return e;
+    return TestSupport::makeEvent(name, start, end, type, locations);
 }
 
 // An event that is always still to come, whenever the test runs.

@@ -36,14 +36,7 @@ const QDate MONDAY(2011, 3, 7);
 Event makeEvent(const QString& name, Event::Type type, const QDateTime& start, const QDateTime& end,
                 const QStringList& locations = {}, const QStringList& notes = {})
 {
-    Event event;
-    event.name = name;
-    event.type = type;
-    event.start = start;
-    event.end = end;
-    event.locations = locations;
-    event.notes = notes;
-    return event;
+    return TestSupport::makeEvent(name, start, end, type, locations, notes);
 }
 
 Event at(const QString& name, Event::Type type, int day, int hour, const QStringList& locations = {})

@@ -1,5 +1,7 @@
 #include "testsupport.h"
 
+#include "eventlines.h"
+
 #include "campussim.h"
 #include "import/reportpages.h"
 #include "import/scheduleinternetloader.h"
@@ -96,23 +98,6 @@ QString className(int section, int semester, int index = 0)
 QString request(const QString& pathAndQuery)
 {
     return QStringLiteral("GET ") + pathAndQuery;
-}
-
-QString dateTimeText(const QDateTime& dateTime)
-{
-    return dateTime.isValid() ? dateTime.toString(QStringLiteral("yyyy-MM-dd hh:mm")) : QStringLiteral("invalid");
-}
-
-QStringList describe(const QVector<Event>& events)
-{
-    QStringList lines;
-    for (const Event& event : events) {
-        lines.append(event.name + QStringLiteral(" | ") + event.locations.join(QLatin1Char(','))
-                     + QStringLiteral(" | ") + event.notes.join(QLatin1Char(';')) + QStringLiteral(" | ")
-                     + Event::typeName(event.type, false) + QStringLiteral(" | ") + dateTimeText(event.start)
-                     + QStringLiteral(" | ") + dateTimeText(event.end));
-    }
-    return lines;
 }
 
 // The dates the loader asks for: today, then a week further (or back) each time.

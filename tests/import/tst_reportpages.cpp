@@ -1,5 +1,7 @@
 #include "testsupport.h"
 
+#include "eventlines.h"
+
 #include "import/reportpages.h"
 
 #include <QFile>
@@ -17,24 +19,6 @@ QString readData(const QString& name)
     if (!file.open(QIODevice::ReadOnly))
         return QString();
     return QString::fromUtf8(file.readAll());
-}
-
-QString dateTimeText(const QDateTime& dateTime)
-{
-    return dateTime.isValid() ? dateTime.toString(QStringLiteral("yyyy-MM-dd hh:mm")) : QStringLiteral("invalid");
-}
-
-// One line per event: name | rooms | notes | type | start | end.
-QStringList describe(const QVector<Event>& events)
-{
-    QStringList lines;
-    for (const Event& event : events) {
-        lines.append(event.name + QStringLiteral(" | ") + event.locations.join(QLatin1Char(','))
-                     + QStringLiteral(" | ") + event.notes.join(QLatin1Char(';')) + QStringLiteral(" | ")
-                     + Event::typeName(event.type, false) + QStringLiteral(" | ") + dateTimeText(event.start)
-                     + QStringLiteral(" | ") + dateTimeText(event.end));
-    }
-    return lines;
 }
 
 QString heading(const QString& date)
