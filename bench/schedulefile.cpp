@@ -100,8 +100,7 @@ int main(int argc, char** argv)
     // Each round times the program's pass and its bare twin back to back, so that both see the
     // same machine; the best of each over all rounds is compared.
     const int rounds = 25;
-    Schedule loaded;
-    loaded.setFileName(path);
+    int loadedEvents = 0;
     double save = 1e300, bareSave = 1e300, load = 1e300, bareLoad = 1e300;
     for (int i = 0; i < rounds; ++i) {
         save = std::min(save, timed([&] { schedule.save(); }));
@@ -110,12 +109,18 @@ int main(int argc, char** argv)
             f.open(QIODevice::WriteOnly | QIODevice::Truncate);
             bareWrite(*schedule.getEvents(), &f);
         }));
-        load = std::min(load, timed([&] { loaded.load(); }));
+        {
+            // As at start-up: into an empty store; releasing it afterwards is not part of loading.
+            Schedule loaded;
+            loaded.setFileName(path);
+            load = std::min(load, timed([&] { loaded.load(); }));
+            loadedEvents = loaded.size();
+        }
         bareLoad = std::min(bareLoad, timed([&] { bareRead(path); }));
     }
 
-    if (loaded.size() != 10000) {
-        std::printf("load read %d events instead of 10000\n", loaded.size());
+    if (loadedEvents != 10000) {
+        std::printf("load read %d events instead of 10000\n", loadedEvents);
         return 1;
     }
     std::printf("save 10000 events: %.2f ms, bare writer %.2f ms, ratio %.2f (goal <= 1.5)\n", save / 1e6,
