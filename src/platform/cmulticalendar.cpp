@@ -21,6 +21,11 @@ constexpr int StatusDone = 1;
 const char* const INDEX_FILE = "calendars.index";
 const char* const PRODUCT_ID = "-//Velmora//Velmora//EN";
 
+QString calendarFile(const QString& folder, const QString& name)
+{
+    return folder + name + QLatin1String(".ics");
+}
+
 bool isValidName(const QString& name)
 {
     if (name.isEmpty())
@@ -135,7 +140,7 @@ CCalendar* CMulticalendar::getCalendarByName(std::string name, int& error)
     const QString calendarName = QString::fromStdString(name);
     if (!isValidName(calendarName))
         return nullptr;
-    const QString path = folder + calendarName + QLatin1String(".ics");
+    const QString path = calendarFile(folder, calendarName);
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink()) {
         error = StatusDone;
@@ -171,7 +176,7 @@ void CMulticalendar::deleteCalendar(int id, int& error)
     const QString calendarName = index.nameOf(id);
     if (calendarName.isEmpty())
         return;
-    const QString path = folder + calendarName + QLatin1String(".ics");
+    const QString path = calendarFile(folder, calendarName);
     if (!QFileInfo(path).isFile() || !QFile::remove(path))
         return;
     error = StatusDone;
@@ -184,7 +189,7 @@ CCalendar* CMulticalendar::addCalendar(std::string name, CalendarColour, int, in
     const QString calendarName = QString::fromStdString(name);
     if (!isValidName(calendarName))
         return nullptr;
-    const QString path = folder + calendarName + QLatin1String(".ics");
+    const QString path = calendarFile(folder, calendarName);
     const QFileInfo info(path);
     if (info.exists() || info.isSymLink() || !QDir().mkpath(folder))
         return nullptr;

@@ -18,8 +18,6 @@ QMainWindow* create(QWidget* opener)
 
 void show(QMainWindow* window)
 {
-    if (QWidget* opener = window->parentWidget())
-        window->setGeometry(opener->window()->geometry());
     window->show();
     window->raise();
     window->activateWindow();
