@@ -1,4 +1,5 @@
 #include "app/constants.h"
+#include "app/homewidget.h"
 #include "app/startup.h"
 #include "app/window.h"
 
@@ -21,9 +22,11 @@ int main(int argc, char* argv[])
 
     int code = 0;
     {
+        Startup::holdWebEngine();
         Window window;
         window.setAttribute(Qt::WidgetAttribute(WA_StackedWindow));
         QDir().mkpath(DATA_DIR());
+        Startup::releaseWebEngineAfterFirstPaint(window.dashboard());
         window.show();
         code = app.exec();
     }

@@ -8,12 +8,14 @@
 
 class QNetworkAccessManager;
 class QVariant;
-class QWebEngineView;
 class QWidget;
 
 // The one way the program reads web pages: an off-screen page that loads a URL and reports
 // "finished, ok, html" together, where html is the document as the engine serialises it after
-// the page's own scripts ran. The engine is created on the first load, not before.
+// the page's own scripts ran. The engine is created on the first load, not before: it lives in
+// a module of its own (velmora-webengine.so) that is loaded then, so that a start that shows no
+// page never maps the engine's libraries. $VELMORA_WEB_MODULE names another module file. When
+// the module cannot be loaded, one message says why on the debug output and every load fails.
 //
 // All pages of the process share one off-the-record profile: cookies live as long as the process
 // and are seen by every page and by every page's networkAccessManager().
@@ -48,15 +50,28 @@ public:
     // A network manager whose cookies mirror the page's, so a request sent beside the page
     // carries the page's session (and cookies it receives reach the page); it trusts the same
     // extra certificates as the page, and every request is aborted after the bounded wait.
-    // Creates the engine, like a load.
+    // Creates the engine at once, like a load that is not held (see holdEngine()). Without the
+    // module, each of its requests fails.
     QNetworkAccessManager* networkAccessManager();
 
     // A view that shows this page (for the few readers that also display it), owned by
-    // `parent`. A page has one view at a time: while it exists it is returned again.
-    QWebEngineView* view(QWidget* parent);
+    // `parent`. A page has one view at a time: while it exists it is returned again. Without the
+    // module it is an empty widget.
+    QWidget* view(QWidget* parent);
 
     // Whether any WebPage of this process has created the engine yet.
     static bool engineCreated();
+
+    // From holdEngine() to releaseEngine(), a load or setHtml() of a page that has no engine yet
+    // waits without starting it: it is loading, can be stopped or replaced, and fails after the
+    // bounded wait; releaseEngine() starts the loads still waiting. The start-up holds the engine
+    // until the main window has been painted once.
+    static void holdEngine();
+    static void releaseEngine();
+
+    // Loads the module and starts the engine now, without a page, so that the next load does
+    // not wait for it. Does nothing once the engine runs or when the module cannot be loaded.
+    static void startEngine();
 
     // Quotes a text as a JavaScript string literal, so that no value can end the literal (nor the
     // script element it may be written into).

@@ -265,7 +265,7 @@ void TestPlatform::lateEngineSignalsAreNotTaken()
 {
     QFETCH(bool, stopWhenStarted);
     WebPage page;
-    std::unique_ptr<QWebEngineView> view(page.view(nullptr));
+    std::unique_ptr<QWebEngineView> view(qobject_cast<QWebEngineView*>(page.view(nullptr)));
     QWebEnginePage* engine = view->page();
     QSignalSpy spy(&page, &WebPage::loadFinished);
     bool startTold = false;
@@ -583,7 +583,7 @@ void TestPlatform::viewShowsThePage()
     QWidget window;
     window.resize(800, 480);
     auto* page = new WebPage;
-    QWebEngineView* view = page->view(&window);
+    auto* view = qobject_cast<QWebEngineView*>(page->view(&window));
     QVERIFY(view);
     QCOMPARE(view->parentWidget(), &window);
     QCOMPARE(page->view(&window), view);

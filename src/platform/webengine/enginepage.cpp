@@ -1,4 +1,4 @@
-#include "platform/webpage.h"
+#include "platform/webengine/enginepage.h"
 
 #include "platform/locations.h"
 
@@ -138,10 +138,10 @@ protected:
 // still be on its way when a new load() or stop() is issued, and a stop issued just after the
 // engine began a navigation is followed by that navigation's start and end. Counting those
 // stale signals is what ties each end to the load it belongs to.
-class WebPage::Private
+class EnginePage::Private
 {
 public:
-    explicit Private(WebPage* q)
+    explicit Private(EnginePage* q)
         : q(q)
     {
         timer.setSingleShot(true);
@@ -160,7 +160,8 @@ public:
     void onEngineEnded(const QWebEngineLoadingInfo& info);
     void fetchHtml();
 
-    WebPage* q;
+    EnginePage* q;
+    std::function<void(bool, const QString&)> finished;
     QWebEnginePage* page = nullptr;
     QPointer<QWebEngineView> shownIn;
     NetworkManager* manager = nullptr;
@@ -180,7 +181,7 @@ public:
     int ignoreStarts = 0;            // start-and-end pairs still to come for reported loads
 };
 
-void WebPage::Private::ensurePage()
+void EnginePage::Private::ensurePage()
 {
     if (page)
         return;
@@ -198,7 +199,7 @@ void WebPage::Private::ensurePage()
     });
 }
 
-void WebPage::Private::begin(const std::function<void()>& startLoad)
+void EnginePage::Private::begin(const std::function<void()>& startLoad)
 {
     ensurePage();
     silence();
@@ -210,7 +211,7 @@ void WebPage::Private::begin(const std::function<void()>& startLoad)
     startLoad();
 }
 
-void WebPage::Private::track()
+void EnginePage::Private::track()
 {
     ++generation;
     active = true;
@@ -220,7 +221,7 @@ void WebPage::Private::track()
     timer.start(Locations::networkTimeoutMs());
 }
 
-void WebPage::Private::silence()
+void EnginePage::Private::silence()
 {
     ++generation;
     active = false;
@@ -230,7 +231,7 @@ void WebPage::Private::silence()
     timer.stop();
 }
 
-void WebPage::Private::abandonEngineLoad()
+void EnginePage::Private::abandonEngineLoad()
 {
     if (engineOpen)
         ignoreOpenEnd = true;
@@ -239,21 +240,23 @@ void WebPage::Private::abandonEngineLoad()
     page->triggerAction(QWebEnginePage::Stop);
 }
 
-void WebPage::Private::fail()
+void EnginePage::Private::fail()
 {
     abandonEngineLoad();
     finish(false, QString());
 }
 
-void WebPage::Private::finish(bool ok, const QString& html)
+void EnginePage::Private::finish(bool ok, const QString& html)
 {
     const bool followUp = pageNavigated;
     const bool followUpEnded = pageNavigationEnded;
     const bool followUpOk = pageNavigationOk;
     silence();
     const quint64 reported = generation;
-    QPointer<WebPage> guard(q);
-    emit q->loadFinished(ok, html);
+    QPointer<EnginePage> guard(q);
+    // A copy: the receiver may delete this page, and the callback with it.
+    const auto report = finished;
+    report(ok, html);
     // The page moved on by itself while this load was being read: that navigation is reported
     // next, unless a receiver has already started something else.
     if (!guard || !followUp || generation != reported)
@@ -267,7 +270,7 @@ void WebPage::Private::finish(bool ok, const QString& html)
         finish(false, QString());
 }
 
-void WebPage::Private::onEngineStarted()
+void EnginePage::Private::onEngineStarted()
 {
     engineOpen = true;
     ignoreOpenEnd = false;
@@ -281,7 +284,7 @@ void WebPage::Private::onEngineStarted()
     }
 }
 
-void WebPage::Private::onEngineEnded(const QWebEngineLoadingInfo& info)
+void EnginePage::Private::onEngineEnded(const QWebEngineLoadingInfo& info)
 {
     engineOpen = false;
     if (ignoreOpenEnd) {
@@ -303,7 +306,7 @@ void WebPage::Private::onEngineEnded(const QWebEngineLoadingInfo& info)
         finish(false, QString());
 }
 
-void WebPage::Private::fetchHtml()
+void EnginePage::Private::fetchHtml()
 {
     awaitingHtml = true;
     const quint64 expected = generation;
@@ -314,13 +317,13 @@ void WebPage::Private::fetchHtml()
     });
 }
 
-WebPage::WebPage(QObject* parent)
-    : QObject(parent)
-    , d(new Private(this))
+EnginePage::EnginePage(const std::function<void(bool ok, const QString& html)>& finished)
+    : d(new Private(this))
 {
+    d->finished = finished;
 }
 
-WebPage::~WebPage()
+EnginePage::~EnginePage()
 {
     *d->alive = false;
     d->timer.stop();
@@ -328,23 +331,23 @@ WebPage::~WebPage()
     delete d;
 }
 
-void WebPage::load(const QUrl& url)
+void EnginePage::load(const QUrl& url)
 {
     d->begin([this, url] { d->page->load(url); });
 }
 
-void WebPage::setHtml(const QString& html, const QUrl& baseUrl)
+void EnginePage::setHtml(const QString& html, const QUrl& baseUrl)
 {
     d->begin([this, html, baseUrl] { d->page->setHtml(html, baseUrl); });
 }
 
-void WebPage::stop()
+void EnginePage::stop()
 {
     if (d->active)
         d->fail();
 }
 
-void WebPage::runJavaScript(const QString& script, const std::function<void(const QVariant&)>& result)
+void EnginePage::runJavaScript(const QString& script, const std::function<void(const QVariant&)>& result)
 {
     const std::shared_ptr<bool> living = d->alive;
     auto answer = [living, result](const QVariant& value) {
@@ -358,24 +361,24 @@ void WebPage::runJavaScript(const QString& script, const std::function<void(cons
     d->page->runJavaScript(script, answer);
 }
 
-QUrl WebPage::url() const
+QUrl EnginePage::url() const
 {
     return d->page ? d->page->url() : QUrl();
 }
 
-bool WebPage::isLoading() const
+bool EnginePage::isLoading() const
 {
     return d->active;
 }
 
-QNetworkAccessManager* WebPage::networkAccessManager()
+QNetworkAccessManager* EnginePage::networkAccessManager()
 {
     if (!d->manager)
         d->manager = new NetworkManager(this);
     return d->manager;
 }
 
-QWebEngineView* WebPage::view(QWidget* parent)
+QWidget* EnginePage::view(QWidget* parent)
 {
     d->ensurePage();
     if (!d->shownIn) {
@@ -385,44 +388,12 @@ QWebEngineView* WebPage::view(QWidget* parent)
     return d->shownIn;
 }
 
-bool WebPage::engineCreated()
+void EnginePage::startEngine()
 {
-    return engineExists;
+    profile();
 }
 
-QString WebPage::scriptString(const QString& text)
+bool EnginePage::engineCreated()
 {
-    QString out;
-    out.reserve(text.size() + 2);
-    out += QLatin1Char('\'');
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        const char16_t u = c.unicode();
-        switch (u) {
-        case '\\': out += QLatin1String("\\\\"); continue;
-        case '\'': out += QLatin1String("\\'"); continue;
-        case '"': out += QLatin1String("\\\""); continue;
-        case '\n': out += QLatin1String("\\n"); continue;
-        case '\r': out += QLatin1String("\\r"); continue;
-        case '/':
-            // "</script>" inside a literal would end the script element it is written into.
-            if (i > 0 && text.at(i - 1) == QLatin1Char('<')) {
-                out += QLatin1String("\\/");
-                continue;
-            }
-            break;
-        default:
-            break;
-        }
-        const bool loneSurrogate = c.isSurrogate()
-            && !(c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-            && !(c.isLowSurrogate() && i > 0 && text.at(i - 1).isHighSurrogate());
-        // U+2028 and U+2029 end a line, and so a literal, in older engines.
-        if (u < 0x20 || u == 0x7F || u == 0x2028 || u == 0x2029 || loneSurrogate)
-            out += QStringLiteral("\\u%1").arg(uint(u), 4, 16, QLatin1Char('0'));
-        else
-            out += c;
-    }
-    out += QLatin1Char('\'');
-    return out;
+    return engineExists;
 }

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <QtPlugin>
+
+#include <functional>
+
+class QNetworkAccessManager;
+class QVariant;
+class QWidget;
+
+// What the program asks of the web module, the one library that links the web engine. The
+// module is loaded on the first page that needs the engine, so that a start that shows no page
+// never pays for the engine's libraries. Only virtual calls cross the boundary: the module needs
+// no symbol of the program.
+class WebEngineModule
+{
+public:
+    // The engine side of one WebPage, with the same behaviour as WebPage documents (except that
+    // it always has the engine at hand). `finished` stands for WebPage::loadFinished.
+    class Page
+    {
+    public:
+        virtual ~Page() = default;
+
+        virtual void load(const QUrl& url) = 0;
+        virtual void setHtml(const QString& html, const QUrl& baseUrl) = 0;
+        virtual void stop() = 0;
+        virtual void runJavaScript(const QString& script, const std::function<void(const QVariant&)>& result) = 0;
+        virtual QUrl url() const = 0;
+        virtual bool isLoading() const = 0;
+        virtual QNetworkAccessManager* networkAccessManager() = 0;
+        virtual QWidget* view(QWidget* parent) = 0;
+    };
+
+    virtual ~WebEngineModule() = default;
+
+    // A page that reports each load through `finished`; the caller deletes it.
+    virtual Page* createPage(const std::function<void(bool ok, const QString& html)>& finished) = 0;
+
+    // Starts the engine without loading anything, so that the next page does not wait for it.
+    virtual void startEngine() = 0;
+
+    // Whether the engine has been started in this process.
+    virtual bool engineCreated() const = 0;
+};
+
+#define WebEngineModule_iid "ch.corvalis.Velmora.WebEngineModule/1"
+Q_DECLARE_INTERFACE(WebEngineModule, WebEngineModule_iid)
