@@ -1,16 +1,22 @@
-// Start-up: building the main window with an empty timetable and showing it until its first
-// paint, against a bare QMainWindow with a label shown the same way. Each start is measured in a
-// fresh child process of this run, as a user's start is cold; repeated window construction in one
-// process is printed too.
+// Start-up: the real program, from exec to exit, with an empty timetable and automatic updating
+// off, told to quit right after its first paint; against a bare Qt Widgets program that shows a
+// QMainWindow with a label at 800 x 480 and quits after its first paint (built beside this
+// benchmark, without the web engine). Both are whole fresh processes, run in turns: what the
+// program's libraries cost to link and initialise is part of what is measured, as it is of a
+// user's start. The same windows built again inside one process are printed too, for what the
+// window alone costs; those figures hide the start-up and are not the goal.
+#include "processrun.h"
+
 #include "app/startup.h"
 #include "app/window.h"
 #include "platform/webpage.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QMainWindow>
-#include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -20,6 +26,8 @@
 #include <functional>
 
 namespace {
+
+constexpr int Runs = 15;
 
 class PaintWatcher : public QObject
 {
@@ -66,20 +74,10 @@ QMainWindow* buildBare()
     return w;
 }
 
-// The best of `runs` cold starts of one kind, each in its own process.
-double coldStart(const QString& kind, int runs)
+bool engineLibraryMapped()
 {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), kind});
-        child.waitForFinished(60000);
-        bool ok = false;
-        const double ns = child.readAllStandardOutput().trimmed().toDouble(&ok);
-        if (ok)
-            best = std::min(best, ns);
-    }
-    return best;
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return !maps.open(QIODevice::ReadOnly) || maps.readAll().contains("libQt6WebEngine");
 }
 
 } // namespace
@@ -98,43 +96,50 @@ int main(int argc, char** argv)
     QSettings().setValue(QStringLiteral("first_use"), QStringLiteral("false"));
     QSettings().sync();
 
-    const QStringList args = app.arguments();
-    if (args.size() == 3 && args.at(2) == QLatin1String("pair")) {
-        // Both in one fresh process, the bare window first: it pays for the platform's own
-        // start (fonts, the window system), and the main window then pays only for itself.
-        const double bare = timeToFirstPaint(buildBare);
-        const double velmora = timeToFirstPaint(buildVelmora);
-        std::printf("%.0f %.0f\n", bare, velmora);
-        return 0;
+    // The program's own settings for its runs: no question at the first start, no updates.
+    QTemporaryDir home;
+    {
+        QSettings settings(home.filePath(QStringLiteral("config/Corvalis prod/Velmora.conf")), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("first_use"), QStringLiteral("false"));
+        settings.setValue(QStringLiteral("auto_update"), false);
     }
-    if (args.size() == 3 && args.at(1) == QLatin1String("--child")) {
-        const bool velmora = args.at(2) == QLatin1String("velmora");
-        const double ns = timeToFirstPaint(velmora ? buildVelmora : buildBare);
-        std::printf("%.0f\n", ns);
-        // A window that started the web engine would not be a fast start.
-        return velmora && WebPage::engineCreated() ? 1 : 0;
-    }
+    QDir().mkpath(home.filePath(QStringLiteral("data")));
+    const QMap<QString, QString> velmoraEnv{
+        {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")},
+        {QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config"))},
+        {QStringLiteral("VELMORA_DATA_DIR"), home.filePath(QStringLiteral("data")) + QLatin1Char('/')},
+        {QStringLiteral("VELMORA_QUIT_AFTER_FIRST_PAINT"), QStringLiteral("1")},
+    };
+    const QMap<QString, QString> bareEnv{{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")}};
 
-    const double velmoraCold = coldStart(QStringLiteral("velmora"), 10);
-    const double bareCold = coldStart(QStringLiteral("bare"), 10);
-    std::printf("start-up to first paint (each in its own fresh process): main window %.2f ms, "
-                "bare window %.2f ms, ratio %.2f\n",
-                velmoraCold / 1e6, bareCold / 1e6, velmoraCold / bareCold);
-
-    double pairBare = 1e300, pairVelmora = 1e300;
-    for (int i = 0; i < 10; ++i) {
-        QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), QStringLiteral("pair")});
-        child.waitForFinished(60000);
-        const QList<QByteArray> times = child.readAllStandardOutput().trimmed().split(' ');
-        if (times.size() == 2) {
-            pairBare = std::min(pairBare, times.at(0).toDouble());
-            pairVelmora = std::min(pairVelmora, times.at(1).toDouble());
-        }
+    // One of each first, unmeasured: the disk cache holds both programs' libraries from then on.
+    const ProcessRun::Result check = ProcessRun::run(QStringLiteral(VELMORA_BINARY), {}, velmoraEnv);
+    const ProcessRun::Result bareCheck = ProcessRun::run(QStringLiteral(BARE_WINDOW), {}, bareEnv);
+    if (!check.ok || !bareCheck.ok) {
+        std::printf("the program or the bare window did not start and quit by itself\n");
+        return 1;
     }
-    std::printf("start-up to first paint (one process, bare window first): main window %.2f ms, "
-                "bare window %.2f ms, ratio %.2f (goal <= 1.5)\n",
-                pairVelmora / 1e6, pairBare / 1e6, pairVelmora / pairBare);
+    std::vector<double> velmoraTimes, bareTimes, velmoraPeaks, barePeaks;
+    for (int i = 0; i < Runs; ++i) {
+        const ProcessRun::Result velmora = ProcessRun::run(QStringLiteral(VELMORA_BINARY), {}, velmoraEnv);
+        const ProcessRun::Result bare = ProcessRun::run(QStringLiteral(BARE_WINDOW), {}, bareEnv);
+        if (!velmora.ok || !bare.ok)
+            return 1;
+        velmoraTimes.push_back(velmora.seconds);
+        bareTimes.push_back(bare.seconds);
+        velmoraPeaks.push_back(velmora.peakMiB);
+        barePeaks.push_back(bare.peakMiB);
+    }
+    const double time = ProcessRun::median(velmoraTimes);
+    const double bareTime = ProcessRun::median(bareTimes);
+    const double peak = ProcessRun::median(velmoraPeaks);
+    const double barePeak = ProcessRun::median(barePeaks);
+    std::printf("whole start, exec to first paint and exit (medians of %d fresh processes): velmora %.1f ms, "
+                "bare window %.1f ms, ratio %.2f (goal <= 1.2)\n",
+                Runs, time * 1e3, bareTime * 1e3, time / bareTime);
+    std::printf("peak resident memory of the same runs: velmora %.1f MiB, bare window %.1f MiB, ratio %.2f "
+                "(goal <= 1.3)\n",
+                peak, barePeak, peak / barePeak);
 
     timeToFirstPaint(buildBare);
     timeToFirstPaint(buildVelmora);
@@ -143,9 +148,11 @@ int main(int argc, char** argv)
         warmBare = std::min(warmBare, timeToFirstPaint(buildBare));
         warm = std::min(warm, timeToFirstPaint(buildVelmora));
     }
-    std::printf("the same windows built again in one process: main window %.2f ms, bare window %.2f ms, "
-                "ratio %.2f\n",
+    std::printf("the windows alone, built again in one running process (not the goal): main window %.2f ms, "
+                "bare window %.2f ms, ratio %.2f\n",
                 warm / 1e6, warmBare / 1e6, warm / warmBare);
-    std::printf("web engine created during start-up: %s\n", WebPage::engineCreated() ? "yes" : "no");
-    return WebPage::engineCreated() ? 1 : 0;
+    const bool mapped = engineLibraryMapped();
+    std::printf("web engine created by the main window: %s; its libraries mapped: %s\n",
+                WebPage::engineCreated() ? "yes" : "no", mapped ? "yes" : "no");
+    return WebPage::engineCreated() || mapped ? 1 : 0;
 }
