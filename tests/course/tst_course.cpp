@@ -359,7 +359,7 @@ void TestCourse::nextEventTexts_data()
                                  << later.dateString() + "\n13:15 - 15:00";
     QTest::newRow("markup in the title")
         << makeEvent("Analyse <i>II</i>", now.addSecs(3600), now.addSecs(2 * 3600), {"CO 1"})
-        << "<b>Analyse <i>II</i> (course)</b>" << "10:00 - 11:00";
+        << "<b>Analyse &lt;i&gt;II&lt;/i&gt; (course)</b>" << "10:00 - 11:00";
 }
 
 void TestCourse::nextEventTexts()
