@@ -941,12 +941,17 @@ void TestCourse::weeklyPageMustBeAReport()
         });
     auto disconnectLater = qScopeGuard([connection] { disconnect(connection); });
 
+    auto* loader = card.findChild<ScheduleInternetLoader*>();
+    QVERIFY(loader);
+    QSignalSpy finished(loader, &ScheduleInternetLoader::loadFinished);
     QSignalSpy modified(&schedule, &Schedule::modified);
     DialogScript script({"int:2", "item:Informatique", "item:" + className});
     card.download();
-    const int endState = imported ? CourseWidget::Normal : CourseWidget::Error;
-    QTRY_COMPARE_WITH_TIMEOUT(card.currentState(), endState, 60000);
+    QVERIFY(finished.count() > 0 || finished.wait(60000));
     qDebug() << server.requestLog();
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.at(0).at(0).toBool(), imported);
+    QCOMPARE(card.currentState(), int(imported ? CourseWidget::Normal : CourseWidget::Error));
     QCOMPARE(script.unexpected, 0);
     QCOMPARE(reports, 2);
 
