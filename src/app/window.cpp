@@ -9,6 +9,8 @@
 #include "views/schedulewidget.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QSettings>
@@ -19,6 +21,9 @@ Window::Window(QWidget* parent)
     , autoUpdateAction(nullptr)
 {
     schedule.load();
+    // Queued: the save that makes the copy runs in the middle of a removal or an import, which
+    // finishes before the user is told.
+    connect(&schedule, &Schedule::damagedFileKept, this, &Window::onDamagedFileKept, Qt::QueuedConnection);
 
     home = new HomeWidget(&schedule, nullptr);
     setCentralWidget(home);
@@ -130,6 +135,19 @@ void Window::exportSchedule()
     } else {
         QMessageBox::warning(parent, tr("Warning"), tr("The export to the calendar failed."));
     }
+}
+
+void Window::onDamagedFileKept(const QString& copy)
+{
+    QWidget* front = QApplication::activeWindow();
+    QMessageBox box(QMessageBox::Warning, tr("Warning"),
+                    tr("The timetable file was damaged: only the events before the damage could be read. "
+                       "The damaged file has been kept as %1.")
+                        .arg(QDir::toNativeSeparators(copy)),
+                    QMessageBox::Ok, front ? front : this);
+    // A folder name is no markup.
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 void Window::autoUpdateModeChange(bool autoUpOn)

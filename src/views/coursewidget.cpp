@@ -157,16 +157,18 @@ void CourseWidget::update(const QDateTime& now)
         return;
     }
 
-    // Titles come from the report pages with their markup, which is meant to show.
+    // The title is bold; the name inside it is outside text and is shown as written, so that
+    // no markup in it can make the label load anything.
     mainLabel->setTextFormat(Qt::RichText);
-    mainLabel->setText(QStringLiteral("<b>") + next.titleString() + QStringLiteral("</b>"));
+    mainLabel->setText(QStringLiteral("<b>") + next.titleString().toHtmlEscaped() + QStringLiteral("</b>"));
 
     const QString rooms = next.locationsString(QStringLiteral("\n"));
     if (rooms.isEmpty()) {
         roomButton->setText(tr("No specified\nroom."));
         roomButton->setEnabled(false);
     } else {
-        roomButton->setText(rooms);
+        // A button reads "&" as a shortcut marker; doubled, it shows as written.
+        roomButton->setText(QString(rooms).replace(QLatin1Char('&'), QStringLiteral("&&")));
         roomButton->setEnabled(true);
     }
 

@@ -87,6 +87,8 @@ private slots:
     void windowLoadsTimetable();
 
     void windowStartsWithWhatCouldBeRead();
+    void damagedFileKeptAndTold_data();
+    void damagedFileKeptAndTold();
     void viewWindowsStack();
     void removalInEventViewRedrawsWeek();
     void exportReportsItsOutcome_data();
@@ -357,6 +359,73 @@ void TestApp::windowStartsWithWhatCouldBeRead()
     QVERIFY(labelShowing(window.findChild<HeaderWidget*>(), "Kept"));
     // Nothing is written at start-up: the cut file stays as it was for the user to recover.
     QCOMPARE(QFileInfo(file).size(), qint64(bytes.indexOf("Lost to")));
+}
+
+void TestApp::damagedFileKeptAndTold_data()
+{
+    QTest::addColumn<QString>("translation");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("English") << QString() << "Warning"
+                             << "The timetable file was damaged: only the events before the damage could be read. "
+                                "The damaged file has been kept as %1.";
+    QTest::newRow("French") << ":/translations/Velmora_fr.qm" << "Avertissement"
+                            << "Le fichier de l'emploi du temps \u00e9tait endommag\u00e9 : seuls les \u00e9v\u00e8nements "
+                               "plac\u00e9s avant le dommage ont pu \u00eatre lus. Le fichier endommag\u00e9 a \u00e9t\u00e9 "
+                               "conserv\u00e9 sous %1.";
+}
+
+void TestApp::damagedFileKeptAndTold()
+{
+    QFETCH(QString, translation);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QTranslator translator;
+    if (!translation.isEmpty()) {
+        QVERIFY(translator.load(translation));
+        QCoreApplication::installTranslator(&translator);
+    }
+    auto untranslate = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
+
+    QSettings().setValue("first_use", "false");
+    const QDateTime now = QDateTime::currentDateTime();
+    Schedule stored(QVector<Event>{makeEvent("Kept", now.addSecs(-600), now.addSecs(3600)),
+                                   makeEvent("After the damage", now.addSecs(7200), now.addSecs(9000))},
+                    nullptr);
+    const QString file = dataDir.filePath("schedule.xml");
+    const QString copy = file + ".damaged";
+    QFile::remove(copy);
+    stored.setFileName(file);
+    QVERIFY(stored.save());
+    QByteArray bytes = TestSupport::readAll(file);
+    bytes.truncate(bytes.indexOf("After the damage") + 5);
+    QFile cut(file);
+    QVERIFY(cut.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    cut.write(bytes);
+    cut.close();
+
+    Window window;
+    QCOMPARE(window.timetable()->size(), 1);
+    QVERIFY(!QFile::exists(copy));
+
+    QStringList boxes;
+    Qt::TextFormat format = Qt::AutoText;
+    TestSupport::whenModal([&](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            boxes << box->windowTitle() + '|' + box->text();
+            format = box->textFormat();
+        }
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+    });
+    // The first change saves the timetable: the damaged file is copied aside first.
+    window.timetable()->removeEvent(&window.timetable()->getEvents()->at(0));
+    QVERIFY(window.timetable()->save());
+    QCOMPARE(TestSupport::readAll(copy), bytes);
+    QTRY_COMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first(), title + '|' + text.arg(QDir::toNativeSeparators(copy)));
+    QCOMPARE(format, Qt::PlainText);
+    QFile::remove(copy);
 }
 
 namespace {

@@ -408,7 +408,8 @@ void TestNavigation::faults()
 void TestNavigation::pagesWithoutOptionsLeadOn()
 {
     // Pages that are not what was expected are read all the same: no options, so the empty
-    // choices send 0, and the report holds no events.
+    // choices send 0. A weekly page that is no report (no week heading) ends the download as
+    // failed, instead of counting as a week without events.
     sim.setFault(Fault::Garbage);
     QWidget card;
     ScheduleInternetLoader loader(&card);
@@ -417,7 +418,7 @@ void TestNavigation::pagesWithoutOptionsLeadOn()
     const QList<bool> results
             = download(loader, {Answer::weeks(1), Answer::choose(QString()), Answer::choose(QString())}, seen);
     qDebug() << results << sim.requestLog();
-    QCOMPARE(results, QList<bool>{true});
+    QCOMPARE(results, QList<bool>{false});
     QCOMPARE(sim.requestLog(), (QStringList{request(ReportPages::startPath()),
                                             request(ReportPages::classListPath(0, 0, Today)),
                                             request(ReportPages::reportPath(0, 0, 0, Today))}));
