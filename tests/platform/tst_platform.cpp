@@ -6,6 +6,7 @@
 #include "testsupport.h"
 
 #include "app/startup.h"
+#include "platform/networkaccess.h"
 #include "platform/webpage.h"
 
 #include <QApplication>
@@ -425,11 +426,15 @@ void TestPlatform::certificates()
     QCOMPARE(spy.at(0).at(0).toBool(), loaded);
     QCOMPARE(spy.at(0).at(1).toString().contains(QLatin1String("scripted")), loaded);
 
-    QNetworkReply::NetworkError error = QNetworkReply::NoError;
-    const QByteArray body = getAndWait(page.networkAccessManager(), url, &error);
-    qDebug() << error;
-    QCOMPARE(error, managerError);
-    QCOMPARE(body.contains("served"), loaded);
+    // The page's manager and a plain one apply the same rule.
+    NetworkAccess door;
+    for (QNetworkAccessManager* manager : {page.networkAccessManager(), static_cast<QNetworkAccessManager*>(&door)}) {
+        QNetworkReply::NetworkError error = QNetworkReply::NoError;
+        const QByteArray body = getAndWait(manager, url, &error);
+        qDebug() << error;
+        QCOMPARE(error, managerError);
+        QCOMPARE(body.contains("served"), loaded);
+    }
 }
 
 void TestPlatform::cookiesSharedWithManager()
