@@ -18,6 +18,8 @@
 
 #include <memory>
 
+Q_DECLARE_METATYPE(CampusSim::Fault)
+
 namespace {
 
 const int ReplyWait = 20000;
@@ -26,9 +28,12 @@ const int ReplyWait = 20000;
 //   /door/redirect/<n>        n redirects, then a page saying "arrived"
 //   /door/body?size=<n>       n bytes
 //   /door/deflated?size=<n>   n bytes once inflated, sent compressed (a few hundred bytes)
+//   /door/trickle             a page of 64 KiB sent 1 KiB every 50 ms
 class DoorPages : public CampusSim::Service
 {
 public:
+    QString name() const override { return QStringLiteral("door"); }
+
     bool handles(const CampusSim::Request& request) const override
     {
         return request.path.startsWith("/door/");
@@ -36,25 +41,27 @@ public:
 
     CampusSim::Response respond(const CampusSim::Request& request) override
     {
+        using CampusSim::Response;
         if (request.path.startsWith("/door/redirect/")) {
             const int left = request.path.mid(15).toInt();
             if (left == 0)
-                return CampusSim::Response::html(QStringLiteral("<p>arrived</p>"));
-            CampusSim::Response r;
-            r.status = 302;
-            r.headers.append({"Location", "/door/redirect/" + QByteArray::number(left - 1)});
+                return Response::html(QStringLiteral("<p>arrived</p>"));
+            return Response::redirect("/door/redirect/" + QByteArray::number(left - 1));
+        }
+        if (request.path == "/door/trickle") {
+            Response r = Response::bytes(QByteArray(64 * 1024, 'x'), "text/plain");
+            r.trickleBytes = 1024;
+            r.trickleIntervalMs = 50;
             return r;
         }
-        const qsizetype size = request.queryValue(QStringLiteral("size")).toLongLong();
-        CampusSim::Response r;
-        r.contentType = "application/octet-stream";
-        r.body = QByteArray(size, 'x');
+        const QByteArray body(request.queryValue(QStringLiteral("size")).toLongLong(), 'x');
         if (request.path == "/door/deflated") {
             // qCompress gives zlib's format, which is what "deflate" means, after a length of its own.
-            r.body = qCompress(r.body, 9).mid(4);
+            Response r = Response::bytes(qCompress(body, 9).mid(4), "application/octet-stream");
             r.headers.append({QByteArray("Content-Encoding"), QByteArray("deflate")});
+            return r;
         }
-        return r;
+        return Response::bytes(body, "application/octet-stream");
     }
 };
 
@@ -90,6 +97,7 @@ private slots:
     void init();
     void cleanupTestCase();
     void plainRequestsAnswer();
+    void boundedWait_data();
     void boundedWait();
     void redirects_data();
     void redirects();
@@ -139,15 +147,25 @@ void TestNetwork::plainRequestsAnswer()
     QCOMPARE(posted->readAll(), QByteArray("xxx"));
 }
 
+void TestNetwork::boundedWait_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<CampusSim::Fault>("fault");
+    QTest::newRow("no answer") << QStringLiteral("/door/body?size=10") << CampusSim::Fault::Hang;
+    // Bytes keep coming, so a transfer timeout alone would never end it.
+    QTest::newRow("body trickled for longer") << QStringLiteral("/door/trickle") << CampusSim::Fault::None;
+}
+
 void TestNetwork::boundedWait()
 {
+    QFETCH(QString, path);
+    QFETCH(CampusSim::Fault, fault);
     QSettings().setValue(QStringLiteral("network/timeout_ms"), 400);
-    sim.setSlowDelayMs(ReplyWait);
-    sim.setFault(CampusSim::Fault::Slow);
+    sim.setFault(fault);
     NetworkAccess door;
     QElapsedTimer clock;
     clock.start();
-    const Result result = getAndWait(&door, sim.httpUrl(QStringLiteral("/door/body?size=10")));
+    const Result result = getAndWait(&door, sim.httpUrl(path));
     QCOMPARE(result.error, QNetworkReply::OperationCanceledError);
     QVERIFY(clock.elapsed() >= 400);
 }
