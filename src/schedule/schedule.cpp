@@ -1,6 +1,6 @@
 #include "schedule/schedule.h"
 
-#include "app/constants.h"
+#include "platform/locations.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,8 +1,8 @@
 #include "views/coursewidget.h"
 
-#include "app/images.h"
-#include "app/style.h"
 #include "import/scheduleinternetloader.h"
+#include "platform/images.h"
+#include "platform/style.h"
 #include "schedule/schedule.h"
 
 #include <QDateTime>

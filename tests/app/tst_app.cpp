@@ -1,11 +1,11 @@
 #include "testsupport.h"
 
 #include "app/headerwidget.h"
-#include "app/iconstyle.h"
 #include "app/homewidget.h"
+#include "app/iconstyle.h"
 #include "app/startup.h"
 #include "app/window.h"
-#include "app/constants.h"
+#include "platform/stackedwindow.h"
 #include "platform/webpage.h"
 #include "views/eventremover.h"
 #include "views/scheduleeventwidget.h"

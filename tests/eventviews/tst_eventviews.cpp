@@ -1,7 +1,7 @@
 #include "testsupport.h"
 
-#include "app/constants.h"
-#include "app/style.h"
+#include "platform/locations.h"
+#include "platform/style.h"
 #include "schedule/schedule.h"
 #include "views/checkboxeslist.h"
 #include "views/eventremover.h"
