@@ -170,6 +170,10 @@ void CourseWidget::update(const QDateTime& now)
         roomButton->setEnabled(true);
     }
 
+    // Shown again after a moment with nothing to come had hidden them.
+    timeLabel->show();
+    roomButton->show();
+
     const QDate day = next.start.date();
     if (day == now.date())
         timeLabel->setText(next.timeString());

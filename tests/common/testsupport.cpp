@@ -44,82 +44,13 @@ void pinEnvironment(QTemporaryDir* dataDir)
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
 }
 
-void whenModal(std::function<void(QWidget*)> answer, int timeoutMs)
-{
-    auto* timer = new QTimer(qApp);
-    auto* clock = new QElapsedTimer;
-    clock->start();
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, clock, answer, timeoutMs] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            delete clock;
-            answer(modal);
-        } else if (clock->elapsed() > timeoutMs) {
-            timer->stop();
-            timer->deleteLater();
-            delete clock;
-        }
-    });
-    timer->start();
-}
-
-void answerMessageBox(int standardButton)
-{
-    whenModal([standardButton](QWidget* modal) {
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        if (!box) {
-            if (auto* dialog = qobject_cast<QDialog*>(modal))
-                dialog->reject();
-            return;
-        }
-        if (standardButton < 0) {
-            box->reject();
-            return;
-        }
-        if (QAbstractButton* button = box->button(QMessageBox::StandardButton(standardButton)))
-            button->click();
-        else
-            box->reject();
-    });
-}
-
-void answerInputDialog(const QString& text)
-{
-    whenModal([text](QWidget* modal) {
-        auto* dialog = qobject_cast<QInputDialog*>(modal);
-        if (!dialog) {
-            if (auto* other = qobject_cast<QDialog*>(modal))
-                other->reject();
-            return;
-        }
-        if (text.isNull()) {
-            dialog->reject();
-            return;
-        }
-        dialog->setTextValue(text);
-        dialog->accept();
-    });
-}
-
-void answerIntDialog(int value)
-{
-    whenModal([value](QWidget* modal) {
-        auto* dialog = qobject_cast<QInputDialog*>(modal);
-        if (!dialog) {
-            if (auto* other = qobject_cast<QDialog*>(modal))
-                other->reject();
-            return;
-        }
-        dialog->setIntValue(value);
-        dialog->accept();
-    });
-}
+namespace {
+QList<DialogAnswerer*> answerers;
+} // namespace
 
 DialogAnswerer::DialogAnswerer()
 {
+    answerers.append(this);
     connect(&timer, &QTimer::timeout, this, &DialogAnswerer::look);
     timer.start(20);
 }
@@ -127,13 +58,21 @@ DialogAnswerer::DialogAnswerer()
 DialogAnswerer::~DialogAnswerer()
 {
     timer.stop();
+    answerers.removeOne(this);
     if (!reported && !failures.isEmpty())
         QTest::qFail(qPrintable(QStringLiteral("dialogs: ") + failures.join(QStringLiteral("; "))), __FILE__, __LINE__);
 }
 
 DialogAnswerer& DialogAnswerer::queue(Answer answer)
 {
-    answers.append(std::move(answer));
+    answers.append({std::move(answer), {}});
+    return *this;
+}
+
+DialogAnswerer& DialogAnswerer::holdUntil(std::function<bool()> ready)
+{
+    if (!answers.isEmpty())
+        answers.last().ready = std::move(ready);
     return *this;
 }
 
@@ -220,8 +159,12 @@ QString DialogAnswerer::problems()
 
 void DialogAnswerer::look()
 {
+    if (answerers.last() != this)
+        return;
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal || !modal->isVisible() || modal == handled)
+        return;
+    if (!answers.isEmpty() && answers.first().ready && !answers.first().ready())
         return;
     handled = modal;
     // From an event of its own, not from this timer: an answer that leads straight to another
@@ -234,14 +177,14 @@ void DialogAnswerer::look()
 
 void DialogAnswerer::answer(QWidget* dialog)
 {
-    QString description = dialog->windowTitle() + QStringLiteral(": ");
+    QString description = dialog->windowTitle() + QStringLiteral(" | ");
     if (auto* box = qobject_cast<QMessageBox*>(dialog))
         description += box->text();
     else if (auto* input = qobject_cast<QInputDialog*>(dialog))
         description += input->labelText();
     dialogs.append(description);
 
-    QString wrong = answers.isEmpty() ? QStringLiteral("no dialog was expected") : answers.takeFirst()(dialog);
+    QString wrong = answers.isEmpty() ? QStringLiteral("no dialog was expected") : answers.takeFirst().answer(dialog);
     QPointer<QWidget> still(dialog);
     if (wrong.isEmpty() && still && still->isVisible())
         wrong = QStringLiteral("the answer left it open");

@@ -24,17 +24,11 @@ namespace TestSupport {
 // in a temporary directory, the time zone and the locale. Call from initTestCase().
 void pinEnvironment(QTemporaryDir* dataDir);
 
-// Answers the next modal widget from the event loop: the function gets it once it shows.
-void whenModal(std::function<void(QWidget*)> answer, int timeoutMs = 10000);
-void answerMessageBox(int standardButton);
-void answerInputDialog(const QString& text);
-void answerIntDialog(int value);
-
 // Answers the modal dialogs that open while it lives, in the order they open, each with the
 // next answer queued. A dialog that finds no answer left, or is not of the kind its answer
 // expects, or that its answer leaves open, is closed and recorded: a wrong dialog fails the
 // test instead of hanging it. The test checks problems(); what it leaves unread is reported as
-// a failure when the answerer goes.
+// a failure when the answerer goes. While answerers are nested, the newest one answers.
 class DialogAnswerer : public QObject
 {
 public:
@@ -51,8 +45,10 @@ public:
     // A dialog of that kind, which `answer` looks at and answers.
     DialogAnswerer& messageBox(std::function<void(QMessageBox*)> answer);
     DialogAnswerer& input(std::function<void(QInputDialog*)> answer);
+    // The answer queued last waits until `ready` holds; its dialog stays open meanwhile.
+    DialogAnswerer& holdUntil(std::function<bool()> ready);
 
-    // Every dialog that opened, in order, as "title: text" (an input dialog's label as its text).
+    // Every dialog that opened, in order, as "title | text" (an input dialog's label as its text).
     const QStringList& seen() const;
     // How many queued answers still wait for their dialog.
     int pending() const;
@@ -61,12 +57,18 @@ public:
     QString problems();
 
 private:
+    // Answers a dialog; returns why it is not the dialog expected, or an empty string.
     using Answer = std::function<QString(QWidget*)>;
+    struct Queued
+    {
+        Answer answer;
+        std::function<bool()> ready;
+    };
     DialogAnswerer& queue(Answer answer);
     void look();
     void answer(QWidget* dialog);
 
-    QList<Answer> answers;
+    QList<Queued> answers;
     QStringList dialogs;
     QStringList failures;
     QPointer<QWidget> handled;

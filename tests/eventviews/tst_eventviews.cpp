@@ -107,17 +107,28 @@ QStringList readBack(bool* loaded = nullptr)
 
 // Answers the next message box with `button` (-1 closes it), after running `meanwhile`, which
 // stands for whatever else happens while the box waits for the user, and remembers what the
-// box looked like. It stops looking when it goes out of scope, so a box that never showed (its
-// page was closed under it) cannot leave an answer behind for a later test.
-class BoxAnswer : public QObject
+// box looked like. Any other dialog is closed and fails the test. It stops looking when it goes
+// out of scope, so a box that never showed (its page was closed under it) cannot leave an
+// answer behind for a later test.
+class BoxAnswer
 {
 public:
     explicit BoxAnswer(int button, std::function<void()> meanwhile = {})
-        : button(button)
-        , meanwhile(std::move(meanwhile))
     {
-        connect(&timer, &QTimer::timeout, this, &BoxAnswer::look);
-        timer.start(20);
+        dialogs.messageBox([this, button, meanwhile](QMessageBox* box) {
+            seen = true;
+            title = box->windowTitle();
+            text = box->text();
+            buttons = box->standardButtons();
+            defaultButton = box->defaultButton() != nullptr;
+            parent = box->parent();
+            if (meanwhile)
+                meanwhile();
+            if (button < 0)
+                box->reject();
+            else if (QAbstractButton* chosen = box->button(QMessageBox::StandardButton(button)))
+                chosen->click();
+        });
     }
 
     bool seen = false;
@@ -128,29 +139,7 @@ public:
     QObject* parent = nullptr;
 
 private:
-    void look()
-    {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        timer.stop();
-        seen = true;
-        title = box->windowTitle();
-        text = box->text();
-        buttons = box->standardButtons();
-        defaultButton = box->defaultButton() != nullptr;
-        parent = box->parent();
-        if (meanwhile)
-            meanwhile();
-        if (button < 0)
-            box->reject();
-        else
-            box->button(QMessageBox::StandardButton(button))->click();
-    }
-
-    int button;
-    std::function<void()> meanwhile;
-    QTimer timer;
+    TestSupport::DialogAnswerer dialogs;
 };
 
 // A view window as the main window builds it, deleted at the end of the test if still open.
