@@ -1,7 +1,8 @@
-#include "app/constants.h"
 #include "app/homewidget.h"
 #include "app/startup.h"
 #include "app/window.h"
+#include "platform/locations.h"
+#include "platform/stackedwindow.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,6 +3,7 @@
 #include "platform/webmodule.h"
 
 #include "platform/locations.h"
+#include "platform/networkaccess.h"
 #include "platform/webmoduleinterface.h"
 #include "platform/webpage.h"
 
@@ -11,8 +12,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QList>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPluginLoader>
 #include <QPointer>
 #include <QTimer>
@@ -81,43 +80,6 @@ WebEngineModule* loaded()
 
 namespace {
 
-// Without the module a page's manager has no session to share; its requests fail like its loads.
-class UnavailableReply : public QNetworkReply
-{
-public:
-    UnavailableReply(QNetworkAccessManager::Operation op, const QNetworkRequest& request, QObject* parent)
-        : QNetworkReply(parent)
-    {
-        setRequest(request);
-        setUrl(request.url());
-        setOperation(op);
-        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-        setError(QNetworkReply::UnknownNetworkError, QStringLiteral("The web module is unusable"));
-        setFinished(true);
-        QTimer::singleShot(0, this, [this] {
-            emit errorOccurred(error());
-            emit finished();
-        });
-    }
-
-    void abort() override {}
-
-protected:
-    qint64 readData(char*, qint64) override { return -1; }
-};
-
-class UnavailableNetworkManager : public QNetworkAccessManager
-{
-public:
-    using QNetworkAccessManager::QNetworkAccessManager;
-
-protected:
-    QNetworkReply* createRequest(Operation op, const QNetworkRequest& request, QIODevice*) override
-    {
-        return new UnavailableReply(op, request, this);
-    }
-};
-
 bool holding = false;
 
 } // namespace
@@ -146,7 +108,7 @@ public:
     std::function<void(WebEngineModule::Page*)> held;
     QTimer timer;
     QPointer<QWidget> placeholder;
-    QNetworkAccessManager* unavailableManager = nullptr;
+    NetworkAccess* plainManager = nullptr;
 };
 
 namespace {
@@ -262,9 +224,10 @@ bool WebPage::isLoading() const
 QNetworkAccessManager* WebPage::networkAccessManager()
 {
     if (!d->ensureEngine()) {
-        if (!d->unavailableManager)
-            d->unavailableManager = new UnavailableNetworkManager(this);
-        return d->unavailableManager;
+        // No page can load, so none has a session to share: the plain door does the rest.
+        if (!d->plainManager)
+            d->plainManager = new NetworkAccess(this);
+        return d->plainManager;
     }
     // The engine is there now: a load held for it need not wait any longer.
     QNetworkAccessManager* manager = d->engine->networkAccessManager();

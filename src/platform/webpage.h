@@ -48,10 +48,11 @@ public:
     bool isLoading() const;
 
     // A network manager whose cookies mirror the page's, so a request sent beside the page
-    // carries the page's session (and cookies it receives reach the page); it trusts the same
-    // extra certificates as the page, and every request is aborted after the bounded wait.
-    // Creates the engine at once, like a load that is not held (see holdEngine()). Without the
-    // module, each of its requests fails.
+    // carries the page's session (and cookies it receives reach the page). Otherwise it is a
+    // NetworkAccess: the same certificate rule as the page, the bounded wait, the redirect and
+    // size limits. Creates the engine at once, like a load that is not held (see holdEngine());
+    // without the module it is a NetworkAccess alone, since no page has cookies to share.
+    // Requests that need no page's cookies go through a NetworkAccess of their own.
     QNetworkAccessManager* networkAccessManager();
 
     // A view that shows this page (for the few readers that also display it), owned by

@@ -138,10 +138,10 @@ int runChild()
         Schedule schedule;
         CourseWidget card(nullptr, &schedule);
         card.download();
-        QTest::qWaitFor([&] { return card.currentState() != CourseWidget::Updating; }, LoadWait);
+        const bool ended = QTest::qWaitFor([&] { return card.currentState() != CourseWidget::Updating; }, LoadWait);
         answerer.stop();
         const QString shown = card.findChild<QLabel*>(QStringLiteral("white"))->text();
-        say(QStringLiteral("card %1 %2").arg(card.currentState()).arg(shown.simplified()));
+        say(QStringLiteral("card %1 %2 %3").arg(ended).arg(card.currentState()).arg(shown.simplified()));
     }
     const QString module = qEnvironmentVariable("VELMORA_WEB_MODULE");
     say(QStringLiteral("module-mapped %1").arg(mapped(module)));
@@ -336,7 +336,6 @@ void TestWebModule::moduleFile()
         QCOMPARE(output.count(MessageStart), 0);
         QCOMPARE(line("load"), QStringLiteral("1 1 1"));
         QCOMPARE(line("sethtml"), QStringLiteral("1 1"));
-        QCOMPARE(line("request"), QStringLiteral("1 1"));
         QCOMPARE(line("module-mapped"), QStringLiteral("1"));
         QCOMPARE(line("engine"), QStringLiteral("1"));
     } else {
@@ -345,11 +344,13 @@ void TestWebModule::moduleFile()
         QVERIFY(output.contains(MessageStart + file + QStringLiteral(" is unusable (")));
         QCOMPARE(line("load"), QStringLiteral("1 0 0"));
         QCOMPARE(line("sethtml"), QStringLiteral("1 0"));
-        QCOMPARE(line("request"), QStringLiteral("1 0"));
-        QCOMPARE(line("card"), QStringLiteral("%1 Internet schedule download failed. Press to retry.")
+        // Requests need no engine.
+        QCOMPARE(line("request"), QStringLiteral("1 1"));
+        QCOMPARE(line("card"), QStringLiteral("1 %1 Internet schedule download failed. Press to retry.")
                                    .arg(int(CourseWidget::Error)));
         QCOMPARE(line("engine"), QStringLiteral("0"));
     }
+    QCOMPARE(line("request"), QStringLiteral("1 1"));
     QCOMPARE(line("loading-after"), QStringLiteral("0"));
     QCOMPARE(line("stopped"), QStringLiteral("2 1"));
     QCOMPARE(line("view"), QStringLiteral("1"));

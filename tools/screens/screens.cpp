@@ -1,10 +1,10 @@
 // Renders Velmora's screens at 800 x 480 with a sample timetable, in English and in French:
 //   velmora-screens OUTPUT_FOLDER
 // writes home-en.png, week-en.png, event-en.png, remove-en.png and the same with -fr.
-#include "app/constants.h"
 #include "app/homewidget.h"
 #include "app/startup.h"
 #include "app/window.h"
+#include "platform/locations.h"
 #include "views/eventremover.h"
 #include "views/scheduleeventwidget.h"
 #include "views/schedulewidget.h"
