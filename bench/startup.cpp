@@ -1,7 +1,9 @@
 // Start-up: the real program, from exec to exit, with an empty timetable and automatic updating
 // off, told to quit right after its first paint; against a bare Qt Widgets program that shows a
 // QMainWindow with a label at 800 x 480 and quits after its first paint (built beside this
-// benchmark, without the web engine). Both are whole fresh processes, run in turns: what the
+// benchmark, without the web engine). The program is given the same size with Qt's own
+// -qwindowgeometry option: left to itself on the offscreen platform it opens at its size hint,
+// 200 x 100, which would paint far less than the bare window. Both are whole fresh processes, run in turns: what the
 // program's libraries cost to link and initialise is part of what is measured, as it is of a
 // user's start. The same windows built again inside one process are printed too, for what the
 // window alone costs; those figures hide the start-up and are not the goal.
@@ -113,7 +115,8 @@ int main(int argc, char** argv)
     const QMap<QString, QString> bareEnv{{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")}};
 
     // One of each first, unmeasured: the disk cache holds both programs' libraries from then on.
-    const ProcessRun::Result check = ProcessRun::run(QStringLiteral(VELMORA_BINARY), {}, velmoraEnv);
+    const QStringList velmoraArgs{QStringLiteral("-qwindowgeometry"), QStringLiteral("800x480")};
+    const ProcessRun::Result check = ProcessRun::run(QStringLiteral(VELMORA_BINARY), velmoraArgs, velmoraEnv);
     const ProcessRun::Result bareCheck = ProcessRun::run(QStringLiteral(BARE_WINDOW), {}, bareEnv);
     if (!check.ok || !bareCheck.ok) {
         std::printf("the program or the bare window did not start and quit by itself\n");
@@ -121,7 +124,7 @@ int main(int argc, char** argv)
     }
     std::vector<double> velmoraTimes, bareTimes, velmoraPeaks, barePeaks;
     for (int i = 0; i < Runs; ++i) {
-        const ProcessRun::Result velmora = ProcessRun::run(QStringLiteral(VELMORA_BINARY), {}, velmoraEnv);
+        const ProcessRun::Result velmora = ProcessRun::run(QStringLiteral(VELMORA_BINARY), velmoraArgs, velmoraEnv);
         const ProcessRun::Result bare = ProcessRun::run(QStringLiteral(BARE_WINDOW), {}, bareEnv);
         if (!velmora.ok || !bare.ok)
             return 1;

@@ -25,14 +25,16 @@ Window::Window(QWidget* parent)
     // finishes before the user is told.
     connect(&schedule, &Schedule::damagedFileKept, this, &Window::onDamagedFileKept, Qt::QueuedConnection);
 
-    home = new HomeWidget(&schedule, nullptr);
-    setCentralWidget(home);
-    connect(home, &HomeWidget::weekViewRequested, this, &Window::goWeekView);
-    setWindowTitle(home->windowTitle());
-
+    // The shared style sheet goes on before the dashboard is built inside the window: each
+    // card's own style sheet then takes effect once, where applying the shared one afterwards
+    // made Qt work out the style of every card again (a tenth of a start, in bench_startup).
     const QString commons = Style::read(QStringLiteral(":/style/commons.css"));
     if (!commons.isEmpty())
         setStyleSheet(commons);
+    home = new HomeWidget(&schedule, this);
+    setCentralWidget(home);
+    connect(home, &HomeWidget::weekViewRequested, this, &Window::goWeekView);
+    setWindowTitle(home->windowTitle());
 
     QSettings settings;
     autoUpdateAction = menuBar()->addAction(tr("Auto update"));
