@@ -1,0 +1,209 @@
+// Pages through the web module, against the same pages loaded with a bare QWebEnginePage by a
+// program linked with the web engine (bench-engine-linked), against the campus simulator run
+// here. Every figure is a median over fresh processes, one of each kind in turn:
+// - the first page load of a process: for the program, loading the module, starting the engine
+//   and one page; for the linked program, starting the engine and the page (its libraries were
+//   mapped when it was executed, before its clock started);
+// - a 7-week timetable import (three dialogs answered at once, nine pages read) against the same
+//   nine pages loaded one after the other on one page, with the engine already started by one
+//   page before (the goal) and as the first thing the process does.
+// Before the first load, no library of the engine may be mapped in the program's process. The
+// first load's share spent loading the module is printed too: the linked program maps the same
+// libraries when it is executed, which its clock does not see.
+#include "processrun.h"
+
+#include "campussim.h"
+
+#include "app/startup.h"
+#include "import/reportpages.h"
+#include "import/scheduleinternetloader.h"
+#include "platform/webmodule.h"
+#include "platform/webpage.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QInputDialog>
+#include <QProcess>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int Runs = 7;
+constexpr int ChildWaitMs = 120000;
+const QDate ImportDay(2010, 9, 14);  // a Tuesday of the autumn semester
+
+bool engineLibraryMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return !maps.open(QIODevice::ReadOnly) || maps.readAll().contains("libQt6WebEngine");
+}
+
+// Answers each input dialog of the import as soon as it shows: seven weeks, the section
+// "Informatique" (or the first one), the first class.
+class ImportAnswers : public QObject
+{
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* dialog = qobject_cast<QInputDialog*>(watched);
+        if (dialog && event->type() == QEvent::Show) {
+            QTimer::singleShot(0, dialog, [dialog] {
+                if (dialog->inputMode() == QInputDialog::IntInput) {
+                    dialog->setIntValue(7);
+                } else {
+                    const QStringList items = dialog->comboBoxItems();
+                    const QString section = QStringLiteral("Informatique");
+                    dialog->setTextValue(items.contains(section) ? section : items.value(0));
+                }
+                dialog->accept();
+            });
+        }
+        return false;
+    }
+};
+
+// The program's side, in a child process: prints the measured nanoseconds, and for an import the
+// nine addresses it loaded, one a line.
+int runChild(const QStringList& args)
+{
+    const QString kind = args.at(2);
+    const QString host = args.at(3);
+    QTemporaryDir settingsDir;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
+    Startup::setApplicationNames();
+    QSettings().setValue(QStringLiteral("hosts/timetable"), host);
+    const QUrl start = QUrl(QStringLiteral("http://") + host + ReportPages::startPath());
+
+    if (kind == QLatin1String("first-load")) {
+        const bool mappedBefore = engineLibraryMapped();
+        QElapsedTimer clock;
+        clock.start();
+        // The load would load the module itself; done first, it is timed on its own too.
+        WebModule::load();
+        const qint64 moduleNs = clock.nsecsElapsed();
+        WebPage page;
+        QSignalSpy finished(&page, &WebPage::loadFinished);
+        page.load(start);
+        if (!finished.wait(ChildWaitMs) || !finished.at(0).at(0).toBool())
+            return 1;
+        std::printf("%lld\n%lld\nmapped-before %d\n", clock.nsecsElapsed(), moduleNs, int(mappedBefore));
+        return 0;
+    }
+
+    const bool warm = kind == QLatin1String("import-warm");
+    if (warm) {
+        WebPage warmUp;
+        QSignalSpy finished(&warmUp, &WebPage::loadFinished);
+        warmUp.load(start);
+        if (!finished.wait(ChildWaitMs))
+            return 1;
+    }
+    ImportAnswers answers;
+    qApp->installEventFilter(&answers);
+    QWidget card;
+    auto* loader = new ScheduleInternetLoader(&card);
+    loader->setToday(ImportDay);
+    auto* page = loader->findChild<WebPage*>();
+    QStringList loaded;
+    QObject::connect(page, &WebPage::loadFinished, page, [&](bool ok) {
+        if (ok)
+            loaded.append(page->url().toString());
+    });
+    QSignalSpy finished(loader, &ScheduleInternetLoader::loadFinished);
+    QElapsedTimer clock;
+    clock.start();
+    loader->startDownload();
+    if (!finished.wait(ChildWaitMs) || !finished.at(0).at(0).toBool())
+        return 1;
+    std::printf("%lld\n%s\n", clock.nsecsElapsed(), qPrintable(loaded.join(QLatin1Char('\n'))));
+    return 0;
+}
+
+// Runs a child while this process's event loop keeps serving the simulator; its output lines,
+// empty when it failed.
+QStringList runAndRead(const QString& program, const QStringList& args)
+{
+    QProcess child;
+    QSignalSpy finished(&child, &QProcess::finished);
+    child.start(program, args);
+    if (!finished.wait(ChildWaitMs) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return {};
+    return QString::fromLocal8Bit(child.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+void printRatio(const char* what, const std::vector<double>& velmora, const std::vector<double>& bare, const char* goal)
+{
+    const double v = ProcessRun::median(velmora);
+    const double b = ProcessRun::median(bare);
+    std::printf("%s: velmora %.1f ms, bare QWebEnginePage %.1f ms, ratio %.2f%s\n", what, v / 1e6, b / 1e6, v / b, goal);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Startup::prepareProcess();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-first-run --disable-background-networking "
+                                              "--disable-component-update --disable-sync");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 4 && args.at(1) == QLatin1String("--child"))
+        return runChild(args);
+
+    CampusSim::Server sim;
+    if (!sim.start()) {
+        std::printf("the simulator did not start\n");
+        return 1;
+    }
+    const QString self = QCoreApplication::applicationFilePath();
+    const QString linked = QStringLiteral(ENGINE_LINKED);
+    const QString startUrl = sim.httpUrl(ReportPages::startPath()).toString();
+
+    std::vector<double> firstLoad, moduleLoad, afterModule, bareFirstLoad, importWarm, bareWarm, importCold, bareCold;
+    bool mappedBefore = false;
+    for (int i = 0; i < Runs; ++i) {
+        const QStringList first = runAndRead(self, {QStringLiteral("--child"), QStringLiteral("first-load"), sim.httpHost()});
+        const QStringList bareFirst = runAndRead(linked, {QStringLiteral("first-load"), startUrl});
+        const QStringList warm = runAndRead(self, {QStringLiteral("--child"), QStringLiteral("import-warm"), sim.httpHost()});
+        const QStringList cold = runAndRead(self, {QStringLiteral("--child"), QStringLiteral("import-cold"), sim.httpHost()});
+        if (first.size() != 3 || bareFirst.size() != 1 || warm.size() != 10 || cold.size() != 10) {
+            std::printf("a child failed: %s | %s | %s | %s\n", qPrintable(first.join(' ')),
+                        qPrintable(bareFirst.join(' ')), qPrintable(warm.join(' ')), qPrintable(cold.join(' ')));
+            return 1;
+        }
+        const QStringList pages = warm.mid(1);
+        const QStringList bareWarmRun = runAndRead(linked, QStringList{QStringLiteral("loads"), QStringLiteral("1")} + pages);
+        const QStringList bareColdRun = runAndRead(linked, QStringList{QStringLiteral("loads"), QStringLiteral("0")} + pages);
+        if (bareWarmRun.size() != 1 || bareColdRun.size() != 1) {
+            std::printf("the linked program failed to load the import's pages\n");
+            return 1;
+        }
+        firstLoad.push_back(first.at(0).toDouble());
+        moduleLoad.push_back(first.at(1).toDouble());
+        afterModule.push_back(first.at(0).toDouble() - first.at(1).toDouble());
+        mappedBefore = mappedBefore || first.at(2) != QLatin1String("mapped-before 0");
+        bareFirstLoad.push_back(bareFirst.at(0).toDouble());
+        importWarm.push_back(warm.at(0).toDouble());
+        importCold.push_back(cold.at(0).toDouble());
+        bareWarm.push_back(bareWarmRun.at(0).toDouble());
+        bareCold.push_back(bareColdRun.at(0).toDouble());
+    }
+    std::printf("web engine libraries mapped before the first page load: %s\n", mappedBefore ? "yes" : "none");
+    printRatio("first page load of a process (medians)", firstLoad, bareFirstLoad, " (goal <= 1.1)");
+    std::printf("  of which loading the module (the engine's libraries): %.1f ms; the engine's start and the page "
+                "after it: %.1f ms, ratio %.2f\n",
+                ProcessRun::median(moduleLoad) / 1e6, ProcessRun::median(afterModule) / 1e6,
+                ProcessRun::median(afterModule) / ProcessRun::median(bareFirstLoad));
+    printRatio("7-week import, engine started before (medians)", importWarm, bareWarm, " (goal <= 1.2)");
+    printRatio("7-week import as the process's first load (medians)", importCold, bareCold, "");
+    return mappedBefore ? 1 : 0;
+}
