@@ -132,6 +132,10 @@
         <translation>Export du calendrier réussi</translation>
     </message>
     <message>
+        <source>Events left out because they end before they start: %1.</source>
+        <translation>Évènements laissés de côté parce qu'ils finissent avant de commencer : %1.</translation>
+    </message>
+    <message>
         <source>Warning</source>
         <translation>Avertissement</translation>
     </message>

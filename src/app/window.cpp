@@ -123,15 +123,19 @@ void Window::goAboutView()
 void Window::exportSchedule()
 {
     bool exported = false;
+    int refused = 0;
     {
         CalendarExporter exporter(&schedule);
         exported = exporter.exportNow();
+        refused = exporter.refusedEvents();
     }
     // The box belongs to the window in front, the week view's, when there is one.
     QWidget* parent = weekView ? weekView->parentWidget() : this;
     if (exported) {
-        QMessageBox box(QMessageBox::Information, tr("information"), tr("Export was successful"),
-                        QMessageBox::Ok, parent);
+        QString text = tr("Export was successful");
+        if (refused > 0)
+            text += QStringLiteral("\n\n") + tr("Events left out because they end before they start: %1.").arg(refused);
+        QMessageBox box(QMessageBox::Information, tr("information"), text, QMessageBox::Ok, parent);
         box.setDefaultButton(static_cast<QPushButton*>(nullptr));
         box.exec();
     } else {

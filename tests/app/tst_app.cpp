@@ -521,24 +521,44 @@ void TestApp::removalInEventViewRedrawsWeek()
 void TestApp::exportReportsItsOutcome_data()
 {
     QTest::addColumn<bool>("writable");
+    QTest::addColumn<int>("backwards");
+    QTest::addColumn<QString>("translation");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
-    QTest::newRow("success") << true << "information" << "Export was successful";
-    QTest::newRow("failure") << false << "Warning" << "The export to the calendar failed.";
+    QTest::newRow("success") << true << 0 << QString() << "information" << "Export was successful";
+    QTest::newRow("failure") << false << 0 << QString() << "Warning" << "The export to the calendar failed.";
+    QTest::newRow("events ending before they start")
+        << true << 2 << QString() << "information"
+        << "Export was successful\n\nEvents left out because they end before they start: 2.";
+    QTest::newRow("events ending before they start, in French")
+        << true << 1 << ":/translations/Velmora_fr.qm" << "information"
+        << "Export du calendrier r\u00e9ussi\n\n\u00c9v\u00e8nements laiss\u00e9s de c\u00f4t\u00e9 parce "
+           "qu'ils finissent avant de commencer : 1.";
 }
 
 void TestApp::exportReportsItsOutcome()
 {
     QFETCH(bool, writable);
+    QFETCH(int, backwards);
+    QFETCH(QString, translation);
     QFETCH(QString, title);
     QFETCH(QString, text);
+    QTranslator translator;
+    if (!translation.isEmpty()) {
+        QVERIFY(translator.load(translation));
+        QCoreApplication::installTranslator(&translator);
+    }
+    auto untranslate = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
 
     QSettings().setValue("first_use", "false");
     const QString blocker = dataDir.filePath("not-a-folder");
     writeFile(blocker);
     QSettings().setValue("calendar/folder", writable ? dataDir.filePath("calendars") : blocker + "/calendars");
     const QDateTime start(QDate(2011, 3, 7), QTime(8, 15));
-    Schedule stored(QVector<Event>{makeEvent("Analyse", start, start.addSecs(3600))}, nullptr);
+    QVector<Event> events{makeEvent("Analyse", start, start.addSecs(3600))};
+    for (int i = 0; i < backwards; ++i)
+        events.append(makeEvent("Backwards", start, start.addSecs(-3600)));
+    Schedule stored(events, nullptr);
     stored.setFileName(dataDir.filePath("schedule.xml"));
     QVERIFY(stored.save());
 
@@ -546,7 +566,8 @@ void TestApp::exportReportsItsOutcome()
     window.show();
     window.dashboard()->displaySchedule();
     auto* weekWindow = qobject_cast<QMainWindow*>(window.currentWeekView()->parentWidget());
-    QVERIFY(menuAction(weekWindow, "Export schedule"));
+    QAction* exportAction = menuAction(weekWindow, "Export schedule");
+    QVERIFY(exportAction);
 
     QString shownTitle, shownText;
     int buttons = 0;
@@ -559,7 +580,7 @@ void TestApp::exportReportsItsOutcome()
         hasDefault = box->defaultButton() != nullptr;
         box->accept();
     });
-    menuAction(weekWindow, "Export schedule")->trigger();
+    exportAction->trigger();
     QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
     QCOMPARE(shownTitle, title);
     QCOMPARE(shownText, text);
