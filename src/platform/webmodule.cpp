@@ -18,15 +18,12 @@
 #include <QVariant>
 #include <QWidget>
 
-#include <memory>
-
 namespace WebModule {
 
 namespace {
 
 WebEngineModule* module = nullptr;
 bool tried = false;
-QString failure;
 
 bool insideBuildTree(const QString& folder)
 {
@@ -58,6 +55,7 @@ WebEngineModule* load()
     // Kept for the whole run: the engine's objects live in the library.
     static QPluginLoader loader;
     loader.setFileName(file);
+    QString failure;
     if (!loader.load()) {
         failure = loader.errorString();
     } else {
@@ -80,7 +78,9 @@ WebEngineModule* loaded()
 
 namespace {
 
+// Between WebPage::holdEngine() and releaseEngine(); the pages whose load waits meanwhile.
 bool holding = false;
+QList<WebPage*> heldPages;
 
 } // namespace
 
@@ -110,10 +110,6 @@ public:
     QPointer<QWidget> placeholder;
     NetworkAccess* plainManager = nullptr;
 };
-
-namespace {
-QList<WebPage*> heldPages;
-}
 
 bool WebPage::Private::ensureEngine()
 {

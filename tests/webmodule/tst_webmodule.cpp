@@ -163,6 +163,7 @@ private slots:
     void heldLoadWaits();
     void startsWithoutTheEngine();
     void autoUpdateStartsEngineAfterFirstPaint();
+    void unpaintedWindowReleasesLoads();
     void moduleFile_data();
     void moduleFile();
     void installedProgramFindsItsModule_data();
@@ -279,6 +280,21 @@ void TestWebModule::autoUpdateStartsEngineAfterFirstPaint()
     const QStringList engine = mappedEngineLibraries();
     qDebug() << engine;
     QVERIFY(engine.join(QLatin1Char(' ')).contains(QLatin1String("libQt6WebEngineCore")));
+}
+
+void TestWebModule::unpaintedWindowReleasesLoads()
+{
+    Startup::holdWebEngine();
+    WebPage page;
+    QSignalSpy spy(&page, &WebPage::loadFinished);
+    page.load(sim.httpUrl(ReportPages::startPath()));
+    // Never shown, as a window started minimised: the loads wait a few seconds, not for ever.
+    QWidget home;
+    Startup::releaseWebEngineAfterFirstPaint(&home);
+    QVERIFY(!spy.wait(1000));
+    QVERIFY(page.isLoading());
+    QVERIFY(spy.wait(LoadWait));
+    QCOMPARE(spy.at(0).at(0).toBool(), true);
 }
 
 void TestWebModule::moduleFile_data()
