@@ -146,7 +146,7 @@ public:
     {
         timer.setSingleShot(true);
         timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer, &QTimer::timeout, q, [this] { fail(); });
+        QObject::connect(&timer, &QTimer::timeout, q, [this] { timedOut(); });
     }
 
     void ensurePage();
@@ -155,6 +155,8 @@ public:
     void silence();
     void abandonEngineLoad();
     void fail();
+    void timedOut();
+    void replacePage();
     void finish(bool ok, const QString& html);
     void onEngineStarted();
     void onEngineEnded(const QWebEngineLoadingInfo& info);
@@ -243,6 +245,32 @@ void WebPage::Private::fail()
 {
     abandonEngineLoad();
     finish(false, QString());
+}
+
+void WebPage::Private::timedOut()
+{
+    // A load that runs out of time may be stuck in a script that never returns: stopping the
+    // page does not end the script, and its renderer, busy for good, would hold up every later
+    // load into this page. The page goes instead, and a fresh one takes the next load.
+    replacePage();
+    finish(false, QString());
+}
+
+void WebPage::Private::replacePage()
+{
+    QWebEnginePage* old = page;
+    QObject::disconnect(old, nullptr, q, nullptr);
+    page = nullptr;
+    engineOpen = false;
+    ignoreOpenEnd = false;
+    ignoreStarts = 0;
+    if (shownIn) {
+        ensurePage();
+        shownIn->setPage(page);
+    }
+    // Later, so that nothing of the old page (its html callback among them) is answered while
+    // this load is still being reported.
+    old->deleteLater();
 }
 
 void WebPage::Private::finish(bool ok, const QString& html)

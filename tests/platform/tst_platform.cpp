@@ -102,6 +102,7 @@ private slots:
     void lateEngineSignalsAreNotTaken_data();
     void lateEngineSignalsAreNotTaken();
     void loadRunsOutOfTime();
+    void hangingScriptDoesNotBreakLaterLoads();
     void failedLoads_data();
     void failedLoads();
     void oversizedDocumentFails();
@@ -327,6 +328,30 @@ void TestPlatform::loadRunsOutOfTime()
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     getAndWait(page.networkAccessManager(), server.url(QStringLiteral("/hang")), &error);
     QCOMPARE(error, QNetworkReply::OperationCanceledError);
+}
+
+void TestPlatform::hangingScriptDoesNotBreakLaterLoads()
+{
+    // A page whose script never returns keeps its renderer busy for good; the load runs out of
+    // time, and the loads after it must still work.
+    QSettings().setValue(QStringLiteral("network/timeout_ms"), 2000);
+    sim.setFault(CampusSim::Fault::HangScript);
+    WebPage page;
+    QSignalSpy spy(&page, &WebPage::loadFinished);
+    page.load(sim.httpUrl(StartPage));
+    QVERIFY(spy.wait(LoadWait));
+    QCOMPARE(spy.at(0).at(0).toBool(), false);
+
+    sim.setFault(CampusSim::Fault::None);
+    QSettings().setValue(QStringLiteral("network/timeout_ms"), LoadWait);
+    for (int i = 1; i <= 2; ++i) {
+        page.load(sim.httpUrl(StartPage));
+        QVERIFY(spy.count() > i || spy.wait(LoadWait + 5000));
+        QCOMPARE(spy.count(), i + 1);
+        QCOMPARE(spy.at(i).at(0).toBool(), true);
+        QVERIFY(spy.at(i).at(1).toString().contains(QLatin1String("Horaires des classes")));
+    }
+    QCOMPARE(runAndWait(&page, QStringLiteral("document.title")).toString(), QStringLiteral("Horaires des classes"));
 }
 
 void TestPlatform::failedLoads_data()
