@@ -2,6 +2,7 @@
 
 #include "platform/locations.h"
 
+#include <QAuthenticator>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
@@ -194,6 +195,11 @@ void WebPage::Private::ensurePage()
             onEngineEnded(info);
     });
     QObject::connect(page, &QWebEnginePage::certificateError, q, &answerCertificateError);
+    // Nobody is there to answer a login prompt, and no reader sends credentials this way: a
+    // null authenticator refuses at once. Left unanswered, the engine asked the server again
+    // and again before it gave up.
+    QObject::connect(page, &QWebEnginePage::authenticationRequired, q,
+                     [](const QUrl&, QAuthenticator* authenticator) { *authenticator = QAuthenticator(); });
     QObject::connect(page, &QWebEnginePage::renderProcessTerminated, q, [this] {
         if (active)
             fail();

@@ -103,6 +103,7 @@ private slots:
     void lateEngineSignalsAreNotTaken();
     void loadRunsOutOfTime();
     void hangingScriptDoesNotBreakLaterLoads();
+    void authenticationRequestFailsAtOnce();
     void failedLoads_data();
     void failedLoads();
     void oversizedDocumentFails();
@@ -352,6 +353,27 @@ void TestPlatform::hangingScriptDoesNotBreakLaterLoads()
         QVERIFY(spy.at(i).at(1).toString().contains(QLatin1String("Horaires des classes")));
     }
     QCOMPARE(runAndWait(&page, QStringLiteral("document.title")).toString(), QStringLiteral("Horaires des classes"));
+}
+
+void TestPlatform::authenticationRequestFailsAtOnce()
+{
+    // No prompt, no credentials: the page asking for them fails on its first answer.
+    sim.setFault(CampusSim::Fault::Auth);
+    sim.clearRequestLog();
+    WebPage page;
+    QSignalSpy spy(&page, &WebPage::loadFinished);
+    page.load(sim.httpUrl(StartPage));
+    QVERIFY(spy.wait(LoadWait));
+    qDebug() << sim.requestLog();
+    QCOMPARE(spy.at(0).at(0).toBool(), false);
+    QCOMPARE(spy.at(0).at(1).toString(), QString());
+    QCOMPARE(sim.requestLog(), QStringList{QStringLiteral("GET ") + StartPage});
+    QVERIFY(!QApplication::activeModalWidget());
+
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    getAndWait(page.networkAccessManager(), sim.httpUrl(StartPage), &error);
+    QCOMPARE(error, QNetworkReply::AuthenticationRequiredError);
+    QCOMPARE(sim.requestLog().size(), 2);
 }
 
 void TestPlatform::failedLoads_data()
