@@ -25,6 +25,7 @@ CourseWidget::CourseWidget(QWidget* parent, Schedule* schedule)
     , weekButton(nullptr)
     , iconLabel(nullptr)
     , updateTimer(nullptr)
+    , errorTimer(nullptr)
 {
     setObjectName(QStringLiteral("coursewidget"));
     Style::apply(this, QStringLiteral(":/style/coursewidget.css"));
@@ -67,6 +68,11 @@ CourseWidget::CourseWidget(QWidget* parent, Schedule* schedule)
 
     connect(roomButton, &QPushButton::pressed, this, &CourseWidget::openRoomMap);
     connect(weekButton, &QPushButton::clicked, this, &CourseWidget::openWeekView);
+
+    errorTimer = new QTimer(this);
+    errorTimer->setSingleShot(true);
+    errorTimer->setInterval(ErrorDisplayMs);
+    connect(errorTimer, &QTimer::timeout, this, &CourseWidget::goNormal);
 
     if (schedule->size() == 0)
         goPressToConfig();
@@ -183,6 +189,7 @@ void CourseWidget::update(const QDateTime& now)
 
 void CourseWidget::goPressToConfig()
 {
+    errorTimer->stop();
     state = PressToConfig;
     loadingMovie.stop();
     iconLabel->hide();
@@ -195,6 +202,9 @@ void CourseWidget::goPressToConfig()
 
 void CourseWidget::goUpdating()
 {
+    // The return from an error display belongs to that display only: a download started from
+    // it keeps this state until it ends, and a press can still abort it.
+    errorTimer->stop();
     state = Updating;
     iconLabel->setMovie(&loadingMovie);
     loadingMovie.start();
@@ -208,6 +218,7 @@ void CourseWidget::goUpdating()
 
 void CourseWidget::goNormal()
 {
+    errorTimer->stop();
     state = Normal;
     loadingMovie.stop();
     iconLabel->hide();
@@ -230,7 +241,7 @@ void CourseWidget::goError()
     roomButton->hide();
     weekButton->hide();
     if (schedule->size() > 0)
-        QTimer::singleShot(ErrorDisplayMs, this, &CourseWidget::goNormal);
+        errorTimer->start();
 }
 
 void CourseWidget::mousePressEvent(QMouseEvent* event)
