@@ -176,6 +176,7 @@ private slots:
     void pressStopsRunningImport();
     void weeklyPageMustBeAReport_data();
     void weeklyPageMustBeAReport();
+    void retryDuringErrorDisplayKeepsUpdating();
 
     void dashboardPlacesCourse();
     void dashboardPassesRequests();
@@ -473,11 +474,15 @@ void TestCourse::refreshesOnChangeAndTimer()
     QCOMPARE(p.main->text(), QStringLiteral("<b>Soon (course)</b>"));
     QCOMPARE(p.room->text(), QStringLiteral("BC 01"));
 
-    const QList<QTimer*> timers = card.findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly);
+    // The refresh timer is the card's one running timer (the error display's waits for an error).
+    QList<QTimer*> timers;
+    for (QTimer* candidate : card.findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (candidate->isActive())
+            timers << candidate;
+    }
     QCOMPARE(timers.size(), 1);
     QTimer* timer = timers.first();
     QCOMPARE(timer->interval(), 60000);
-    QVERIFY(timer->isActive());
     QVERIFY(!timer->isSingleShot());
 
     // Once the event has begun, the next tick of the refresh timer shows that nothing follows.
@@ -992,6 +997,48 @@ void TestCourse::weeklyPageMustBeAReport()
     reread.setFileName(file);
     QVERIFY(reread.load());
     QCOMPARE(reread.size(), expected.size());
+}
+
+void TestCourse::retryDuringErrorDisplayKeepsUpdating()
+{
+    Schedule schedule(QVector<Event>{comingEvent({"CO 1"})}, nullptr);
+    CourseWidget card(nullptr, &schedule);
+    card.resize(295, 249);
+    card.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&card));
+    auto* loader = card.findChild<ScheduleInternetLoader*>();
+    QVERIFY(loader);
+    QSignalSpy finished(loader, &ScheduleInternetLoader::loadFinished);
+
+    QElapsedTimer sinceError;
+    sinceError.start();
+    card.onDownloadFinished(false);
+    QCOMPARE(card.currentState(), int(CourseWidget::Error));
+
+    // The retry waits on a slow service for longer than the error display lasts.
+    server.setSlowDelayMs(20000);
+    server.setFault(CampusSim::Fault::Slow);
+    server.clearRequestLog();
+    auto noFault = qScopeGuard([this] { server.setFault(CampusSim::Fault::None); });
+    QSignalSpy received(&server, &CampusSim::Server::requestReceived);
+    DialogScript script({"int:1"});
+    pressCard(card);
+    QCOMPARE(card.currentState(), int(CourseWidget::Updating));
+    QVERIFY(received.count() > 0 || received.wait(30000));
+    while (sinceError.elapsed() < CourseWidget::ErrorDisplayMs + 1000) {
+        QTest::qWait(100);
+        QCOMPARE(card.currentState(), int(CourseWidget::Updating));
+    }
+    QCOMPARE(partsOf(card).main->text(), QStringLiteral("Please wait...\nPush to abort."));
+    QCOMPARE(finished.count(), 0);
+
+    // The press still aborts the download.
+    pressCard(card);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.at(0).at(0).toBool(), false);
+    QCOMPARE(card.currentState(), int(CourseWidget::Normal));
+    QCOMPARE(script.unexpected, 0);
+    QCOMPARE(server.requestLog().size(), 1);
 }
 
 void TestCourse::dashboardPlacesCourse()
