@@ -91,6 +91,8 @@ public:
         : q(q)
     {
         timer.setSingleShot(true);
+        // A coarse timer may end the bounded wait a little early.
+        timer.setTimerType(Qt::PreciseTimer);
         QObject::connect(&timer, &QTimer::timeout, q, [this] { fail(); });
     }
 

@@ -1021,7 +1021,8 @@ void TestCourse::retryDuringErrorDisplayKeepsUpdating()
     server.clearRequestLog();
     auto noFault = qScopeGuard([this] { server.setFault(CampusSim::Fault::None); });
     QSignalSpy received(&server, &CampusSim::Server::requestReceived);
-    DialogScript script({"int:1"});
+    TestSupport::DialogAnswerer dialogs;
+    answerImport(dialogs, {"int:1"});
     pressCard(card);
     QCOMPARE(card.currentState(), int(CourseWidget::Updating));
     QVERIFY(received.count() > 0 || received.wait(30000));
@@ -1037,7 +1038,7 @@ void TestCourse::retryDuringErrorDisplayKeepsUpdating()
     QCOMPARE(finished.count(), 1);
     QCOMPARE(finished.at(0).at(0).toBool(), false);
     QCOMPARE(card.currentState(), int(CourseWidget::Normal));
-    QCOMPARE(script.unexpected, 0);
+    QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
     QCOMPARE(server.requestLog().size(), 1);
 }
 
