@@ -33,4 +33,11 @@ Event makeEvent(const QString& name, const QDateTime& start, const QDateTime& en
 // The whole file, or nothing when it cannot be read.
 QByteArray readAll(const QString& path);
 
+// A self-signed certificate made now with openssl, valid from `notBefore` to `notAfter`, with
+// the subject alternative names given in openssl's form ("IP:127.0.0.1,DNS:localhost"). Writes
+// `folder`/`name`.pem and `folder`/`name`.key; returns the certificate's file, empty on failure
+// (with openssl's words in the test log).
+QString makeCertificate(const QString& folder, const QString& name, const QString& altNames,
+                        const QDateTime& notBefore, const QDateTime& notAfter);
+
 } // namespace TestSupport
