@@ -1,13 +1,13 @@
 #include "restaurants/restodownloader.h"
 
 #include "platform/locations.h"
+#include "platform/networkaccess.h"
 #include "restaurants/favouritesearch.h"
 #include "restaurants/restaurants.h"
 
 #include <QDate>
 #include <QDebug>
 #include <QFile>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
@@ -19,13 +19,13 @@ const QString FAV_DISHES_KEY = QStringLiteral("fav_dishes");
 
 RestoDownloader::RestoDownloader(QObject* parent)
     : QObject(parent)
-    , network(new QNetworkAccessManager)
+    , network(new NetworkAccess)
     , current(-1)
     , target(-1)
     , runState(NeverStarted)
     , favDishes(QSettings().value(FAV_DISHES_KEY).toStringList())
 {
-    network->setTransferTimeout(Locations::networkTimeoutMs());
+    network->setMaxBodySize(MaxFeedSize);
     connect(network, &QNetworkAccessManager::finished, this, &RestoDownloader::downloadFinished);
 }
 

@@ -5,7 +5,7 @@
 #include <QStringList>
 
 class QDate;
-class QNetworkAccessManager;
+class NetworkAccess;
 class QNetworkReply;
 
 // Keeps a copy of today's menu feed of each campus restaurant in the data folder, fetched one
@@ -17,6 +17,10 @@ class RestoDownloader : public QObject
 
 public:
     enum State { NeverStarted = 0, Running = 1, Finished = 2 };
+
+    // A day's menus of one restaurant are a few kilobytes; anything past this is no feed, and is
+    // refused before it fills the data folder or the search.
+    static constexpr qint64 MaxFeedSize = 4 * 1024 * 1024;
 
     explicit RestoDownloader(QObject* parent = nullptr);
     ~RestoDownloader() override;
@@ -58,7 +62,7 @@ private:
     // Ends the run early; the restaurant asked for still hears of it.
     void abandonRun();
 
-    QNetworkAccessManager* network;
+    NetworkAccess* network;
     QByteArray replyData;
     int current;
     int target;

@@ -199,6 +199,7 @@ private slots:
     void freshFeedsAreNotFetchedAgain();
     void runForOneSignalsWhenItIsHandled_data();
     void runForOneSignalsWhenItIsHandled();
+    void failedRequestMovesOnAndKeepsYesterday_data();
     void failedRequestMovesOnAndKeepsYesterday();
     void startDuringRunIsIgnored();
     void unwritableFeedEndsTheRun();
@@ -244,6 +245,7 @@ void TestRestaurants::init()
     server.setFault(QStringLiteral("restaurants"), Fault::None);
     server.setOption(QStringLiteral("restaurants"), QStringLiteral("http500"), QString());
     server.setOption(QStringLiteral("restaurants"), QStringLiteral("garbage"), QString());
+    server.setOption(QStringLiteral("restaurants"), QStringLiteral("huge"), QString());
     server.clearRequestLog();
 }
 
@@ -626,11 +628,19 @@ void TestRestaurants::runForOneSignalsWhenItIsHandled()
         QVERIFY(!QFile::exists(feedFile(n)));
 }
 
+void TestRestaurants::failedRequestMovesOnAndKeepsYesterday_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::newRow("answered 500") << "http500";
+    QTest::newRow("20 MB feed refused") << "huge";
+}
+
 void TestRestaurants::failedRequestMovesOnAndKeepsYesterday()
 {
+    QFETCH(QString, option);
     const QByteArray yesterdays = "<rss><channel><item><title>Hier</title></item></channel></rss>";
     writeFeed(3, yesterdays, TODAY.addDays(-1));
-    server.setOption(QStringLiteral("restaurants"), QStringLiteral("http500"), QLatin1String(RESTO_FEED_NAMES[3]));
+    QVERIFY(server.setOption(QStringLiteral("restaurants"), option, QLatin1String(RESTO_FEED_NAMES[3])));
     RestoDownloader downloader;
     QSignalSpy ends(&downloader, &RestoDownloader::restoDlEnd);
     QTest::ignoreMessage(QtDebugMsg, "RestoDownloader::downloadFinished() : reply error");

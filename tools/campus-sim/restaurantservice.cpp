@@ -178,6 +178,19 @@ QByteArray RestaurantService::feed(int index, QDate day)
     return bytes;
 }
 
+QByteArray RestaurantService::paddedFeed(int index, QDate day, qsizetype size)
+{
+    QByteArray bytes = feed(index, day);
+    const QByteArray end = "</channel>\n</rss>\n";
+    bytes.chop(end.size());
+    const QByteArray item = "<item>\n<title>Menu du jour</title>\n<description>Salade&lt;br&gt;\nSteak&lt;br&gt;\n"
+                            "Frites&lt;br&gt;\n\tCHF 8.50</description>\n</item>\n";
+    bytes.reserve(size + item.size() + end.size());
+    while (bytes.size() < size)
+        bytes += item;
+    return bytes + end;
+}
+
 bool RestaurantService::isDoubleEncoded(int index)
 {
     return doubleEncoded(index);
@@ -203,6 +216,8 @@ Response RestaurantService::respond(const Request& request)
     if (!garbageFeed.isEmpty() && feedName == garbageFeed)
         return Response::garbage();
     const int index = feedNames().indexOf(feedName);
+    if (index >= 0 && feedName == hugeFeed)
+        return Response::bytes(paddedFeed(index, QDate::currentDate(), 20 * 1024 * 1024), "application/rss+xml; charset=UTF-8");
     if (index < 0) {
         // The export answers an unknown restaurant with a channel that has no menu.
         return Response::bytes("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\">\n<channel>\n"
@@ -220,6 +235,10 @@ bool RestaurantService::setOption(const QString& key, const QString& value)
     }
     if (key == QLatin1String("garbage")) {
         garbageFeed = value;
+        return true;
+    }
+    if (key == QLatin1String("huge")) {
+        hugeFeed = value;
         return true;
     }
     return false;

@@ -14,8 +14,8 @@ namespace CampusSim {
 // "/Restauration/IntExt/Rest/rss_display.php?restoname=<feed name>" (plain HTTP), written like a
 // canteen's export, with today's menus. Some feeds are double-encoded (UTF-8 read as Latin-1 and
 // written again), one writes "B\u0153uf" with the ligature, one has a date after each item's
-// description. Switches: "http500" and "garbage" take a feed name (empty clears) whose feed then
-// answers 500, or random bytes.
+// description. Switches: "http500", "garbage" and "huge" take a feed name (empty clears) whose
+// feed then answers 500, random bytes, or a well-formed feed of 20 MB.
 class RestaurantService : public Service
 {
 public:
@@ -35,6 +35,8 @@ public:
     static QVector<Menu> menus(int index, QDate day);
     // The document restaurant `index` serves on `day`.
     static QByteArray feed(int index, QDate day);
+    // The same padded with further menus to at least `size` bytes.
+    static QByteArray paddedFeed(int index, QDate day, qsizetype size);
     static bool isDoubleEncoded(int index);
 
     QString name() const override;
@@ -45,6 +47,7 @@ public:
 private:
     QString failingFeed;
     QString garbageFeed;
+    QString hugeFeed;
 };
 
 } // namespace CampusSim
