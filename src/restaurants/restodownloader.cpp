@@ -3,6 +3,7 @@
 #include "platform/locations.h"
 #include "platform/networkaccess.h"
 #include "restaurants/favouritesearch.h"
+#include "restaurants/menufeed.h"
 #include "restaurants/restaurants.h"
 
 #include <QDate>
@@ -154,8 +155,13 @@ bool RestoDownloader::findBestResto(QString& restoName, QStringList& dishes, con
         if (settings.value(updateKey(n)).toDate() != today)
             continue;
         QFile file(restoFilePath(n));
-        if (file.open(QIODevice::ReadOnly))
-            feeds[n] = QString::fromUtf8(file.readAll());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        // Searched as the menu browser shows it, accents repaired: the file keeps the feed's
+        // bytes as Latin-1 characters, in which a dish typed with an accent never appears.
+        QString text = QString::fromUtf8(file.readAll());
+        MenuFeed::cleanMenuText(text);
+        feeds[n] = text;
     }
     QStringList found;
     const int best = FavouriteSearch(favDishes).best(feeds, &found);

@@ -515,6 +515,18 @@ void TestRestaurants::bestRestoUsesTodaysFeedsOnly()
     QCOMPARE(downloader.bestRestoIndex(), 5);
     QVERIFY(downloader.findBestResto(name, dishes));
     QCOMPARE(name, QStringLiteral("Caf\u00e9t\u00e9ria BC"));
+
+    // Dishes typed with accents are found in feeds as they are stored, a double-encoded one
+    // included, and the ligature as the browser writes it.
+    writeFeed(5, "<item>Frites</item>", TODAY);
+    writeFeed(6, asStored("<item>R\xc3\xb6sti et cr\xc3\xa8me br\xc3\xbbl\xc3\xa9" "e, b\xc5\x93uf</item>"), TODAY);
+    writeFeed(7, asStored(QString::fromLatin1("<item>R\xc3\xb4ti de porc</item>").toUtf8()), TODAY);
+    downloader.storeFavDishes({"R\u00d6STI", "cr\u00e8me br\u00fbl\u00e9e", "boeuf", "r\u00f4ti"});
+    QVERIFY(downloader.findBestResto(name, dishes, TODAY));
+    QCOMPARE(name, QString::fromUtf8(RESTO_NAMES[6]));
+    QCOMPARE(dishes, (QStringList{"R\u00d6STI", "cr\u00e8me br\u00fbl\u00e9e", "boeuf"}));
+    downloader.storeFavDishes({"R\u00f4ti de"});
+    QCOMPARE(downloader.bestRestoIndex(), 7);
 }
 
 // ---- downloader ----
