@@ -185,6 +185,8 @@ private slots:
     void hostileFeeds_data();
     void hostileFeeds();
     void simulatorFeedsRead();
+    void recordedFeeds_data();
+    void recordedFeeds();
 
     // The favourite search.
     void favouriteSearch_data();
@@ -431,6 +433,33 @@ void TestRestaurants::simulatorFeedsRead()
     QVERIFY(QString::fromUtf8(RestaurantService::feed(1, TODAY)).contains(QStringLiteral("B\u0153uf")));
     QVERIFY(RestaurantService::isDoubleEncoded(2));
     QVERIFY(RestaurantService::feed(2, TODAY).contains("\xc3\x83\xc2\xa9"));
+}
+
+void TestRestaurants::recordedFeeds_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("apostrophe");
+    QTest::newRow("stored feed") << "feed.xml" << "\u2019";
+    QTest::newRow("stored double-encoded feed") << "feed-double-encoded.xml" << "'";
+}
+
+// Files as the downloader keeps them (tests/data/restaurants), one of a feed that was already
+// double-encoded by the service; both read as the same menus.
+void TestRestaurants::recordedFeeds()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, apostrophe);
+    const QByteArray stored = TestSupport::readAll(QStringLiteral(TEST_DATA_DIR "/restaurants/") + file);
+    QVERIFY(!stored.isEmpty());
+    const QVector<Line> lines = MenuFeed::read(stored);
+    const QVector<Line> expected{
+        heading("Menu 1"), plain("Salade m\u00eal\u00e9" "e\nR\u00f6sti au fromage\nCr\u00e8me br\u00fbl\u00e9" "e\nCHF 8.50 / 11.00"),
+        plain(""), heading("Menu v\u00e9g\u00e9tarien"),
+        plain("Potage de l\u00e9gumes\nGratin d" + apostrophe + "aubergines (V)\nCHF 7.00 / 9.50"),
+        heading("Menu 2"), plain("Filet de perche\nFrites"), plain(""), plain(""), plain("")};
+    if (lines != expected)
+        qWarning().noquote() << "read:" << show(lines);
+    QCOMPARE(lines, expected);
 }
 
 // ---- favourite search ----
