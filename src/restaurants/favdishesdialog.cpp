@@ -19,9 +19,16 @@ FavDishesDialog::FavDishesDialog(RestoDownloader* downloader, QWidget* parent)
 {
     setWindowTitle(tr("Favorite dishes"));
     FingerScroll::enable(dishList);
+    // Rows a finger can hit, on a phone's screen.
+    QFont listFont = font();
+    listFont.setPixelSize(20);
+    dishList->setFont(listFont);
+    dishEdit->setFont(listFont);
     // Return in the edit adds the dish; no button may take it as the dialog's default.
-    for (QPushButton* button : {addButton, doneButton, removeButton})
+    for (QPushButton* button : {addButton, doneButton, removeButton}) {
         button->setAutoDefault(false);
+        button->setObjectName(QStringLiteral("custom"));
+    }
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(dishList, 0, 0, 1, 2);

@@ -7,7 +7,14 @@
 #include <QLabel>
 #include <QSettings>
 #include <QStyle>
+#include <QTextDocument>
 #include <QVBoxLayout>
+
+namespace {
+// The card's own type size, and the smallest a long suggestion is shrunk to.
+constexpr int TextPixelSize = 30;
+constexpr int SmallestPixelSize = 14;
+} // namespace
 
 RestoButton::RestoButton(RestoDownloader* downloader, QWidget* parent)
     : QFrame(parent)
@@ -59,10 +66,48 @@ void RestoButton::updateBestResto()
         textLabel->setTextFormat(Qt::PlainText);
         textLabel->setText(tr("Click to compare."));
         qDebug("No best resto found.");
-        return;
+    } else {
+        textLabel->setTextFormat(Qt::RichText);
+        textLabel->setText(suggestionText(name, dishes));
     }
-    textLabel->setTextFormat(Qt::RichText);
-    textLabel->setText(suggestionText(name, dishes));
+    fitText();
+}
+
+void RestoButton::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    fitText();
+}
+
+// A long restaurant name with several dishes does not fit the card in its 30 px type: the
+// text is set smaller, just enough to show whole.
+void RestoButton::fitText()
+{
+    const QRect room = contentsRect().marginsRemoved(layout()->contentsMargins());
+    const int width = room.width();
+    const int height = room.height() - captionLabel->sizeHint().height() - layout()->spacing();
+    int size = TextPixelSize;
+    if (width > 0 && height > 0) {
+        QTextDocument document;
+        document.setDocumentMargin(0);
+        for (; size > SmallestPixelSize; size -= 2) {
+            QFont font = textLabel->font();
+            font.setPixelSize(size);
+            font.setBold(true);
+            document.setDefaultFont(font);
+            if (textLabel->textFormat() == Qt::RichText)
+                document.setHtml(textLabel->text());
+            else
+                document.setPlainText(textLabel->text());
+            document.setTextWidth(width);
+            if (document.size().height() <= height)
+                break;
+        }
+    }
+    // The label's own rule wins over the card's style sheet, which sets the type of its labels.
+    const QString rule = size == TextPixelSize ? QString() : QStringLiteral("font-size: %1px;").arg(size);
+    if (textLabel->styleSheet() != rule)
+        textLabel->setStyleSheet(rule);
 }
 
 void RestoButton::mousePressEvent(QMouseEvent* event)

@@ -27,9 +27,11 @@ protected slots:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void setPressedLook(bool pressed);
+    void fitText();
 
     RestoDownloader* downloader;
     QLabel* captionLabel;

@@ -34,6 +34,11 @@ RestoWidget::RestoWidget(RestoDownloader* downloader, QWidget* parent)
     restoList->setObjectName(QStringLiteral("restoList"));
     menuList->setObjectName(QStringLiteral("menuList"));
     favButton->setObjectName(QStringLiteral("custom"));
+    // Rows a finger can hit, on a phone's screen.
+    QFont listFont = font();
+    listFont.setPixelSize(20);
+    restoList->setFont(listFont);
+    menuList->setFont(listFont);
     // Dishes are often longer than the column is wide: they wrap instead of being cut.
     menuList->setWordWrap(true);
     menuList->setTextElideMode(Qt::ElideNone);

@@ -218,6 +218,7 @@ private slots:
     void cardText_data();
     void cardText();
     void cardFollowsFavourites();
+    void cardFitsLongSuggestion();
     void cardAutoUpdate();
 
     // The favourite dishes dialog and the way there.
@@ -949,6 +950,29 @@ void TestRestaurants::cardFollowsFavourites()
     QTest::mousePress(&card, Qt::LeftButton);
     QTest::mouseRelease(&card, Qt::LeftButton);
     QCOMPARE(requested.size(), 1);
+}
+
+// The dashboard's card at 800 x 424: a long name with three dishes is set smaller so that it
+// shows whole; a short one keeps the card's type.
+void TestRestaurants::cardFitsLongSuggestion()
+{
+    writeFeed(7, "<item>Poulet r\xc3\xb4ti, gratin dauphinois, mousse au chocolat</item>", TODAY);
+    RestoDownloader downloader;
+    downloader.storeFavDishes({"poulet", "gratin dauphinois", "mousse au chocolat"});
+    RestoButton card(&downloader, nullptr);
+    card.resize(258, 149);
+    card.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&card));
+    QLabel* label = suggestionLabel(card);
+    QVERIFY(label->text().contains(QStringLiteral("L'Esplanade")));
+    QTRY_VERIFY(label->styleSheet().contains(QStringLiteral("font-size")));
+    QVERIFY2(label->heightForWidth(label->width()) <= label->height(),
+             qPrintable(QStringLiteral("%1 > %2").arg(label->heightForWidth(label->width())).arg(label->height())));
+
+    writeFeed(2, "<item>riz</item>", TODAY);
+    downloader.storeFavDishes({"riz"});
+    QVERIFY(label->text().contains(QStringLiteral("Le Vinci")));
+    QCOMPARE(label->styleSheet(), QString());
 }
 
 void TestRestaurants::cardAutoUpdate()

@@ -85,8 +85,8 @@ void writeSampleFeeds()
             file.write(QString::fromLatin1(CampusSim::RestaurantService::feed(n, QDate::currentDate())).toUtf8());
         QSettings().setValue(RestoDownloader::updateKey(n), QDate::currentDate());
     }
-    const auto menus = CampusSim::RestaurantService::menus(2, QDate::currentDate());
-    downloader.storeFavDishes({menus.at(0).dishes.at(1), menus.at(1).dishes.at(0), QStringLiteral("tiramisu")});
+    const auto menus = CampusSim::RestaurantService::menus(8, QDate::currentDate());
+    downloader.storeFavDishes({menus.at(0).dishes.at(1), menus.at(1).dishes.at(1), menus.at(3).dishes.at(1)});
 }
 
 void settle()
