@@ -206,6 +206,7 @@ private slots:
     void startDuringRunIsIgnored();
     void unwritableFeedEndsTheRun();
     void storeFavDishes();
+    void simulatorSwitches();
 
     // The menu browser.
     void browserWaitsThenShowsMenus();
@@ -772,6 +773,24 @@ void TestRestaurants::storeFavDishes()
     QCOMPARE(changed.size(), 1);
     QCOMPARE(RestoDownloader().getFavDishes(), QStringList());
     QVERIFY(QSettings().contains(QStringLiteral("fav_dishes")));
+}
+
+// The feed service's own switches: one feed answers 500, another garbage, the rest as usual.
+void TestRestaurants::simulatorSwitches()
+{
+    QVERIFY(server.setOption(QStringLiteral("restaurants"), QStringLiteral("http500"), QLatin1String(RESTO_FEED_NAMES[1])));
+    QVERIFY(server.setOption(QStringLiteral("restaurants"), QStringLiteral("garbage"), QLatin1String(RESTO_FEED_NAMES[2])));
+    QVERIFY(!server.setOption(QStringLiteral("restaurants"), QStringLiteral("no such switch"), QStringLiteral("x")));
+    RestoDownloader downloader;
+    QSignalSpy ends(&downloader, &RestoDownloader::restoDlEnd);
+    downloader.downloadMenus(-1);
+    QVERIFY(ends.wait(30000));
+    QCOMPARE(server.requestLog(), feedRequests(0, 11));
+    QVERIFY(!QFile::exists(feedFile(1)));
+    QVERIFY(downloader.isFresh(2, TODAY));
+    QCOMPARE(MenuFeed::read(TestSupport::readAll(feedFile(2))), QVector<Line>());
+    for (int n = 3; n < RESTO_COUNT; ++n)
+        QCOMPARE(TestSupport::readAll(feedFile(n)), asStored(RestaurantService::feed(n, TODAY)));
 }
 
 // ---- menu browser ----
