@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray document = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
     const QVector<MenuFeed::Line> lines = MenuFeed::read(document);
-    // Every line comes from an end tag, each of which needs at least three bytes ("</x>" or
-    // "<x/>"), and the repair never lengthens a text beyond what "boeuf" adds to "b?uf".
+    // Every line comes from an end tag, and each end tag takes at least three bytes ("<x/>" or
+    // "</x>", the start tag of the latter counted apart).
     if (qsizetype(lines.size()) > qsizetype(size) / 3 + 1)
         abort();
     return 0;
