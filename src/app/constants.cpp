@@ -7,14 +7,6 @@ const char* const STATIONS[STATION_COUNT] = {
     "UNIL-Dorigny", "Bourdonnette", "Malley", "Provence", "Montelly", "Vigie", "Lausanne-Flon",
 };
 
-const QTime MIDNIGHT(0, 0, 0, 0);
-const char* const CALENDAR_NAME = "VelmoraCal";
-
-const QString& DATA_DIR()
-{
-    return Locations::dataDir();
-}
-
 QUrl CAMIPRO_URL()
 {
     return Locations::serviceUrl(QStringLiteral("hosts/campuscard"), QStringLiteral("https"),

@@ -1,9 +1,10 @@
 #include "views/coursewidget.h"
 
-#include "app/images.h"
-#include "app/style.h"
 #include "import/scheduleinternetloader.h"
+#include "platform/images.h"
+#include "platform/style.h"
 #include "schedule/schedule.h"
+#include "views/savewarning.h"
 
 #include <QDateTime>
 #include <QGridLayout>
@@ -104,10 +105,9 @@ void CourseWidget::onDownloadFinished(bool ok)
     Schedule* downloaded = loader->createSchedule(this);
     schedule->append(*downloaded);
     delete downloaded;
-    if (!schedule->save())
-        qWarning("CourseWidget: the downloaded schedule could not be saved");
     goNormal();
     update();
+    SaveWarning::saveOrWarn(schedule, this);
 }
 
 void CourseWidget::openWeekView()

@@ -17,8 +17,12 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtTest>
 
+#include <csignal>
 #include <ctime>
+
+#include <sys/resource.h>
 
 namespace TestSupport {
 
@@ -112,6 +116,172 @@ void answerIntDialog(int value)
         dialog->setIntValue(value);
         dialog->accept();
     });
+}
+
+DialogAnswerer::DialogAnswerer()
+{
+    connect(&timer, &QTimer::timeout, this, &DialogAnswerer::look);
+    timer.start(20);
+}
+
+DialogAnswerer::~DialogAnswerer()
+{
+    timer.stop();
+    if (!reported && !failures.isEmpty())
+        QTest::qFail(qPrintable(QStringLiteral("dialogs: ") + failures.join(QStringLiteral("; "))), __FILE__, __LINE__);
+}
+
+DialogAnswerer& DialogAnswerer::queue(Answer answer)
+{
+    answers.append(std::move(answer));
+    return *this;
+}
+
+DialogAnswerer& DialogAnswerer::messageBox(int button, const QString& title)
+{
+    return queue([button, title](QWidget* dialog) -> QString {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        if (!box)
+            return QStringLiteral("a message box was expected");
+        if (!title.isNull() && box->windowTitle() != title)
+            return QStringLiteral("the message box \"%1\" was expected").arg(title);
+        if (button < 0) {
+            box->reject();
+            return QString();
+        }
+        QAbstractButton* wanted = box->button(QMessageBox::StandardButton(button));
+        if (!wanted)
+            return QStringLiteral("the message box has no button %1").arg(button);
+        wanted->click();
+        return QString();
+    });
+}
+
+DialogAnswerer& DialogAnswerer::inputText(const QString& text)
+{
+    return input([text](QInputDialog* dialog) {
+        if (text.isNull()) {
+            dialog->reject();
+            return;
+        }
+        dialog->setTextValue(text);
+        dialog->accept();
+    });
+}
+
+DialogAnswerer& DialogAnswerer::inputInt(int value)
+{
+    return input([value](QInputDialog* dialog) {
+        dialog->setIntValue(value);
+        dialog->accept();
+    });
+}
+
+DialogAnswerer& DialogAnswerer::messageBox(std::function<void(QMessageBox*)> answer)
+{
+    return queue([answer](QWidget* dialog) -> QString {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        if (!box)
+            return QStringLiteral("a message box was expected");
+        answer(box);
+        return QString();
+    });
+}
+
+DialogAnswerer& DialogAnswerer::input(std::function<void(QInputDialog*)> answer)
+{
+    return queue([answer](QWidget* dialog) -> QString {
+        auto* input = qobject_cast<QInputDialog*>(dialog);
+        if (!input)
+            return QStringLiteral("an input dialog was expected");
+        answer(input);
+        return QString();
+    });
+}
+
+const QStringList& DialogAnswerer::seen() const
+{
+    return dialogs;
+}
+
+int DialogAnswerer::pending() const
+{
+    return int(answers.size());
+}
+
+QString DialogAnswerer::problems()
+{
+    reported = true;
+    QStringList all = failures;
+    if (!answers.isEmpty())
+        all.append(QStringLiteral("%1 expected dialog(s) never opened").arg(answers.size()));
+    return all.join(QLatin1Char('\n'));
+}
+
+void DialogAnswerer::look()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible() || modal == handled)
+        return;
+    handled = modal;
+    // From an event of its own, not from this timer: an answer that leads straight to another
+    // dialog would otherwise wait inside this timer's call, which cannot fire again meanwhile.
+    QMetaObject::invokeMethod(this, [this, dialog = QPointer<QWidget>(modal)] {
+        if (dialog)
+            answer(dialog);
+    }, Qt::QueuedConnection);
+}
+
+void DialogAnswerer::answer(QWidget* dialog)
+{
+    QString description = dialog->windowTitle() + QStringLiteral(": ");
+    if (auto* box = qobject_cast<QMessageBox*>(dialog))
+        description += box->text();
+    else if (auto* input = qobject_cast<QInputDialog*>(dialog))
+        description += input->labelText();
+    dialogs.append(description);
+
+    QString wrong = answers.isEmpty() ? QStringLiteral("no dialog was expected") : answers.takeFirst()(dialog);
+    QPointer<QWidget> still(dialog);
+    if (wrong.isEmpty() && still && still->isVisible())
+        wrong = QStringLiteral("the answer left it open");
+    if (wrong.isEmpty())
+        return;
+    failures.append(QStringLiteral("\"%1\": %2").arg(description, wrong));
+    if (!still || !still->isVisible())
+        return;
+    if (auto* other = qobject_cast<QDialog*>(still.data()))
+        other->reject();
+    else
+        still->close();
+}
+
+FileSizeLimit::FileSizeLimit(qint64 bytes)
+{
+    rlimit current {};
+    if (getrlimit(RLIMIT_FSIZE, &current) != 0)
+        return;
+    previousSoft = current.rlim_cur;
+    previousHard = current.rlim_max;
+    previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = current;
+    limited.rlim_cur = rlim_t(bytes);
+    active = setrlimit(RLIMIT_FSIZE, &limited) == 0;
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    if (active) {
+        const rlimit previous {rlim_t(previousSoft), rlim_t(previousHard)};
+        setrlimit(RLIMIT_FSIZE, &previous);
+    }
+    if (previousHandler != SIG_ERR)
+        std::signal(SIGXFSZ, previousHandler ? previousHandler : SIG_DFL);
+}
+
+bool FileSizeLimit::isActive() const
+{
+    return active;
 }
 
 Event makeEvent(const QString& name, const QDateTime& start, const QDateTime& end, Event::Type type,

@@ -3,12 +3,20 @@
 #include "schedule/event.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QStringList>
+#include <QTimer>
 
 #include <functional>
 
-class QWidget;
+class QDateTime;
+class QInputDialog;
+class QMessageBox;
 class QTemporaryDir;
+class QWidget;
 
 namespace TestSupport {
 
@@ -18,12 +26,72 @@ void pinEnvironment(QTemporaryDir* dataDir);
 
 // Answers the next modal widget from the event loop: the function gets it once it shows.
 void whenModal(std::function<void(QWidget*)> answer, int timeoutMs = 10000);
-
-// Clicks the button of the next QMessageBox (a QMessageBox::StandardButton), or rejects it
-// with -1; answers a QInputDialog with the given text (or cancels with a null string).
 void answerMessageBox(int standardButton);
 void answerInputDialog(const QString& text);
 void answerIntDialog(int value);
+
+// Answers the modal dialogs that open while it lives, in the order they open, each with the
+// next answer queued. A dialog that finds no answer left, or is not of the kind its answer
+// expects, or that its answer leaves open, is closed and recorded: a wrong dialog fails the
+// test instead of hanging it. The test checks problems(); what it leaves unread is reported as
+// a failure when the answerer goes.
+class DialogAnswerer : public QObject
+{
+public:
+    DialogAnswerer();
+    ~DialogAnswerer() override;
+
+    // A QMessageBox (with that title, when one is given), answered with a QMessageBox::
+    // StandardButton, or closed with -1.
+    DialogAnswerer& messageBox(int button, const QString& title = QString());
+    // A QInputDialog that gets the text and is accepted; a null text cancels it.
+    DialogAnswerer& inputText(const QString& text);
+    // A QInputDialog that gets the number and is accepted.
+    DialogAnswerer& inputInt(int value);
+    // A dialog of that kind, which `answer` looks at and answers.
+    DialogAnswerer& messageBox(std::function<void(QMessageBox*)> answer);
+    DialogAnswerer& input(std::function<void(QInputDialog*)> answer);
+
+    // Every dialog that opened, in order, as "title: text" (an input dialog's label as its text).
+    const QStringList& seen() const;
+    // How many queued answers still wait for their dialog.
+    int pending() const;
+    // Empty when every queued answer found its dialog and no other dialog opened; else what
+    // went wrong, one line each.
+    QString problems();
+
+private:
+    using Answer = std::function<QString(QWidget*)>;
+    DialogAnswerer& queue(Answer answer);
+    void look();
+    void answer(QWidget* dialog);
+
+    QList<Answer> answers;
+    QStringList dialogs;
+    QStringList failures;
+    QPointer<QWidget> handled;
+    QTimer timer;
+    bool reported = false;
+};
+
+// While it lives, no file of this process may grow beyond `bytes`, as on a full disk: writes
+// past it fail. SIGXFSZ, which would kill the process instead, is ignored meanwhile.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(qint64 bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+    bool isActive() const;
+
+private:
+    bool active = false;
+    unsigned long long previousSoft = 0;
+    unsigned long long previousHard = 0;
+    void (*previousHandler)(int) = nullptr;
+};
 
 // An event of the timetable with the fields tests care about.
 Event makeEvent(const QString& name, const QDateTime& start, const QDateTime& end,

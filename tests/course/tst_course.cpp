@@ -14,6 +14,7 @@
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMovie>
 #include <QPushButton>
 #include <QSettings>
@@ -201,6 +202,7 @@ private slots:
     void importReplacesTimetable();
     void failedImportKeepsTimetable_data();
     void failedImportKeepsTimetable();
+    void failedSaveAfterImportIsSaid();
     void pressStopsRunningImport_data();
     void pressStopsRunningImport();
 
@@ -834,6 +836,52 @@ void TestCourse::failedImportKeepsTimetable()
     QCOMPARE(modified.count(), 0);
     QCOMPARE(schedule.size(), 2);
     QCOMPARE(fileBytes(file), before);
+}
+
+void TestCourse::failedSaveAfterImportIsSaid()
+{
+    const QString file = dataDir.filePath("schedule.xml");
+    seedStoredTimetable(file);
+    const QByteArray before = fileBytes(file);
+    Schedule schedule;
+    QVERIFY(schedule.load());
+    // The folder of the file has gone: whatever the import brings cannot be written.
+    const QString unwritable = dataDir.filePath("gone/schedule.xml");
+    schedule.setFileName(unwritable);
+    CourseWidget card(nullptr, &schedule);
+    card.resize(295, 249);
+    card.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&card));
+
+    const QString className = firstClassOf("Informatique");
+    const int classValue = TimetableService::classes(TimetableService::sections().value("Informatique"),
+                                                     semesterOf(QDate::currentDate()))
+                               .value(className);
+    const int expected = TimetableService::timetableWeek(classValue, QDate::currentDate()).size();
+    QVERIFY(expected > 0);
+
+    server.setFault(CampusSim::Fault::None);
+    QString title;
+    QString text;
+    int stateDuringWarning = -1;
+    TestSupport::DialogAnswerer dialogs;
+    dialogs.inputInt(1).inputText("Informatique").inputText(className).messageBox([&](QMessageBox* box) {
+        title = box->windowTitle();
+        text = box->text();
+        stateDuringWarning = card.currentState();
+        box->button(QMessageBox::Ok)->click();
+    });
+    card.download();
+    QTRY_COMPARE_WITH_TIMEOUT(dialogs.pending(), 0, 60000);
+    QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
+    QCOMPARE(title, QStringLiteral("Timetable not saved"));
+    QVERIFY(text.contains(unwritable));
+    // The card shows the imported timetable, which stays for this run; the old file is as it was.
+    QCOMPARE(stateDuringWarning, int(CourseWidget::Normal));
+    QCOMPARE(card.currentState(), int(CourseWidget::Normal));
+    QCOMPARE(schedule.size(), expected);
+    QCOMPARE(fileBytes(file), before);
+    QVERIFY(!QFile::exists(unwritable));
 }
 
 void TestCourse::pressStopsRunningImport_data()

@@ -2,10 +2,10 @@
 //   velmora-screens OUTPUT_FOLDER
 // writes home-en.png, week-en.png, event-en.png, remove-en.png and the same with -fr.
 // Restaurants: home-compare, menus, menus-wait and favdishes, from the simulator's feeds.
-#include "app/constants.h"
 #include "app/homewidget.h"
 #include "app/startup.h"
 #include "app/window.h"
+#include "platform/locations.h"
 #include "restaurants/favdishesdialog.h"
 #include "restaurants/restaurants.h"
 #include "restaurants/restodownloader.h"
