@@ -1,9 +1,9 @@
 #include "restaurants/restobutton.h"
 
+#include "platform/style.h"
 #include "restaurants/restodownloader.h"
 
 #include <QDebug>
-#include <QFile>
 #include <QLabel>
 #include <QSettings>
 #include <QStyle>
@@ -23,9 +23,7 @@ RestoButton::RestoButton(RestoDownloader* downloader, QWidget* parent)
     , textLabel(new QLabel(this))
 {
     setObjectName(QStringLiteral("resto"));
-    QFile style(QStringLiteral(":/style/restobutton.css"));
-    if (style.open(QIODevice::ReadOnly | QIODevice::Text))
-        setStyleSheet(QString::fromUtf8(style.readAll()));
+    Style::apply(this, QStringLiteral(":/style/restobutton.css"));
 
     auto* layout = new QVBoxLayout(this);
     captionLabel->setObjectName(QStringLiteral("caption"));

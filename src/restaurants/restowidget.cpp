@@ -2,6 +2,7 @@
 
 #include "platform/fingerscroll.h"
 #include "platform/locations.h"
+#include "platform/style.h"
 #include "restaurants/favdishesdialog.h"
 #include "restaurants/menufeed.h"
 #include "restaurants/restaurants.h"
@@ -26,9 +27,7 @@ RestoWidget::RestoWidget(RestoDownloader* downloader, QWidget* parent)
     , favButton(new QPushButton(tr("Favorite dishes"), this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    QFile style(QStringLiteral(":/style/restowidget.css"));
-    if (style.open(QIODevice::ReadOnly | QIODevice::Text))
-        setStyleSheet(QString::fromUtf8(style.readAll()));
+    Style::apply(this, QStringLiteral(":/style/restowidget.css"));
     setObjectName(QStringLiteral("restowidget"));
 
     restoList->setObjectName(QStringLiteral("restoList"));
