@@ -2,6 +2,7 @@
 
 #include "app/headerwidget.h"
 #include "app/homewidget.h"
+#include "restaurants/restodownloader.h"
 #include "app/iconstyle.h"
 #include "app/startup.h"
 #include "app/window.h"
@@ -532,7 +533,8 @@ void TestApp::cardGeometry()
 void TestApp::dashboardPlacesHeader()
 {
     Schedule schedule(QVector<Event>(), nullptr);
-    HomeWidget home(&schedule, nullptr);
+    RestoDownloader restaurants;
+    HomeWidget home(&schedule, &restaurants, nullptr);
     home.resize(800, 424);
     home.show();
     QVERIFY(QTest::qWaitForWindowExposed(&home));

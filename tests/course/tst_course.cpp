@@ -4,6 +4,7 @@
 #include "timetableservice.h"
 
 #include "app/homewidget.h"
+#include "restaurants/restodownloader.h"
 #include "app/startup.h"
 #include "import/scheduleinternetloader.h"
 #include "schedule/schedule.h"
@@ -910,7 +911,8 @@ void TestCourse::pressStopsRunningImport()
 void TestCourse::dashboardPlacesCourse()
 {
     Schedule schedule(QVector<Event>(), nullptr);
-    HomeWidget home(&schedule, nullptr);
+    RestoDownloader restaurants;
+    HomeWidget home(&schedule, &restaurants, nullptr);
     home.resize(800, 424);
     home.show();
     QVERIFY(QTest::qWaitForWindowExposed(&home));
@@ -924,7 +926,8 @@ void TestCourse::dashboardPlacesCourse()
 void TestCourse::dashboardPassesRequests()
 {
     Schedule schedule(QVector<Event>{comingEvent({"CO 1"})}, nullptr);
-    HomeWidget home(&schedule, nullptr);
+    RestoDownloader restaurants;
+    HomeWidget home(&schedule, &restaurants, nullptr);
     home.resize(800, 424);
     home.show();
     QVERIFY(QTest::qWaitForWindowExposed(&home));

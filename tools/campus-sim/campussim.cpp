@@ -4,6 +4,7 @@
 #include "request.h"
 #include "response.h"
 #include "service.h"
+#include "restaurantservice.h"
 #include "timetableservice.h"
 
 #include <QDebug>
@@ -261,6 +262,7 @@ Server::Server(QObject* parent) : QObject(parent), d(new Private(this))
     QObject::connect(&d->http, &QTcpServer::newConnection, this, [this] { d->accept(&d->http, false); });
     QObject::connect(&d->https, &QTcpServer::newConnection, this, [this] { d->accept(&d->https, true); });
     addService(new TimetableService);
+    addService(new RestaurantService);
 }
 
 Server::~Server()

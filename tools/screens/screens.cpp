@@ -2,10 +2,16 @@
 //   velmora-screens OUTPUT_FOLDER
 // writes home-en.png, week-en.png, event-en.png, remove-en.png, savewarning-en.png and the same
 // with -fr.
+// Restaurants: home-compare, menus, menus-wait and favdishes, from the simulator's feeds.
 #include "app/homewidget.h"
 #include "app/startup.h"
 #include "app/window.h"
 #include "platform/locations.h"
+#include "restaurants/favdishesdialog.h"
+#include "restaurants/restaurants.h"
+#include "restaurants/restodownloader.h"
+#include "restaurants/restowidget.h"
+#include "restaurantservice.h"
 #include "schedule/schedule.h"
 #include "views/eventremover.h"
 #include "views/scheduleeventwidget.h"
@@ -14,6 +20,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QListWidget>
 #include <QLocale>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -69,6 +77,21 @@ void writeSampleTimetable()
     Schedule schedule(events, nullptr);
     schedule.setFileName(DATA_DIR() + QStringLiteral("schedule.xml"));
     schedule.save();
+}
+
+// Today's feeds as the downloader stores them, and favourite dishes that the restaurant with
+// the longest menu serves, so that the card suggests it and the browser opens on it.
+void writeSampleFeeds()
+{
+    RestoDownloader downloader;
+    for (int n = 0; n < RESTO_COUNT; ++n) {
+        QFile file(downloader.restoFilePath(n));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(QString::fromLatin1(CampusSim::RestaurantService::feed(n, QDate::currentDate())).toUtf8());
+        QSettings().setValue(RestoDownloader::updateKey(n), QDate::currentDate());
+    }
+    const auto menus = CampusSim::RestaurantService::menus(8, QDate::currentDate());
+    downloader.storeFavDishes({menus.at(0).dishes.at(1), menus.at(1).dishes.at(1), menus.at(3).dishes.at(1)});
 }
 
 void settle()
@@ -139,6 +162,38 @@ void render(const QString& folder, const QString& suffix)
     poll.start(20);
     QMetaObject::invokeMethod(remover, "deleteSelected");
     timetable->setFileName(fileName);
+    removeWindow->close();
+    weekWindow->close();
+    settle();
+
+    window.dashboard()->displayResto();
+    auto* menus = window.findChild<RestoWidget*>();
+    auto* menusWindow = qobject_cast<QMainWindow*>(menus->parentWidget());
+    menusWindow->resize(800, 480);
+    settle();
+    menusWindow->grab().save(folder + QStringLiteral("/menus-") + suffix + QStringLiteral(".png"));
+
+    auto* dialog = new FavDishesDialog(window.restaurants(), menus);
+    dialog->resize(800, 480);
+    dialog->show();
+    settle();
+    dialog->grab().save(folder + QStringLiteral("/favdishes-") + suffix + QStringLiteral(".png"));
+    delete dialog;
+
+    // The last restaurant's feed is taken for yesterday's: the page asks for it and waits.
+    const QVariant written = QSettings().value(RestoDownloader::updateKey(RESTO_COUNT - 1));
+    QSettings().remove(RestoDownloader::updateKey(RESTO_COUNT - 1));
+    menus->findChild<QListWidget*>(QStringLiteral("restoList"))->setCurrentRow(RESTO_COUNT - 1);
+    menusWindow->grab().save(folder + QStringLiteral("/menus-wait-") + suffix + QStringLiteral(".png"));
+    menusWindow->close();
+    settle();
+    QSettings().setValue(RestoDownloader::updateKey(RESTO_COUNT - 1), written);
+
+    const QStringList favourites = window.restaurants()->getFavDishes();
+    window.restaurants()->storeFavDishes({});
+    settle();
+    window.grab().save(folder + QStringLiteral("/home-compare-") + suffix + QStringLiteral(".png"));
+    window.restaurants()->storeFavDishes(favourites);
 }
 
 } // namespace
@@ -158,6 +213,7 @@ int main(int argc, char** argv)
     QSettings().clear();
     QSettings().setValue(QStringLiteral("first_use"), QStringLiteral("false"));
     writeSampleTimetable();
+    writeSampleFeeds();
 
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
     render(out, QStringLiteral("en"));
