@@ -2,11 +2,6 @@
 
 #include "platform/locations.h"
 
-const char* const STATIONS[STATION_COUNT] = {
-    "Renens", "Epenex", "Crochy", "Cerisaie", "Bassenges", "ZIDE", "UNIL-Sorge", "Mouline",
-    "UNIL-Dorigny", "Bourdonnette", "Malley", "Provence", "Montelly", "Vigie", "Lausanne-Flon",
-};
-
 const char* const RESTO_NAMES[RESTO_COUNT] = {
     "Le Corbusier", "Le Parmentier", "Le Vinci", "Le Copernic", "La Table de Vallotton",
     "Caf\xc3\xa9t\xc3\xa9ria BC", "Caf\xc3\xa9t\xc3\xa9ria MX", "Caf\xc3\xa9t\xc3\xa9ria L'Esplanade",

@@ -4,11 +4,8 @@
 #include <QTime>
 #include <QUrl>
 
-// Values shared across the program. The stations and restaurants are identified everywhere
+// Values shared across the program. The restaurants are identified everywhere
 // by their index in these tables, so their order is fixed.
-
-inline constexpr int STATION_COUNT = 15;
-extern const char* const STATIONS[STATION_COUNT];
 
 inline constexpr int RESTO_COUNT = 12;
 extern const char* const RESTO_NAMES[RESTO_COUNT];      // UTF-8

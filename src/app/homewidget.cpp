@@ -1,13 +1,17 @@
 #include "app/homewidget.h"
 
 #include "app/headerwidget.h"
+#include "metro/tsolwidget.h"
 #include "schedule/schedule.h"
 #include "views/coursewidget.h"
+
+#include <QDateTime>
 
 HomeWidget::HomeWidget(Schedule* schedule, QWidget* parent)
     : QWidget(parent)
     , schedule(schedule)
     , header(new HeaderWidget(this, schedule))
+    , tsol(new TsolWidget(this, startsAtCampus(schedule, QDateTime::currentDateTime())))
     , course(new CourseWidget(this, schedule))
 {
     connect(course, &CourseWidget::mapViewRequested, this, &HomeWidget::displayRoomMap);
@@ -35,9 +39,25 @@ QRect HomeWidget::cardGeometry(Card card, const QSize& size)
     return QRect();
 }
 
+bool HomeWidget::startsAtCampus(const Schedule* schedule, const QDateTime& now)
+{
+    Event next;
+    return !schedule->getNextEvent(next, now) || next.start.date() != now.date();
+}
+
+void HomeWidget::setAutoUpdate(bool on)
+{
+    tsol->setAutoUpdate(on);
+}
+
 void HomeWidget::setCourse()
 {
     course->download();
+}
+
+void HomeWidget::reloadTSOL()
+{
+    tsol->reloadData();
 }
 
 void HomeWidget::displaySchedule()
@@ -59,5 +79,6 @@ void HomeWidget::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     header->setGeometry(cardGeometry(Header, size()));
+    tsol->setGeometry(cardGeometry(Tsol, size()));
     course->setGeometry(cardGeometry(Course, size()));
 }
