@@ -61,14 +61,19 @@ TsolWidget::TsolWidget(QWidget* parent, bool startAtCampus)
     // Created first, so that everything after it is drawn over it.
     const QPixmap stripPicture = picture(":/images/dot.svg", "svg");
     strip = pictureLabel(stripPicture, this);
+    strip->setObjectName(QStringLiteral("strip"));
     stripAnimation = new QPropertyAnimation(strip, "pos", this);
     stripBand = new QLabel(this);
     stripBand->setFixedHeight(stripPicture.height());
     grid->addWidget(stripBand, 1, 1, 1, 1);
     marker = pictureLabel(picture(":/images/singledot.svg", "svg"), this);
+    marker->setObjectName(QStringLiteral("marker"));
     renensArrow = pictureLabel(picture(":/images/renensLabel.png", "png"), this);
+    renensArrow->setObjectName(QStringLiteral("renensarrow"));
     lausanneArrow = pictureLabel(picture(":/images/lausanneLabel.png", "png"), this);
+    lausanneArrow->setObjectName(QStringLiteral("lausannearrow"));
     statusIcon = new QLabel(this);
+    statusIcon->setObjectName(QStringLiteral("statusicon"));
     loadingMovie.setFormat("gif");
     loadingMovie.setFileName(QStringLiteral(":/images/loading.gif"));
     statusIcon->setScaledContents(true);

@@ -5,6 +5,7 @@
 #include "response.h"
 #include "service.h"
 #include "timetableservice.h"
+#include "transitservice.h"
 
 #include <QDebug>
 #include <QDir>
@@ -259,6 +260,7 @@ Server::Server(QObject* parent) : QObject(parent), d(new Private(this))
     QObject::connect(&d->http, &QTcpServer::newConnection, this, [this] { d->accept(&d->http, false); });
     QObject::connect(&d->https, &QTcpServer::newConnection, this, [this] { d->accept(&d->https, true); });
     addService(new TimetableService);
+    addService(new TransitService);
 }
 
 Server::~Server()
