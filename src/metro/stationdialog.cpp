@@ -10,25 +10,31 @@
 
 namespace {
 constexpr int Columns = 4;
+// Wide enough on a phone screen for the longest names and for a finger on every button.
+constexpr int MinimumWidth = 640;
+constexpr int MinimumButtonHeight = 48;
 }
 
 StationDialog::StationDialog(int* station, QWidget* parent, int favorite)
     : QDialog(parent)
     , station(station)
-    , layout(nullptr)
+    , stationGrid(nullptr)
 {
     setWindowTitle(tr("Choose your station"));
     QFile style(QStringLiteral(":/style/commons.css"));
     if (style.open(QIODevice::ReadOnly | QIODevice::Text))
         setStyleSheet(QString::fromUtf8(style.readAll()));
 
-    layout = new QGridLayout(this);
+    setMinimumWidth(MinimumWidth);
+    stationGrid = new QGridLayout(this);
+    for (int column = 0; column < Columns; ++column)
+        stationGrid->setColumnStretch(column, 1);
     auto* group = new QButtonGroup(this);
     const QStringList names = TsolInternetLoader::stationList();
     for (int i = 0; i < names.size(); ++i) {
         auto* button = new QPushButton(names.at(i), this);
         button->setObjectName(QStringLiteral("custom"));
-        layout->addWidget(button, i / Columns, i % Columns);
+        stationGrid->addWidget(button, i / Columns, i % Columns);
         group->addButton(button, i);
     }
     if (favorite >= 0) {
@@ -36,6 +42,11 @@ StationDialog::StationDialog(int* station, QWidget* parent, int favorite)
             button->setObjectName(QStringLiteral("favorite"));
     }
     group->button(CAMPUS_STATION)->setObjectName(QStringLiteral("favorite"));
+    // After the style sheet, whose minimum height is meant for a mouse.
+    for (QAbstractButton* button : group->buttons()) {
+        button->ensurePolished();
+        button->setMinimumHeight(qMax(button->minimumHeight(), MinimumButtonHeight));
+    }
 
     connect(group, &QButtonGroup::idClicked, this, &StationDialog::onButtonClicked);
 }

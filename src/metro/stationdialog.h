@@ -20,5 +20,5 @@ private slots:
 
 private:
     int* station;
-    QGridLayout* layout;
+    QGridLayout* stationGrid;
 };

@@ -57,6 +57,12 @@ TsolWidget::TsolWidget(QWidget* parent, bool startAtCampus)
     if (style.open(QIODevice::ReadOnly | QIODevice::Text))
         setStyleSheet(QString::fromUtf8(style.readAll()));
     auto* grid = new QGridLayout(this);
+    // The dashboard gives the card its rectangle. A layout that raised the card's minimum size
+    // would resize it whenever a label is shown or hidden, and every resize slides the strip in
+    // anew; tight spacing lets everything fit the 236 px the card has at 800 x 480.
+    grid->setSizeConstraint(QLayout::SetNoConstraint);
+    grid->setContentsMargins(9, 4, 9, 6);
+    grid->setVerticalSpacing(2);
 
     // Created first, so that everything after it is drawn over it.
     const QPixmap stripPicture = picture(":/images/dot.svg", "svg");
