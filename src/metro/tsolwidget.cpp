@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QSettings>
@@ -194,10 +195,14 @@ int TsolWidget::minutesUntil(const QTime& departure, const QTime& now)
 
 void TsolWidget::changeStation()
 {
-    {
-        StationDialog dialog(&station, this, favorites.favorite());
-        dialog.exec();
-    }
+    // The picker runs a loop of its own, during which the card may go away (and the picker with
+    // it, as the card's child).
+    QPointer<TsolWidget> self(this);
+    QPointer<StationDialog> picker = new StationDialog(&station, this, favorites.favorite());
+    picker->exec();
+    delete picker;
+    if (!self)
+        return;
     favorites.increment(TsolInternetLoader::stationIndex(TsolInternetLoader::stationName(station)));
     animateStrip();
     stationButton->setText(TsolInternetLoader::stationName(station).toUpper());

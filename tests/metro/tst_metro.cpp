@@ -231,6 +231,10 @@ private slots:
     void departurePath();
     void stationFunctions();
 
+    void simulatedTimetable_data();
+    void simulatedTimetable();
+    void simulatorUnknownStop_data();
+    void simulatorUnknownStop();
     void requestSequence_data();
     void requestSequence();
     void departuresNeedThePageScript();
@@ -328,6 +332,13 @@ void TestMetro::readDepartures_data()
     for (int i = 0; i < 5000; ++i)
         many += QStringLiteral("<li><span>%1</span> min</li>").arg(i % 60 + 1);
     QTest::newRow("thousands of countdowns") << many << now << QVector<QTime>{in(1), in(2)};
+    // Pages of the simulator as the engine gives them once their script ran.
+    const QString day = QString::fromUtf8(TestSupport::readAll(TEST_DATA_DIR "/transit/zide-towards-renens-day.html"));
+    const QString night = QString::fromUtf8(TestSupport::readAll(TEST_DATA_DIR "/transit/zide-towards-renens-night.html"));
+    QVERIFY(!day.isEmpty() && !night.isEmpty());
+    QTest::newRow("page by day") << day << QTime(10, 0) << QVector<QTime>{QTime(10, 3), QTime(10, 8)};
+    // The last train's countdown, then the first clock time of the page: the time in its header.
+    QTest::newRow("page by night") << night << QTime(0, 41) << QVector<QTime>{QTime(0, 48), QTime(0, 41)};
     QTest::newRow("binary garbage") << QString::fromLatin1(QByteArray("\x00\xff\x01:\x02<span>\xfe", 12)) << now
                                     << QVector<QTime>{};
 }
@@ -379,6 +390,53 @@ void TestMetro::stationFunctions()
     }
     QCOMPARE(TsolInternetLoader::stationIndex(QStringLiteral("zide")), -1);
     QCOMPARE(TsolInternetLoader::stationIndex(QString()), -1);
+}
+
+void TestMetro::simulatedTimetable_data()
+{
+    QTest::addColumn<int>("station");
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<QTime>("now");
+    QTest::addColumn<QVector<QTime>>("next");
+    QTest::newRow("ZIDE by day, every five minutes") << 5 << 0 << QTime(10, 0) << QVector<QTime>{QTime(10, 3), QTime(10, 8)};
+    QTest::newRow("a train leaving now is listed") << 5 << 0 << QTime(10, 3) << QVector<QTime>{QTime(10, 3), QTime(10, 8)};
+    QTest::newRow("last train, then the morning") << 5 << 0 << QTime(0, 41) << QVector<QTime>{QTime(0, 48), QTime(5, 18)};
+    QTest::newRow("across midnight") << 0 << 1 << QTime(23, 59) << QVector<QTime>{QTime(0, 0), QTime(0, 15)};
+    QTest::newRow("none in the night") << 0 << 1 << QTime(2, 0) << QVector<QTime>{QTime(5, 0), QTime(5, 10)};
+    QTest::newRow("the far end of the line later") << 14 << 1 << QTime(10, 0) << QVector<QTime>{QTime(10, 3), QTime(10, 8)};
+}
+
+void TestMetro::simulatedTimetable()
+{
+    QFETCH(int, station);
+    QFETCH(int, direction);
+    QFETCH(QTime, now);
+    QFETCH(QVector<QTime>, next);
+    QCOMPARE(TransitService::departures(station, direction, now, 2), next);
+}
+
+void TestMetro::simulatorUnknownStop_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::newRow("no such stop") << "ligne=70&sens=R&arret=NOWHERE_R";
+    QTest::newRow("stop of the other direction") << "ligne=70&sens=A&arret=ZIDE_R";
+    QTest::newRow("another line") << "ligne=71&sens=R&arret=ZIDE_R";
+    QTest::newRow("no query") << "";
+}
+
+void TestMetro::simulatorUnknownStop()
+{
+    QFETCH(QString, query);
+    QNetworkAccessManager manager;
+    std::unique_ptr<QNetworkReply> reply(
+            manager.get(QNetworkRequest(sim.httpUrl(QStringLiteral("/htr.php?") + query))));
+    QSignalSpy done(reply.get(), &QNetworkReply::finished);
+    QVERIFY(done.wait(FetchTimeoutMs));
+    QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    const QString page = QString::fromUtf8(reply->readAll());
+    QVERIFY(page.contains(QStringLiteral("Arr\u00eat inconnu")));
+    QVERIFY(!page.contains(QLatin1String("<script")));
+    QCOMPARE(DeparturePage::readDepartures(page, SimTime), QVector<QTime>{});
 }
 
 void TestMetro::requestSequence_data()
