@@ -214,6 +214,19 @@ bool waitForResult(QSignalSpy& finished, int count = 1)
     return finished.count() >= count;
 }
 
+// One fetch of a loader of its own for the station, as a card runs it.
+Results fetchOnce(int station)
+{
+    QWidget card;
+    TsolInternetLoader loader(&card);
+    loader.setStation(station);
+    QSignalSpy finished(&loader, &TsolInternetLoader::loadFinished);
+    Results results(&loader);
+    loader.load();
+    waitForResult(finished);
+    return results;
+}
+
 } // namespace
 
 class TestMetro : public QObject
@@ -466,13 +479,7 @@ void TestMetro::requestSequence()
     QFETCH(int, station);
     QFETCH(QStringList, requests);
 
-    QWidget card;
-    TsolInternetLoader loader(&card);
-    loader.setStation(station);
-    QSignalSpy finished(&loader, &TsolInternetLoader::loadFinished);
-    const Results results(&loader);
-    loader.load();
-    QVERIFY(waitForResult(finished));
+    const Results results = fetchOnce(station);
     qDebug() << sim.requestLog() << results.renens << results.flon;
     QCOMPARE(results.oks, QList<bool>{true});
     QCOMPARE(sim.requestLog(), requests);
@@ -498,13 +505,7 @@ void TestMetro::departuresNeedThePageScript()
     QCOMPARE(DeparturePage::readDepartures(sent, SimTime), QVector<QTime>{});
 
     // ... and the loader reads the ones the page's script wrote into it.
-    QWidget card;
-    TsolInternetLoader loader(&card);
-    loader.setStation(CAMPUS_STATION);
-    QSignalSpy finished(&loader, &TsolInternetLoader::loadFinished);
-    const Results results(&loader);
-    loader.load();
-    QVERIFY(waitForResult(finished));
+    const Results results = fetchOnce(CAMPUS_STATION);
     QCOMPARE(results.oks, QList<bool>{true});
     QCOMPARE(results.renens.size(), 2);
     QCOMPARE(results.renens, simulatedMinutes(CAMPUS_STATION, TransitService::TowardsRenens));
