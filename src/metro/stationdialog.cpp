@@ -2,9 +2,9 @@
 
 #include "metro/stations.h"
 #include "metro/tsolinternetloader.h"
+#include "platform/style.h"
 
 #include <QButtonGroup>
-#include <QFile>
 #include <QGridLayout>
 #include <QPushButton>
 
@@ -21,9 +21,7 @@ StationDialog::StationDialog(int* station, QWidget* parent, int favorite)
     , stationGrid(nullptr)
 {
     setWindowTitle(tr("Choose your station"));
-    QFile style(QStringLiteral(":/style/commons.css"));
-    if (style.open(QIODevice::ReadOnly | QIODevice::Text))
-        setStyleSheet(QString::fromUtf8(style.readAll()));
+    Style::apply(this, QStringLiteral(":/style/commons.css"));
 
     setMinimumWidth(MinimumWidth);
     stationGrid = new QGridLayout(this);

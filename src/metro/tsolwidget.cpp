@@ -3,9 +3,10 @@
 #include "metro/stationdialog.h"
 #include "metro/stations.h"
 #include "metro/tsolinternetloader.h"
+#include "platform/images.h"
+#include "platform/style.h"
 
 #include <QEasingCurve>
-#include <QFile>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPointer>
@@ -19,12 +20,6 @@ namespace {
 constexpr int MsPerDay = 24 * 60 * 60 * 1000;
 // The strip's right end stays at this x whatever the card's width.
 constexpr int StripRightEnd = 400;
-
-// Pictures are read with their format named: guessing it loads every image plugin there is.
-QPixmap picture(const char* resource, const char* format)
-{
-    return QPixmap(QString::fromLatin1(resource), format);
-}
 
 QLabel* pictureLabel(const QPixmap& pixmap, QWidget* parent)
 {
@@ -49,14 +44,12 @@ QLabel* timeLabel(const QString& text, const QString& name, QWidget* parent)
 TsolWidget::TsolWidget(QWidget* parent, bool startAtCampus)
     : QFrame(parent)
     , station(CAMPUS_STATION)
-    , warningPixmap(picture(":/images/warning.png", "png"))
+    , warningPixmap(Images::pixmap(QStringLiteral(":/images/warning.png")))
 {
     station = startAtCampus ? CAMPUS_STATION : favorites.favorite();
 
     setObjectName(QStringLiteral("tsolwidget"));
-    QFile style(QStringLiteral(":/style/tsolwidget.css"));
-    if (style.open(QIODevice::ReadOnly | QIODevice::Text))
-        setStyleSheet(QString::fromUtf8(style.readAll()));
+    Style::apply(this, QStringLiteral(":/style/tsolwidget.css"));
     auto* grid = new QGridLayout(this);
     // The dashboard gives the card its rectangle. A layout that raised the card's minimum size
     // would resize it whenever a label is shown or hidden, and every resize slides the strip in
@@ -66,23 +59,22 @@ TsolWidget::TsolWidget(QWidget* parent, bool startAtCampus)
     grid->setVerticalSpacing(2);
 
     // Created first, so that everything after it is drawn over it.
-    const QPixmap stripPicture = picture(":/images/dot.svg", "svg");
+    const QPixmap stripPicture = Images::pixmap(QStringLiteral(":/images/dot.svg"));
     strip = pictureLabel(stripPicture, this);
     strip->setObjectName(QStringLiteral("strip"));
     stripAnimation = new QPropertyAnimation(strip, "pos", this);
     stripBand = new QLabel(this);
     stripBand->setFixedHeight(stripPicture.height());
     grid->addWidget(stripBand, 1, 1, 1, 1);
-    marker = pictureLabel(picture(":/images/singledot.svg", "svg"), this);
+    marker = pictureLabel(Images::pixmap(QStringLiteral(":/images/singledot.svg")), this);
     marker->setObjectName(QStringLiteral("marker"));
-    renensArrow = pictureLabel(picture(":/images/renensLabel.png", "png"), this);
+    renensArrow = pictureLabel(Images::pixmap(QStringLiteral(":/images/renensLabel.png")), this);
     renensArrow->setObjectName(QStringLiteral("renensarrow"));
-    lausanneArrow = pictureLabel(picture(":/images/lausanneLabel.png", "png"), this);
+    lausanneArrow = pictureLabel(Images::pixmap(QStringLiteral(":/images/lausanneLabel.png")), this);
     lausanneArrow->setObjectName(QStringLiteral("lausannearrow"));
     statusIcon = new QLabel(this);
     statusIcon->setObjectName(QStringLiteral("statusicon"));
-    loadingMovie.setFormat("gif");
-    loadingMovie.setFileName(QStringLiteral(":/images/loading.gif"));
+    Images::setMovie(&loadingMovie, QStringLiteral(":/images/loading.gif"));
     statusIcon->setScaledContents(true);
     statusIcon->setGeometry(0, 0, 40, 40);
 

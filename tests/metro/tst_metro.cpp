@@ -149,35 +149,6 @@ bool complete(const Card& c)
             && c.renensArrow && c.lausanneArrow && c.strip && c.marker && c.icon && c.timer && c.animation;
 }
 
-// What the test's answer to the station picker did. Any other dialog is closed and counted;
-// a picker the answer left open is closed and counted too, so that no test waits on it.
-struct PickerAnswer
-{
-    bool answered = false;
-    bool wrongDialog = false;
-    bool leftOpen = false;
-};
-
-std::shared_ptr<PickerAnswer> answerPicker(std::function<void(StationDialog*)> answer)
-{
-    auto outcome = std::make_shared<PickerAnswer>();
-    TestSupport::whenModal([answer, outcome](QWidget* modal) {
-        auto* picker = qobject_cast<StationDialog*>(modal);
-        if (!picker) {
-            outcome->wrongDialog = true;
-            modal->close();
-            return;
-        }
-        outcome->answered = true;
-        answer(picker);
-        if (picker->isVisible()) {
-            outcome->leftOpen = true;
-            picker->reject();
-        }
-    });
-    return outcome;
-}
-
 QPushButton* pickerButton(StationDialog* picker, int station)
 {
     auto* grid = qobject_cast<QGridLayout*>(picker->layout());
@@ -984,7 +955,8 @@ void TestMetro::changeStation()
     QSignalSpy finished(widget.internetLoader(), &TsolInternetLoader::loadFinished);
 
     int offeredFavorite = -2;
-    const auto answer = answerPicker([press, &offeredFavorite](StationDialog* picker) {
+    TestSupport::DialogAnswerer answers;
+    answers.dialog<StationDialog>([press, &offeredFavorite](StationDialog* picker) {
         for (int i = 0; i < STATION_COUNT; ++i) {
             QPushButton* button = pickerButton(picker, i);
             if (button && i != CAMPUS_STATION && button->objectName() == QLatin1String("favorite"))
@@ -996,9 +968,7 @@ void TestMetro::changeStation()
             picker->reject();
     });
     QTest::mouseClick(card.button, Qt::LeftButton);
-    QVERIFY(answer->answered);
-    QVERIFY(!answer->wrongDialog);
-    QVERIFY(!answer->leftOpen);
+    QCOMPARE(answers.problems(), QString());
     // The picker marks the favourite as it was before this choice.
     QCOMPARE(offeredFavorite, storedCounts == counts({}) ? -2 : 10);
 
@@ -1027,9 +997,10 @@ void TestMetro::stationKeptAcrossRestart()
         TsolWidget widget(nullptr, true);
         const Card card = partsOf(widget);
         QVERIFY(complete(card));
-        const auto answer = answerPicker([](StationDialog* picker) { pressStation(picker, 12); });
+        TestSupport::DialogAnswerer answers;
+        answers.dialog<StationDialog>([](StationDialog* picker) { pressStation(picker, 12); });
         widget.changeStation();
-        QVERIFY(answer->answered && !answer->wrongDialog && !answer->leftOpen);
+        QCOMPARE(answers.problems(), QString());
         QCOMPARE(widget.currentStation(), 12);
     }
     TsolWidget again(nullptr, false);

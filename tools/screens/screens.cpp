@@ -1,9 +1,9 @@
 // Renders Velmora's screens at 800 x 480 with a sample timetable, in English and in French:
 //   velmora-screens OUTPUT_FOLDER
-// writes home-en.png, week-en.png, event-en.png, remove-en.png and the same with -fr.
+// writes home-en.png, week-en.png, event-en.png, remove-en.png, savewarning-en.png and the same
+// with -fr.
 // The metro card fetches from an in-process campus simulator: metro-loading, metro-times,
 // metro-error, stations (the picker) and metro-slide-1 to -4 (the strip on its way to Malley).
-#include "app/constants.h"
 #include "app/homewidget.h"
 #include "app/startup.h"
 #include "app/window.h"
@@ -11,6 +11,8 @@
 #include "metro/stationdialog.h"
 #include "metro/tsolinternetloader.h"
 #include "metro/tsolwidget.h"
+#include "platform/locations.h"
+#include "schedule/schedule.h"
 #include "views/eventremover.h"
 #include "views/scheduleeventwidget.h"
 #include "views/schedulewidget.h"
@@ -22,6 +24,8 @@
 #include <QEventLoop>
 #include <QLocale>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
@@ -196,6 +200,29 @@ void render(CampusSim::Server& sim, const QString& folder, const QString& suffix
     removeWindow->resize(800, 480);
     settle();
     removeWindow->grab().save(folder + QStringLiteral("/remove-") + suffix + QStringLiteral(".png"));
+
+    // A save that fails, drawn where the box opens over the removal screen.
+    Schedule* timetable = window.timetable();
+    const QString fileName = timetable->fileName();
+    timetable->setFileName(DATA_DIR() + QStringLiteral("unwritable/schedule.xml"));
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        poll.stop();
+        settle();
+        QPixmap shot = removeWindow->grab();
+        QPainter painter(&shot);
+        const QPixmap boxShot = box->grab();
+        painter.drawPixmap((shot.width() - boxShot.width()) / 2, (shot.height() - boxShot.height()) / 2, boxShot);
+        painter.end();
+        shot.save(folder + QStringLiteral("/savewarning-") + suffix + QStringLiteral(".png"));
+        box->accept();
+    });
+    poll.start(20);
+    QMetaObject::invokeMethod(remover, "deleteSelected");
+    timetable->setFileName(fileName);
 }
 
 } // namespace
