@@ -114,7 +114,10 @@ TsolWidget::TsolWidget(QWidget* parent, bool startAtCampus)
     statusIcon->hide();
 
     if (QSettings().value(QStringLiteral("auto_update"), false).toBool()) {
-        reloadData();
+        showLoading();
+        // From the event loop: the window is built and shown before the web engine starts,
+        // which costs about as much as the rest of the start-up.
+        QTimer::singleShot(0, loader, &TsolInternetLoader::load);
         refreshTimer->start();
     }
     connect(refreshTimer, &QTimer::timeout, this, &TsolWidget::reloadData);
