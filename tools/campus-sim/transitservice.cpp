@@ -108,9 +108,9 @@ QString unknownStopPage()
                 QStringLiteral("<p>Arr\u00eat inconnu.</p></div>\n<ul id=\"departs\"></ul>\n"));
 }
 
-QString departurePage(int station, int direction, const QTime& now, int listed)
+QString departurePage(int station, int direction, const QTime& now)
 {
-    const QVector<QTime> next = TransitService::departures(station, direction, now, listed);
+    const QVector<QTime> next = TransitService::departures(station, direction, now, TransitService::ListedDepartures);
     QStringList items;
     for (const QTime& departure : next) {
         const int wait = TransitService::minutesUntil(departure, now);
@@ -125,9 +125,7 @@ QString departurePage(int station, int direction, const QTime& now, int listed)
                 QStringLiteral("<p class=\"direction\">Direction ") + escaped(terminus)
                         + QStringLiteral("</p>\n<p class=\"etat\">Prochains d\u00e9parts, \u00e9tat \u00e0 "
                                          "<span id=\"heure\"></span></p>\n</div>\n<ul id=\"departs\"></ul>\n"
-                                         "<p class=\"vide\">")
-                        + (next.isEmpty() ? QStringLiteral("Plus de d\u00e9part aujourd'hui.") : QString())
-                        + QStringLiteral("</p>\n<script>\nvar maintenant = ") + QString::number(nowMinutes)
+                                         "<script>\nvar maintenant = ") + QString::number(nowMinutes)
                         + QStringLiteral(";\nvar prochains = [") + items.join(QStringLiteral(", "))
                         + QStringLiteral("];\n") + QLatin1String(Script) + QStringLiteral("</script>\n"));
 }
@@ -219,7 +217,7 @@ Response TransitService::respond(const Request& request)
             && sens == QLatin1String(direction == TowardsRenens ? "R" : "A");
     if (!known)
         return Response::html(unknownStopPage());
-    return Response::html(departurePage(station, direction, now(), listed));
+    return Response::html(departurePage(station, direction, now()));
 }
 
 bool TransitService::setOption(const QString& key, const QString& value)
@@ -233,14 +231,6 @@ bool TransitService::setOption(const QString& key, const QString& value)
         if (!time.isValid())
             return false;
         fixedTime = time;
-        return true;
-    }
-    if (key == QLatin1String("departures")) {
-        bool ok = false;
-        const int n = value.toInt(&ok);
-        if (!ok || n < 0 || n > 50)
-            return false;
-        listed = n;
         return true;
     }
     return false;

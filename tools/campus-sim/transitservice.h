@@ -14,8 +14,7 @@ namespace CampusSim {
 // within the hour, clock times "HH:MM" after them and in the header. Trains follow a timetable
 // computed from the time of day; tests can ask the static functions what a page shows.
 //
-// Switches: "time" = "HH:MM" serves as if it were that time of day ("" for the real clock);
-// "departures" = N lists at most N departures on a page (default 6).
+// Switch: "time" = "HH:MM" serves as if it were that time of day ("" for the real clock).
 class TransitService : public Service
 {
 public:
@@ -24,6 +23,8 @@ public:
     static constexpr int StationCount = 15;
     // Departures less than this many minutes away are shown as countdowns.
     static constexpr int CountdownLimitMinutes = 60;
+    // How many departures a page lists.
+    static constexpr int ListedDepartures = 6;
 
     // "Renens" ... "Lausanne-Flon", in line order.
     static QString stationName(int station);
@@ -49,7 +50,6 @@ private:
     QTime now() const;
 
     QTime fixedTime;
-    int listed = 6;
 };
 
 } // namespace CampusSim
