@@ -55,6 +55,28 @@
     </message>
 </context>
 <context>
+    <name>TsolWidget</name>
+    <message>
+        <source>M1 metro</source>
+        <translation>Métro M1</translation>
+    </message>
+    <message>
+        <source>Download failed. Please check your connection and retry.</source>
+        <translation>Echec du chargement. Vérifiez votre connection.</translation>
+    </message>
+    <message>
+        <source>---</source>
+        <translation>---</translation>
+    </message>
+</context>
+<context>
+    <name>StationDialog</name>
+    <message>
+        <source>Choose your station</source>
+        <translation>Choisissez votre station</translation>
+    </message>
+</context>
+<context>
     <name>HomeWidget</name>
     <message>
         <source>Velmora</source>

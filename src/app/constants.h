@@ -3,11 +3,5 @@
 #include <QString>
 #include <QUrl>
 
-// Values shared across the program. The stations are identified everywhere by their index in
-// this table, so its order is fixed. The restaurants' tables live in restaurants/.
-
-inline constexpr int STATION_COUNT = 15;
-extern const char* const STATIONS[STATION_COUNT];
-
 // Addresses built from the host settings, so they are read when needed, not before main.
 QUrl CAMIPRO_URL();

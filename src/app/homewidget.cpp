@@ -1,14 +1,18 @@
 #include "app/homewidget.h"
 
 #include "app/headerwidget.h"
+#include "metro/tsolwidget.h"
 #include "restaurants/restobutton.h"
 #include "schedule/schedule.h"
 #include "views/coursewidget.h"
+
+#include <QDateTime>
 
 HomeWidget::HomeWidget(Schedule* schedule, RestoDownloader* restoDownloader, QWidget* parent)
     : QWidget(parent)
     , schedule(schedule)
     , header(new HeaderWidget(this, schedule))
+    , tsol(new TsolWidget(this, startsAtCampus(schedule, QDateTime::currentDateTime())))
     , course(new CourseWidget(this, schedule))
     , resto(nullptr)
 {
@@ -39,9 +43,25 @@ QRect HomeWidget::cardGeometry(Card card, const QSize& size)
     return QRect();
 }
 
+bool HomeWidget::startsAtCampus(const Schedule* schedule, const QDateTime& now)
+{
+    Event next;
+    return !schedule->getNextEvent(next, now) || next.start.date() != now.date();
+}
+
+void HomeWidget::setAutoUpdate(bool on)
+{
+    tsol->setAutoUpdate(on);
+}
+
 void HomeWidget::setCourse()
 {
     course->download();
+}
+
+void HomeWidget::reloadTSOL()
+{
+    tsol->reloadData();
 }
 
 void HomeWidget::displaySchedule()
@@ -63,6 +83,7 @@ void HomeWidget::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     header->setGeometry(cardGeometry(Header, size()));
+    tsol->setGeometry(cardGeometry(Tsol, size()));
     course->setGeometry(cardGeometry(Course, size()));
     resto->setGeometry(cardGeometry(Resto, size()));
 }

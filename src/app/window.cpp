@@ -38,6 +38,7 @@ Window::Window(QWidget* parent)
     connect(autoUpdateAction, &QAction::triggered, this, &Window::autoUpdateModeChange);
 
     connect(menuBar()->addAction(tr("Schedule settings")), &QAction::triggered, home, &HomeWidget::setCourse);
+    connect(menuBar()->addAction(tr("Reload TSOL")), &QAction::triggered, home, &HomeWidget::reloadTSOL);
     connect(menuBar()->addAction(tr("About")), &QAction::triggered, this, &Window::goAboutView);
 
     if (settings.value(QStringLiteral("first_use"), QStringLiteral("true")).toString() == QLatin1String("true")) {
@@ -150,4 +151,5 @@ void Window::autoUpdateModeChange(bool autoUpOn)
 {
     QSettings().setValue(QStringLiteral("auto_update"), autoUpOn);
     autoUpdateAction->setChecked(autoUpOn);
+    home->setAutoUpdate(autoUpOn);
 }

@@ -304,7 +304,7 @@ void TestApp::menuStartsTimetableImport()
 {
     QSettings().setValue("first_use", "false");
     Window window;
-    QCOMPARE(menuTexts(&window), QStringList({"Auto update", "Schedule settings", "About"}));
+    QCOMPARE(menuTexts(&window), QStringList({"Auto update", "Schedule settings", "Reload TSOL", "About"}));
     QString label;
     TestSupport::DialogAnswerer dialogs;
     dialogs.input([&](QInputDialog* dialog) {
@@ -588,5 +588,13 @@ void TestApp::headerFollowsTheStore()
     QVERIFY(labelShowing(&header, "No current event."));
 }
 
-QTEST_MAIN(TestApp)
+int main(int argc, char** argv)
+{
+    // The metro card's page reader may start the web engine, which needs this as root.
+    Startup::prepareProcess();
+    QApplication app(argc, argv);
+    TestApp test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_app.moc"

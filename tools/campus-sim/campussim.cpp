@@ -6,6 +6,7 @@
 #include "service.h"
 #include "restaurantservice.h"
 #include "timetableservice.h"
+#include "transitservice.h"
 
 #include <QDebug>
 #include <QDir>
@@ -262,6 +263,7 @@ Server::Server(QObject* parent) : QObject(parent), d(new Private(this))
     QObject::connect(&d->http, &QTcpServer::newConnection, this, [this] { d->accept(&d->http, false); });
     QObject::connect(&d->https, &QTcpServer::newConnection, this, [this] { d->accept(&d->https, true); });
     addService(new TimetableService);
+    addService(new TransitService);
     addService(new RestaurantService);
 }
 
