@@ -1,9 +1,10 @@
 #include "app/window.h"
 
 #include "app/homewidget.h"
-#include "app/style.h"
 #include "export/calendarexporter.h"
 #include "platform/stackedwindow.h"
+#include "platform/style.h"
+#include "restaurants/restowidget.h"
 #include "views/eventremover.h"
 #include "views/scheduleeventwidget.h"
 #include "views/schedulewidget.h"
@@ -25,9 +26,10 @@ Window::Window(QWidget* parent)
     // finishes before the user is told.
     connect(&schedule, &Schedule::damagedFileKept, this, &Window::onDamagedFileKept, Qt::QueuedConnection);
 
-    home = new HomeWidget(&schedule, nullptr);
+    home = new HomeWidget(&schedule, &restoDownloader, nullptr);
     setCentralWidget(home);
     connect(home, &HomeWidget::weekViewRequested, this, &Window::goWeekView);
+    connect(home, &HomeWidget::restoViewRequested, this, &Window::goRestoView);
     setWindowTitle(home->windowTitle());
 
     const QString commons = Style::read(QStringLiteral(":/style/commons.css"));
@@ -41,6 +43,7 @@ Window::Window(QWidget* parent)
     connect(autoUpdateAction, &QAction::triggered, this, &Window::autoUpdateModeChange);
 
     connect(menuBar()->addAction(tr("Schedule settings")), &QAction::triggered, home, &HomeWidget::setCourse);
+    connect(menuBar()->addAction(tr("Reload TSOL")), &QAction::triggered, home, &HomeWidget::reloadTSOL);
     connect(menuBar()->addAction(tr("About")), &QAction::triggered, this, &Window::goAboutView);
 
     if (settings.value(QStringLiteral("first_use"), QStringLiteral("true")).toString() == QLatin1String("true")) {
@@ -62,6 +65,11 @@ Window::~Window()
 Schedule* Window::timetable()
 {
     return &schedule;
+}
+
+RestoDownloader* Window::restaurants()
+{
+    return &restoDownloader;
 }
 
 HomeWidget* Window::dashboard() const
@@ -100,6 +108,13 @@ void Window::goEventView(const Event* event)
     window->setCentralWidget(view);
     connect(window->menuBar()->addAction(tr("Remove event")), &QAction::triggered, view,
             &ScheduleEventWidget::removeEvent);
+    StackedWindow::show(window);
+}
+
+void Window::goRestoView()
+{
+    QMainWindow* window = StackedWindow::create(this);
+    window->setCentralWidget(new RestoWidget(&restoDownloader, window));
     StackedWindow::show(window);
 }
 
@@ -158,4 +173,5 @@ void Window::autoUpdateModeChange(bool autoUpOn)
 {
     QSettings().setValue(QStringLiteral("auto_update"), autoUpOn);
     autoUpdateAction->setChecked(autoUpOn);
+    home->setAutoUpdate(autoUpOn);
 }

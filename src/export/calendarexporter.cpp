@@ -1,6 +1,5 @@
 #include "export/calendarexporter.h"
 
-#include "app/constants.h"
 #include "platform/ccalendar.h"
 #include "platform/cevent.h"
 #include "platform/cmulticalendar.h"
@@ -102,6 +101,8 @@ private:
 };
 
 } // namespace
+
+const char* const CALENDAR_NAME = "VelmoraCal";
 
 CalendarExporter::CalendarExporter(Schedule* schedule)
     : events(schedule->getEvents())
