@@ -1,17 +1,25 @@
 #include "app/homewidget.h"
 
 #include "app/headerwidget.h"
+#include "metro/tsolwidget.h"
+#include "restaurants/restobutton.h"
 #include "schedule/schedule.h"
 #include "views/coursewidget.h"
 
-HomeWidget::HomeWidget(Schedule* schedule, QWidget* parent)
+#include <QDateTime>
+
+HomeWidget::HomeWidget(Schedule* schedule, RestoDownloader* restoDownloader, QWidget* parent)
     : QWidget(parent)
     , schedule(schedule)
     , header(new HeaderWidget(this, schedule))
+    , tsol(new TsolWidget(this, startsAtCampus(schedule, QDateTime::currentDateTime())))
     , course(new CourseWidget(this, schedule))
+    , resto(nullptr)
 {
     connect(course, &CourseWidget::mapViewRequested, this, &HomeWidget::displayRoomMap);
     connect(course, &CourseWidget::weekViewRequested, this, &HomeWidget::displaySchedule);
+    resto = new RestoButton(restoDownloader, this);
+    connect(resto, &RestoButton::restoViewRequested, this, &HomeWidget::displayResto);
     setObjectName(QStringLiteral("home"));
     setWindowTitle(tr("Velmora"));
 }
@@ -35,9 +43,25 @@ QRect HomeWidget::cardGeometry(Card card, const QSize& size)
     return QRect();
 }
 
+bool HomeWidget::startsAtCampus(const Schedule* schedule, const QDateTime& now)
+{
+    Event next;
+    return !schedule->getNextEvent(next, now) || next.start.date() != now.date();
+}
+
+void HomeWidget::setAutoUpdate(bool on)
+{
+    tsol->setAutoUpdate(on);
+}
+
 void HomeWidget::setCourse()
 {
     course->download();
+}
+
+void HomeWidget::reloadTSOL()
+{
+    tsol->reloadData();
 }
 
 void HomeWidget::displaySchedule()
@@ -59,5 +83,7 @@ void HomeWidget::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     header->setGeometry(cardGeometry(Header, size()));
+    tsol->setGeometry(cardGeometry(Tsol, size()));
     course->setGeometry(cardGeometry(Course, size()));
+    resto->setGeometry(cardGeometry(Resto, size()));
 }

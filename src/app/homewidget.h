@@ -4,8 +4,12 @@
 #include <QWidget>
 
 class CourseWidget;
+class QDateTime;
 class HeaderWidget;
+class RestoButton;
+class RestoDownloader;
 class Schedule;
+class TsolWidget;
 
 // The home screen: creates the cards, places them, and carries requests between the cards
 // and the main window.
@@ -16,13 +20,20 @@ class HomeWidget : public QWidget
 public:
     enum Card { Header, Tsol, Course, Camipro, Resto };
 
-    HomeWidget(Schedule* schedule, QWidget* parent);
+    HomeWidget(Schedule* schedule, RestoDownloader* restoDownloader, QWidget* parent);
 
     // The card's rectangle on a dashboard of the given size: 65 columns by 34 rows.
     static QRect cardGeometry(Card card, const QSize& size);
 
+    // Whether the metro card starts at the campus station. When the next event starts later
+    // today the student is likely still away from the campus, at the station they choose most.
+    static bool startsAtCampus(const Schedule* schedule, const QDateTime& now);
+
+    void setAutoUpdate(bool on);
+
 public slots:
     void setCourse();
+    void reloadTSOL();
     void displaySchedule();
     void displayRoomMap(QString room);
     void displayResto();
@@ -38,5 +49,7 @@ protected:
 private:
     Schedule* schedule;
     HeaderWidget* header;
+    TsolWidget* tsol;
     CourseWidget* course;
+    RestoButton* resto;
 };

@@ -7,7 +7,8 @@ class QWidget;
 
 namespace Startup {
 
-// What must happen before the application object exists: the web engine's process settings.
+// What must happen before the application object exists: the web engine's process settings,
+// and the signals the program ignores.
 void prepareProcess();
 
 // Page loads asked for while the main window is built wait for its first paint: see

@@ -4,6 +4,7 @@
 #include "export/calendarexporter.h"
 #include "platform/stackedwindow.h"
 #include "platform/style.h"
+#include "restaurants/restowidget.h"
 #include "views/eventremover.h"
 #include "views/scheduleeventwidget.h"
 #include "views/schedulewidget.h"
@@ -31,9 +32,10 @@ Window::Window(QWidget* parent)
     const QString commons = Style::read(QStringLiteral(":/style/commons.css"));
     if (!commons.isEmpty())
         setStyleSheet(commons);
-    home = new HomeWidget(&schedule, this);
+    home = new HomeWidget(&schedule, &restoDownloader, this);
     setCentralWidget(home);
     connect(home, &HomeWidget::weekViewRequested, this, &Window::goWeekView);
+    connect(home, &HomeWidget::restoViewRequested, this, &Window::goRestoView);
     setWindowTitle(home->windowTitle());
 
     QSettings settings;
@@ -43,6 +45,7 @@ Window::Window(QWidget* parent)
     connect(autoUpdateAction, &QAction::triggered, this, &Window::autoUpdateModeChange);
 
     connect(menuBar()->addAction(tr("Schedule settings")), &QAction::triggered, home, &HomeWidget::setCourse);
+    connect(menuBar()->addAction(tr("Reload TSOL")), &QAction::triggered, home, &HomeWidget::reloadTSOL);
     connect(menuBar()->addAction(tr("About")), &QAction::triggered, this, &Window::goAboutView);
 
     if (settings.value(QStringLiteral("first_use"), QStringLiteral("true")).toString() == QLatin1String("true")) {
@@ -64,6 +67,11 @@ Window::~Window()
 Schedule* Window::timetable()
 {
     return &schedule;
+}
+
+RestoDownloader* Window::restaurants()
+{
+    return &restoDownloader;
 }
 
 HomeWidget* Window::dashboard() const
@@ -102,6 +110,13 @@ void Window::goEventView(const Event* event)
     window->setCentralWidget(view);
     connect(window->menuBar()->addAction(tr("Remove event")), &QAction::triggered, view,
             &ScheduleEventWidget::removeEvent);
+    StackedWindow::show(window);
+}
+
+void Window::goRestoView()
+{
+    QMainWindow* window = StackedWindow::create(this);
+    window->setCentralWidget(new RestoWidget(&restoDownloader, window));
     StackedWindow::show(window);
 }
 
@@ -160,4 +175,5 @@ void Window::autoUpdateModeChange(bool autoUpOn)
 {
     QSettings().setValue(QStringLiteral("auto_update"), autoUpOn);
     autoUpdateAction->setChecked(autoUpOn);
+    home->setAutoUpdate(autoUpOn);
 }

@@ -2,6 +2,7 @@
 
 #include "app/headerwidget.h"
 #include "app/homewidget.h"
+#include "restaurants/restodownloader.h"
 #include "app/iconstyle.h"
 #include "app/startup.h"
 #include "app/window.h"
@@ -22,6 +23,9 @@
 #include <QStyle>
 #include <QTranslator>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
 
 Q_DECLARE_METATYPE(HomeWidget::Card)
 
@@ -78,6 +82,7 @@ private slots:
 
     void programStarts_data();
     void programStarts();
+    void fileSizeLimitFailsSaves();
     void qtTextsFollowTheLanguage();
     void styleKeepsMenuOverflowIcons();
     void firstUseAskedOnce_data();
@@ -213,6 +218,54 @@ void TestApp::programStarts()
     QVERIFY(!QFile::exists(data + "schedule.xml"));
 }
 
+void TestApp::fileSizeLimitFailsSaves()
+{
+    const QByteArray childMode = "VELMORA_TEST_CHILD";
+    if (qEnvironmentVariable(childMode) == QLatin1String("size-limit")) {
+        // In a process of its own, prepared as the program prepares itself at start-up (from the
+        // signal's default, whatever this test's parent left), a save beyond the file-size limit
+        // fails and leaves the file it would have replaced.
+        std::signal(SIGXFSZ, SIG_DFL);
+        Startup::prepareProcess();
+        const QString file = dataDir.filePath("limited.xml");
+        const QDateTime start(QDate(2011, 3, 7), QTime(8, 15));
+        Schedule small(QVector<Event>{makeEvent("Kept", start, start.addSecs(3600))}, nullptr);
+        small.setFileName(file);
+        QVERIFY(small.save());
+        const QByteArray before = TestSupport::readAll(file);
+        QVector<Event> many;
+        for (int i = 0; i < 500; ++i)
+            many << makeEvent(QStringLiteral("Course %1").arg(i), start, start.addSecs(3600));
+        Schedule big(many, nullptr);
+        big.setFileName(file);
+        rlimit old{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+        rlimit limit = old;
+        limit.rlim_cur = rlim_t(before.size() + 100);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        const bool saved = big.save();
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &old), 0);
+        QVERIFY(!saved);
+        QCOMPARE(TestSupport::readAll(file), before);
+        return;
+    }
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(childMode), "size-limit");
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {"fileSizeLimitFailsSaves"});
+    QVERIFY(child.waitForFinished(60000));
+    const QByteArray output = child.readAll();
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        qWarning().noquote() << output;
+    // Killed by SIGXFSZ, the child would end with a crash instead.
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    QVERIFY(output.contains("PASS   : TestApp::fileSizeLimitFailsSaves()"));
+}
+
 void TestApp::qtTextsFollowTheLanguage()
 {
     QTranslator qt;
@@ -305,7 +358,7 @@ void TestApp::menuStartsTimetableImport()
 {
     QSettings().setValue("first_use", "false");
     Window window;
-    QCOMPARE(menuTexts(&window), QStringList({"Auto update", "Schedule settings", "About"}));
+    QCOMPARE(menuTexts(&window), QStringList({"Auto update", "Schedule settings", "Reload TSOL", "About"}));
     QString label;
     TestSupport::DialogAnswerer dialogs;
     dialogs.input([&](QInputDialog* dialog) {
@@ -407,9 +460,9 @@ void TestApp::damagedFileKeptAndTold()
 
     Qt::TextFormat format = Qt::AutoText;
     TestSupport::DialogAnswerer dialogs;
-    dialogs.messageBox([&](QMessageBox* box) {
+    dialogs.messageBox([&format](QMessageBox* box) {
         format = box->textFormat();
-        box->reject();
+        box->accept();
     });
     // The first change saves the timetable: the damaged file is copied aside first.
     window.timetable()->removeEvent(&window.timetable()->getEvents()->at(0));
@@ -619,7 +672,8 @@ void TestApp::cardGeometry()
 void TestApp::dashboardPlacesHeader()
 {
     Schedule schedule(QVector<Event>(), nullptr);
-    HomeWidget home(&schedule, nullptr);
+    RestoDownloader restaurants;
+    HomeWidget home(&schedule, &restaurants, nullptr);
     home.resize(800, 424);
     home.show();
     QVERIFY(QTest::qWaitForWindowExposed(&home));
@@ -673,5 +727,13 @@ void TestApp::headerFollowsTheStore()
     QVERIFY(labelShowing(&header, "No current event."));
 }
 
-QTEST_MAIN(TestApp)
+int main(int argc, char** argv)
+{
+    // The metro card's page reader may start the web engine, which needs this as root.
+    Startup::prepareProcess();
+    QApplication app(argc, argv);
+    TestApp test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_app.moc"

@@ -45,6 +45,18 @@ public:
     // A dialog of that kind, which `answer` looks at and answers.
     DialogAnswerer& messageBox(std::function<void(QMessageBox*)> answer);
     DialogAnswerer& input(std::function<void(QInputDialog*)> answer);
+    // A dialog of the program's own class Dialog, which `answer` looks at and answers.
+    template <typename Dialog>
+    DialogAnswerer& dialog(std::function<void(Dialog*)> answer)
+    {
+        return queue([answer](QWidget* widget) -> QString {
+            auto* dialog = qobject_cast<Dialog*>(widget);
+            if (!dialog)
+                return QStringLiteral("a %1 was expected").arg(QLatin1String(Dialog::staticMetaObject.className()));
+            answer(dialog);
+            return QString();
+        });
+    }
     // The answer queued last waits until `ready` holds; its dialog stays open meanwhile.
     DialogAnswerer& holdUntil(std::function<bool()> ready);
 

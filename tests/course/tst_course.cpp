@@ -4,6 +4,7 @@
 #include "timetableservice.h"
 
 #include "app/homewidget.h"
+#include "restaurants/restodownloader.h"
 #include "app/startup.h"
 #include "import/scheduleinternetloader.h"
 #include "schedule/schedule.h"
@@ -942,7 +943,6 @@ void TestCourse::weeklyPageMustBeAReport()
     QVERIFY(QTest::qWaitForWindowExposed(&card));
 
     QVERIFY(importOnFixedDay(card));
-    const QDate today = ImportDay;
     const QMap<QString, int> classes = classesOf("Informatique");
     QVERIFY(!classes.isEmpty());
     const QString className = classes.firstKey();
@@ -954,7 +954,7 @@ void TestCourse::weeklyPageMustBeAReport()
         server.setOption(QStringLiteral("timetable"), QStringLiteral("holidays"), QString());
     });
     if (firstWeekHolidays)
-        QVERIFY(server.setOption(QStringLiteral("timetable"), QStringLiteral("holidays"), today.toString(Qt::ISODate)));
+        QVERIFY(server.setOption(QStringLiteral("timetable"), QStringLiteral("holidays"), ImportDay.toString(Qt::ISODate)));
     int reports = 0;
     const QMetaObject::Connection connection =
         connect(&server, &CampusSim::Server::requestReceived, this, [&](const QString& line) {
@@ -986,7 +986,7 @@ void TestCourse::weeklyPageMustBeAReport()
         QCOMPARE(fileBytes(file), before);
         return;
     }
-    const QVector<CampusSim::SimEvent> expected = TimetableService::timetableWeek(classValue, today.addDays(7));
+    const QVector<CampusSim::SimEvent> expected = TimetableService::timetableWeek(classValue, ImportDay.addDays(7));
     QVERIFY(!expected.isEmpty());
     QCOMPARE(schedule.size(), expected.size());
     for (int i = 0; i < expected.size(); ++i) {
@@ -1022,7 +1022,7 @@ void TestCourse::retryDuringErrorDisplayKeepsUpdating()
     auto noFault = qScopeGuard([this] { server.setFault(CampusSim::Fault::None); });
     QSignalSpy received(&server, &CampusSim::Server::requestReceived);
     TestSupport::DialogAnswerer dialogs;
-    answerImport(dialogs, {"int:1"});
+    dialogs.inputInt(1);
     pressCard(card);
     QCOMPARE(card.currentState(), int(CourseWidget::Updating));
     QVERIFY(received.count() > 0 || received.wait(30000));
@@ -1045,7 +1045,8 @@ void TestCourse::retryDuringErrorDisplayKeepsUpdating()
 void TestCourse::dashboardPlacesCourse()
 {
     Schedule schedule(QVector<Event>(), nullptr);
-    HomeWidget home(&schedule, nullptr);
+    RestoDownloader restaurants;
+    HomeWidget home(&schedule, &restaurants, nullptr);
     home.resize(800, 424);
     home.show();
     QVERIFY(QTest::qWaitForWindowExposed(&home));
@@ -1059,7 +1060,8 @@ void TestCourse::dashboardPlacesCourse()
 void TestCourse::dashboardPassesRequests()
 {
     Schedule schedule(QVector<Event>{comingEvent({"CO 1"})}, nullptr);
-    HomeWidget home(&schedule, nullptr);
+    RestoDownloader restaurants;
+    HomeWidget home(&schedule, &restaurants, nullptr);
     home.resize(800, 424);
     home.show();
     QVERIFY(QTest::qWaitForWindowExposed(&home));

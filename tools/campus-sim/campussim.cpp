@@ -4,7 +4,9 @@
 #include "request.h"
 #include "response.h"
 #include "service.h"
+#include "restaurantservice.h"
 #include "timetableservice.h"
+#include "transitservice.h"
 
 #include <QDebug>
 #include <QDir>
@@ -261,6 +263,8 @@ Server::Server(QObject* parent) : QObject(parent), d(new Private(this))
     QObject::connect(&d->http, &QTcpServer::newConnection, this, [this] { d->accept(&d->http, false); });
     QObject::connect(&d->https, &QTcpServer::newConnection, this, [this] { d->accept(&d->https, true); });
     addService(new TimetableService);
+    addService(new TransitService);
+    addService(new RestaurantService);
 }
 
 Server::~Server()

@@ -2,10 +2,22 @@
 //   velmora-screens OUTPUT_FOLDER
 // writes home-en.png, week-en.png, event-en.png, remove-en.png, savewarning-en.png and the same
 // with -fr.
+// Restaurants: home-compare, menus, menus-wait and favdishes, from the simulator's feeds.
+// The metro card fetches from an in-process campus simulator: metro-loading, metro-times,
+// metro-error, stations (the picker) and metro-slide-1 to -4 (the strip on its way to Malley).
 #include "app/homewidget.h"
 #include "app/startup.h"
 #include "app/window.h"
+#include "campussim.h"
+#include "metro/stationdialog.h"
+#include "metro/tsolinternetloader.h"
+#include "metro/tsolwidget.h"
 #include "platform/locations.h"
+#include "restaurants/favdishesdialog.h"
+#include "restaurants/restaurants.h"
+#include "restaurants/restodownloader.h"
+#include "restaurants/restowidget.h"
+#include "restaurantservice.h"
 #include "schedule/schedule.h"
 #include "views/eventremover.h"
 #include "views/scheduleeventwidget.h"
@@ -14,10 +26,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QListWidget>
 #include <QLocale>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -71,10 +88,97 @@ void writeSampleTimetable()
     schedule.save();
 }
 
+// Today's feeds as the downloader stores them, and favourite dishes that the restaurant with
+// the longest menu serves, so that the card suggests it and the browser opens on it.
+void writeSampleFeeds()
+{
+    RestoDownloader downloader;
+    for (int n = 0; n < RESTO_COUNT; ++n) {
+        QFile file(downloader.restoFilePath(n));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(QString::fromLatin1(CampusSim::RestaurantService::feed(n, QDate::currentDate())).toUtf8());
+        QSettings().setValue(RestoDownloader::updateKey(n), QDate::currentDate());
+    }
+    const auto menus = CampusSim::RestaurantService::menus(8, QDate::currentDate());
+    downloader.storeFavDishes({menus.at(0).dishes.at(1), menus.at(1).dishes.at(1), menus.at(3).dishes.at(1)});
+}
+
 void settle()
 {
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
+}
+
+// Runs the event loop for a while, so that animations move on.
+void runFor(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+void fetchAndWait(TsolWidget* tsol)
+{
+    QEventLoop loop;
+    QObject::connect(tsol->internetLoader(), &TsolInternetLoader::loadFinished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    tsol->reloadData();
+    loop.exec();
+    settle();
+}
+
+void renderMetro(Window& window, CampusSim::Server& sim, const QString& folder, const QString& suffix)
+{
+    const auto save = [&](const QString& name) {
+        window.grab().save(folder + QLatin1Char('/') + name + QLatin1Char('-') + suffix + QStringLiteral(".png"));
+    };
+    auto* tsol = window.dashboard()->findChild<TsolWidget*>();
+
+    sim.setFault(QStringLiteral("transit"), CampusSim::Fault::Hang);
+    tsol->reloadData();
+    runFor(300);
+    save(QStringLiteral("metro-loading"));
+
+    sim.setFault(QStringLiteral("transit"), CampusSim::Fault::Http500);
+    fetchAndWait(tsol);
+    save(QStringLiteral("metro-error"));
+
+    sim.setFault(QStringLiteral("transit"), CampusSim::Fault::None);
+    fetchAndWait(tsol);
+    save(QStringLiteral("metro-times"));
+
+    // The picker, answered from the event loop once it shows: Malley.
+    QTimer::singleShot(300, [&] {
+        auto* picker = qobject_cast<StationDialog*>(QApplication::activeModalWidget());
+        if (!picker)
+            return;
+        picker->grab().save(folder + QStringLiteral("/stations-") + suffix + QStringLiteral(".png"));
+        const auto buttons = picker->findChildren<QPushButton*>();
+        for (QPushButton* button : buttons) {
+            if (button->text() == QLatin1String("Malley"))
+                button->click();
+        }
+        if (picker->isVisible())
+            picker->reject();
+    });
+    tsol->changeStation();
+    for (int frame = 1; frame <= 4; ++frame) {
+        save(QStringLiteral("metro-slide-") + QString::number(frame));
+        runFor(frame < 3 ? 300 : 1200);
+    }
+    // Back to the campus for the next language.
+    QTimer::singleShot(300, [] {
+        if (auto* picker = qobject_cast<StationDialog*>(QApplication::activeModalWidget())) {
+            for (QPushButton* button : picker->findChildren<QPushButton*>()) {
+                if (button->text() == QLatin1String("ZIDE"))
+                    button->click();
+            }
+            if (picker->isVisible())
+                picker->reject();
+        }
+    });
+    tsol->changeStation();
 }
 
 QAction* action(QMainWindow* window, const QString& text)
@@ -86,13 +190,16 @@ QAction* action(QMainWindow* window, const QString& text)
     return nullptr;
 }
 
-void render(const QString& folder, const QString& suffix)
+void render(CampusSim::Server& sim, const QString& folder, const QString& suffix)
 {
     Window window;
     window.resize(800, 480);
     window.show();
     settle();
+    // The metro strip slides to its station first.
+    runFor(1200);
     window.grab().save(folder + QStringLiteral("/home-") + suffix + QStringLiteral(".png"));
+    renderMetro(window, sim, folder, suffix);
 
     window.dashboard()->displaySchedule();
     ScheduleWidget* week = window.currentWeekView();
@@ -139,6 +246,38 @@ void render(const QString& folder, const QString& suffix)
     poll.start(20);
     QMetaObject::invokeMethod(remover, "deleteSelected");
     timetable->setFileName(fileName);
+    removeWindow->close();
+    weekWindow->close();
+    settle();
+
+    window.dashboard()->displayResto();
+    auto* menus = window.findChild<RestoWidget*>();
+    auto* menusWindow = qobject_cast<QMainWindow*>(menus->parentWidget());
+    menusWindow->resize(800, 480);
+    settle();
+    menusWindow->grab().save(folder + QStringLiteral("/menus-") + suffix + QStringLiteral(".png"));
+
+    auto* dialog = new FavDishesDialog(window.restaurants(), menus);
+    dialog->resize(800, 480);
+    dialog->show();
+    settle();
+    dialog->grab().save(folder + QStringLiteral("/favdishes-") + suffix + QStringLiteral(".png"));
+    delete dialog;
+
+    // The last restaurant's feed is taken for yesterday's: the page asks for it and waits.
+    const QVariant written = QSettings().value(RestoDownloader::updateKey(RESTO_COUNT - 1));
+    QSettings().remove(RestoDownloader::updateKey(RESTO_COUNT - 1));
+    menus->findChild<QListWidget*>(QStringLiteral("restoList"))->setCurrentRow(RESTO_COUNT - 1);
+    menusWindow->grab().save(folder + QStringLiteral("/menus-wait-") + suffix + QStringLiteral(".png"));
+    menusWindow->close();
+    settle();
+    QSettings().setValue(RestoDownloader::updateKey(RESTO_COUNT - 1), written);
+
+    const QStringList favourites = window.restaurants()->getFavDishes();
+    window.restaurants()->storeFavDishes({});
+    settle();
+    window.grab().save(folder + QStringLiteral("/home-compare-") + suffix + QStringLiteral(".png"));
+    window.restaurants()->storeFavDishes(favourites);
 }
 
 } // namespace
@@ -158,16 +297,23 @@ int main(int argc, char** argv)
     QSettings().clear();
     QSettings().setValue(QStringLiteral("first_use"), QStringLiteral("false"));
     writeSampleTimetable();
+    writeSampleFeeds();
+    CampusSim::Server sim;
+    if (!sim.start())
+        qWarning("campus simulator not started");
+    sim.applyToSettings();
+    // A fixed time of day, so that the departures look alike from one run to the next.
+    sim.setOption(QStringLiteral("transit"), QStringLiteral("time"), QStringLiteral("08:12"));
 
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
-    render(out, QStringLiteral("en"));
+    render(sim, out, QStringLiteral("en"));
 
     QTranslator french;
     if (!french.load(QStringLiteral(":/translations/Velmora_fr.qm")))
         qWarning("French translation missing");
     QCoreApplication::installTranslator(&french);
     QLocale::setDefault(QLocale(QLocale::French, QLocale::Switzerland));
-    render(out, QStringLiteral("fr"));
+    render(sim, out, QStringLiteral("fr"));
 
     QSettings().clear();
     return 0;

@@ -1,0 +1,46 @@
+#include "metro/favoritestations.h"
+
+#include "metro/stations.h"
+
+#include <QSettings>
+
+namespace {
+const QString Key = QStringLiteral("favoriteList");
+}
+
+FavoriteStations::FavoriteStations()
+    : stationCounts(QSettings().value(Key, QByteArray(STATION_COUNT, '\0')).toByteArray())
+{
+}
+
+int FavoriteStations::favorite() const
+{
+    int best = CAMPUS_STATION;
+    int bestCount = 0;
+    for (int i = 0; i < STATION_COUNT && i < stationCounts.size(); ++i) {
+        const int count = quint8(stationCounts.at(i));
+        if (count > bestCount) {
+            best = i;
+            bestCount = count;
+        }
+    }
+    return best;
+}
+
+void FavoriteStations::increment(int station)
+{
+    if (station >= 0 && station != CAMPUS_STATION) {
+        if (stationCounts.size() < station + 1)
+            stationCounts.append(QByteArray(station + 1 - stationCounts.size(), '\0'));
+        // A full byte stays full: wrapping to 0 would make the most chosen station the least.
+        const quint8 count = quint8(stationCounts.at(station));
+        if (count < 255)
+            stationCounts[station] = char(count + 1);
+    }
+    QSettings().setValue(Key, stationCounts);
+}
+
+QByteArray FavoriteStations::counts() const
+{
+    return stationCounts;
+}
