@@ -154,7 +154,8 @@ bool Schedule::keepDamagedFile()
 {
     const QString original = file.fileName();
     const QFileInfo info(original);
-    if (!info.exists() && !info.isSymLink()) {
+    // Gone since, or empty: nothing of it to keep.
+    if ((!info.exists() && !info.isSymLink()) || (info.isFile() && info.size() == 0)) {
         damaged = false;
         return true;
     }

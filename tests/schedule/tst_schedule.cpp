@@ -509,6 +509,7 @@ void TestSchedule::damagedFileKeptBeforeSave_data()
     QTest::addColumn<QString>("copy");
     const QByteArray cut = TwoEvents.left(TwoEvents.indexOf("<event name=\"B\"") + 20);
     QTest::newRow("whole file: nothing kept") << TwoEvents << 0 << QString();
+    QTest::newRow("empty file: nothing to keep") << QByteArray() << 0 << QString();
     QTest::newRow("cut in the middle") << cut << 0 << "schedule.xml.damaged";
     QTest::newRow("cut, two earlier copies") << cut << 2 << "schedule.xml.damaged.2";
     QTest::newRow("not a timetable file")
