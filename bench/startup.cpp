@@ -5,8 +5,10 @@
 // -qwindowgeometry option: left to itself on the offscreen platform it opens at its size hint,
 // 200 x 100, which would paint far less than the bare window. Both are whole fresh processes, run in turns: what the
 // program's libraries cost to link and initialise is part of what is measured, as it is of a
-// user's start. The same windows built again inside one process are printed too, for what the
-// window alone costs; those figures hide the start-up and are not the goal.
+// user's start. The same program linked with the web engine, as it was before the web module,
+// is measured the same way for comparison. The same windows built again inside one process are
+// printed too, for what the window alone costs; those figures hide the start-up and are not the
+// goal.
 #include "processrun.h"
 
 #include "app/startup.h"
@@ -122,16 +124,19 @@ int main(int argc, char** argv)
         std::printf("the program or the bare window did not start and quit by itself\n");
         return 1;
     }
-    std::vector<double> velmoraTimes, bareTimes, velmoraPeaks, barePeaks;
+    std::vector<double> velmoraTimes, bareTimes, linkedTimes, velmoraPeaks, barePeaks, linkedPeaks;
     for (int i = 0; i < Runs; ++i) {
         const ProcessRun::Result velmora = ProcessRun::run(QStringLiteral(VELMORA_BINARY), velmoraArgs, velmoraEnv);
         const ProcessRun::Result bare = ProcessRun::run(QStringLiteral(BARE_WINDOW), {}, bareEnv);
-        if (!velmora.ok || !bare.ok)
+        const ProcessRun::Result linked = ProcessRun::run(QStringLiteral(VELMORA_ENGINE_LINKED), velmoraArgs, velmoraEnv);
+        if (!velmora.ok || !bare.ok || !linked.ok)
             return 1;
         velmoraTimes.push_back(velmora.seconds);
         bareTimes.push_back(bare.seconds);
+        linkedTimes.push_back(linked.seconds);
         velmoraPeaks.push_back(velmora.peakMiB);
         barePeaks.push_back(bare.peakMiB);
+        linkedPeaks.push_back(linked.peakMiB);
     }
     const double time = ProcessRun::median(velmoraTimes);
     const double bareTime = ProcessRun::median(bareTimes);
@@ -143,6 +148,11 @@ int main(int argc, char** argv)
     std::printf("peak resident memory of the same runs: velmora %.1f MiB, bare window %.1f MiB, ratio %.2f "
                 "(goal <= 1.3)\n",
                 peak, barePeak, peak / barePeak);
+    const double linkedTime = ProcessRun::median(linkedTimes);
+    const double linkedPeak = ProcessRun::median(linkedPeaks);
+    std::printf("for comparison, the same program linked with the web engine: %.1f ms (ratio %.2f), %.1f MiB "
+                "(ratio %.2f)\n",
+                linkedTime * 1e3, linkedTime / bareTime, linkedPeak, linkedPeak / barePeak);
 
     timeToFirstPaint(buildBare);
     timeToFirstPaint(buildVelmora);
