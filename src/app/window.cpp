@@ -3,6 +3,7 @@
 #include "app/homewidget.h"
 #include "app/style.h"
 #include "export/calendarexporter.h"
+#include "map/mapwidget.h"
 #include "platform/stackedwindow.h"
 #include "views/eventremover.h"
 #include "views/scheduleeventwidget.h"
@@ -23,6 +24,7 @@ Window::Window(QWidget* parent)
     home = new HomeWidget(&schedule, nullptr);
     setCentralWidget(home);
     connect(home, &HomeWidget::weekViewRequested, this, &Window::goWeekView);
+    connect(home, &HomeWidget::mapViewRequested, this, &Window::goMapView);
     setWindowTitle(home->windowTitle());
 
     const QString commons = Style::read(QStringLiteral(":/style/commons.css"));
@@ -83,6 +85,13 @@ void Window::goWeekView()
     connect(menu->addAction(tr("Go to week")), &QAction::triggered, view, &ScheduleWidget::chooseWeek);
     connect(menu->addAction(tr("Remove events")), &QAction::triggered, this, &Window::goEventRemoveView);
     connect(menu->addAction(tr("Export schedule")), &QAction::triggered, this, &Window::exportSchedule);
+    StackedWindow::show(window);
+}
+
+void Window::goMapView(QString room)
+{
+    QMainWindow* window = StackedWindow::create(this);
+    window->setCentralWidget(new MapWidget(room, window));
     StackedWindow::show(window);
 }
 

@@ -27,6 +27,7 @@ public:
 
 private slots:
     void goWeekView();
+    void goMapView(QString room);
     void goEventView(const Event* event);
     void goEventRemoveView();
     void goAboutView();
