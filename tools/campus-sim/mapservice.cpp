@@ -336,9 +336,8 @@ Response MapService::search(const Request& request)
 
     QString result = resultOf(asked, findRoom(asked), known, french);
     if (answer == Answer::Nul) {
-        // What follows the zero byte is a second copy of the form, so a reader that went past it
-        // would show it.
-        result += QChar(0) + page(host, french, QString());
+        // A reader that goes past the zero byte shows what follows it.
+        result += QChar(0) + QStringLiteral("<p id=\"beyond\">Suite de la page après l'octet nul.</p>\n");
     } else if (answer == Answer::Huge) {
         QString filler;
         const QString line = QStringLiteral("<p class=\"filler\">Lieu référencé dans l'index du plan.</p>\n");
