@@ -23,6 +23,8 @@ MapWidget::MapWidget(const QString& room, QWidget* parent)
 {
     setObjectName(QStringLiteral("mapwidget"));
     auto* layout = new QVBoxLayout(this);
+    // The map page fills the window edge to edge, as it would on the service's own site.
+    layout->setContentsMargins(0, 0, 0, 0);
 
     page = new WebPage(this);
     // view() hands back the engine's own view class, which only the platform folder knows. Made

@@ -109,7 +109,15 @@ public:
     explicit NetworkManager(QObject* parent)
         : QNetworkAccessManager(parent)
     {
-        setCookieJar(new CookieJar(profile()->cookieStore(), this));
+        // One mirror for every manager, living as long as the store: the store tells a jar made
+        // later nothing of the cookies it already holds, so a second reader beside a page would
+        // go without the session that the first one's page received.
+        QWebEngineCookieStore* store = profile()->cookieStore();
+        static QPointer<CookieJar> shared;
+        if (!shared)
+            shared = new CookieJar(store, store);
+        setCookieJar(shared);
+        shared->setParent(store);
     }
 
 protected:

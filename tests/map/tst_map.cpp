@@ -30,6 +30,7 @@
 #include <QTranslator>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -50,12 +51,33 @@ const QByteArray SearchTail = "&dosearch=Go!&posted=1&selection_type=&selection_
 
 enum Outcome { Waiting, Shown, Unreachable, ReplyError, ShownOrReplyError };
 
-// A map view and what shows its state: the status line, the web view and the page's reports.
+// Waits in short steps, as QTRY_VERIFY does: QTest::qWaitFor hands the whole timeout to one
+// processEvents(), which keeps the web engine's steady stream of events going and looks at the
+// condition only seconds later.
+bool waitUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+// A map view opened the way the next-course card opens it, and what shows its state: the status
+// line, the web view and the page's reports.
 struct MapProbe
 {
     explicit MapProbe(const QString& room)
-        : map(new MapWidget(room, nullptr))
     {
+        window.resize(800, 480);
+        window.show();
+        window.dashboard()->displayRoomMap(room);
+        map = window.findChild<MapWidget*>();
+        if (!map)
+            return;
         status = map->findChild<QLabel*>();
         for (QWidget* child : map->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
             if (child != status)
@@ -65,13 +87,9 @@ struct MapProbe
         if (page)
             loads = std::make_unique<QSignalSpy>(page, &WebPage::loadFinished);
         QObject::connect(map, &QWidget::windowTitleChanged, map, [this](const QString& title) { titles << title; });
-        map->resize(800, 440);
-        map->show();
     }
 
-    ~MapProbe() { delete map; }
-
-    bool valid() const { return status && view && page && loads; }
+    bool valid() const { return map && status && view && page && loads; }
 
     Outcome outcome() const
     {
@@ -88,12 +106,13 @@ struct MapProbe
         // Shared: an answer later than the wait must find somewhere to go.
         auto value = std::make_shared<std::optional<QVariant>>();
         page->runJavaScript(script, [value](const QVariant& v) { *value = v; });
-        return QTest::qWaitFor([value] { return value->has_value(); }, LoadWait) ? value->value() : QVariant();
+        return waitUntil([value] { return value->has_value(); }, LoadWait) ? value->value() : QVariant();
     }
 
     QString bodyText() const { return evaluate(QStringLiteral("document.body.innerText")).toString(); }
 
-    MapWidget* map;
+    Window window;
+    MapWidget* map = nullptr;
     QLabel* status = nullptr;
     QWidget* view = nullptr;
     WebPage* page = nullptr;
@@ -104,7 +123,7 @@ struct MapProbe
 // Waits until the view has left "Please wait...", or the time is out.
 Outcome settle(const MapProbe& probe, int timeoutMs = LoadWait)
 {
-    return QTest::qWaitFor([&] { return probe.outcome() != Waiting; }, timeoutMs) ? probe.outcome() : Waiting;
+    return waitUntil([&] { return probe.outcome() != Waiting; }, timeoutMs) ? probe.outcome() : Waiting;
 }
 
 // Whole answer of one plain request to the simulator; `cookie` is sent when not empty.
@@ -358,7 +377,7 @@ void TestMap::cleanMapPage_data()
                  "<input type=\"submit\" name=\"dosearch\" value=\"Go!\" />\n"
                  "<input type=\"hidden\" name=\"tool\" value=\"pan\" />\n</form>\n</div>"
         << host
-        << "<div id=\"header\">\n  \n\n\n\n\n<input type=\"hidden\" name=\"tool\" value=\"pan\" />\n</form>\n</div>";
+        << "<div id=\"header\">\n  \n\n\n\n\n\n<input type=\"hidden\" name=\"tool\" value=\"pan\" />\n</form>\n</div>";
 }
 
 void TestMap::cleanMapPage()
@@ -472,6 +491,12 @@ void TestMap::knownRoomShowsCleanedMap()
                                       "? document.images[0].naturalWidth : -1")).toInt(),
         480, LoadWait);
     QCOMPARE(sim.requestLog().filter(QStringLiteral("POST /mobile.php")).size(), 1);
+
+    // A second view, whose page comes with the session the first one started, carries it too.
+    MapProbe second(QStringLiteral("CO 2"));
+    QVERIFY(second.valid());
+    QCOMPARE(settle(second), Shown);
+    QTRY_COMPARE_WITH_TIMEOUT(second.evaluate(QStringLiteral("document.images.length")).toInt(), 1, LoadWait);
 }
 
 void TestMap::roomsReachTheService_data()

@@ -1,10 +1,13 @@
 // Renders Velmora's screens at 800 x 480 with a sample timetable, in English and in French:
 //   velmora-screens OUTPUT_FOLDER
 // writes home-en.png, week-en.png, event-en.png, remove-en.png and the same with -fr.
+// The room map (map-known, map-unknown, map-unreachable) comes from the campus simulator.
 #include "app/constants.h"
 #include "app/homewidget.h"
 #include "app/startup.h"
 #include "app/window.h"
+#include "campussim.h"
+#include "map/mapwidget.h"
 #include "views/eventremover.h"
 #include "views/scheduleeventwidget.h"
 #include "views/schedulewidget.h"
@@ -12,12 +15,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLabel>
 #include <QLocale>
 #include <QMenuBar>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTranslator>
+
+#include <functional>
 
 namespace {
 
@@ -72,6 +81,45 @@ void settle()
         QCoreApplication::processEvents();
 }
 
+// Runs the event loop until `done` holds or the time is out.
+bool waitUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+        // Windows closed from here were deleted later, which no nested loop does by itself.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
+// Opens the room map the way the next-course card does, waits for its answer or its error line
+// and for the engine to paint, and saves the window.
+void renderMap(Window* window, CampusSim::Server* sim, const QString& room, const QString& file)
+{
+    sim->clearRequestLog();
+    window->dashboard()->displayRoomMap(room);
+    MapWidget* map = window->findChild<MapWidget*>();
+    auto* mapWindow = qobject_cast<QMainWindow*>(map->parentWidget());
+    mapWindow->resize(800, 480);
+    auto* status = map->findChild<QLabel*>();
+    const auto answered = [status] {
+        return status->isHidden() || status->text() != QCoreApplication::translate("MapWidget", "Please wait...");
+    };
+    if (!waitUntil(answered, 40000))
+        qWarning("the map view did not answer in time");
+    // The engine paints, and fetches the picture, after the answer is in.
+    waitUntil([] { return false; }, 2500);
+    mapWindow->grab().save(file);
+    mapWindow->close();
+    waitUntil([window] { return !window->findChild<MapWidget*>(); }, 5000);
+}
+
 QAction* action(QMainWindow* window, const QString& text)
 {
     for (QAction* a : window->menuBar()->actions()) {
@@ -81,7 +129,7 @@ QAction* action(QMainWindow* window, const QString& text)
     return nullptr;
 }
 
-void render(const QString& folder, const QString& suffix)
+void render(const QString& folder, const QString& suffix, CampusSim::Server* sim)
 {
     Window window;
     window.resize(800, 480);
@@ -111,6 +159,12 @@ void render(const QString& folder, const QString& suffix)
     removeWindow->resize(800, 480);
     settle();
     removeWindow->grab().save(folder + QStringLiteral("/remove-") + suffix + QStringLiteral(".png"));
+
+    renderMap(&window, sim, QStringLiteral("CO 1"), folder + QStringLiteral("/map-known-") + suffix + QStringLiteral(".png"));
+    renderMap(&window, sim, QStringLiteral("Salle 404"), folder + QStringLiteral("/map-unknown-") + suffix + QStringLiteral(".png"));
+    sim->setFault(QStringLiteral("map"), CampusSim::Fault::Refuse);
+    renderMap(&window, sim, QStringLiteral("CO 1"), folder + QStringLiteral("/map-unreachable-") + suffix + QStringLiteral(".png"));
+    sim->setFault(QStringLiteral("map"), CampusSim::Fault::None);
 }
 
 } // namespace
@@ -127,19 +181,26 @@ int main(int argc, char** argv)
 
     QTemporaryDir data;
     qputenv("VELMORA_DATA_DIR", data.path().toUtf8() + '/');
+    // A settings store of this run alone: the simulator's hosts must not reach, nor be cleared
+    // by, other programs running in test mode.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, data.path() + QStringLiteral("/settings"));
     QSettings().clear();
     QSettings().setValue(QStringLiteral("first_use"), QStringLiteral("false"));
     writeSampleTimetable();
+    CampusSim::Server sim;
+    if (!sim.start())
+        qWarning("campus simulator not started: the map screens show its absence");
+    sim.applyToSettings();
 
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
-    render(out, QStringLiteral("en"));
+    render(out, QStringLiteral("en"), &sim);
 
     QTranslator french;
     if (!french.load(QStringLiteral(":/translations/Velmora_fr.qm")))
         qWarning("French translation missing");
     QCoreApplication::installTranslator(&french);
     QLocale::setDefault(QLocale(QLocale::French, QLocale::Switzerland));
-    render(out, QStringLiteral("fr"));
+    render(out, QStringLiteral("fr"), &sim);
 
     QSettings().clear();
     return 0;
