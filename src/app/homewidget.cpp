@@ -1,17 +1,21 @@
 #include "app/homewidget.h"
 
 #include "app/headerwidget.h"
+#include "restaurants/restobutton.h"
 #include "schedule/schedule.h"
 #include "views/coursewidget.h"
 
-HomeWidget::HomeWidget(Schedule* schedule, QWidget* parent)
+HomeWidget::HomeWidget(Schedule* schedule, RestoDownloader* restoDownloader, QWidget* parent)
     : QWidget(parent)
     , schedule(schedule)
     , header(new HeaderWidget(this, schedule))
     , course(new CourseWidget(this, schedule))
+    , resto(nullptr)
 {
     connect(course, &CourseWidget::mapViewRequested, this, &HomeWidget::displayRoomMap);
     connect(course, &CourseWidget::weekViewRequested, this, &HomeWidget::displaySchedule);
+    resto = new RestoButton(restoDownloader, this);
+    connect(resto, &RestoButton::restoViewRequested, this, &HomeWidget::displayResto);
     setObjectName(QStringLiteral("home"));
     setWindowTitle(tr("Velmora"));
 }
@@ -60,4 +64,5 @@ void HomeWidget::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     header->setGeometry(cardGeometry(Header, size()));
     course->setGeometry(cardGeometry(Course, size()));
+    resto->setGeometry(cardGeometry(Resto, size()));
 }

@@ -26,7 +26,6 @@
 #include <QSet>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QTimer>
 #include <QTranslator>
 #include <QtTest>
 
@@ -159,43 +158,6 @@ Answer fetch(const QUrl& url, const QByteArray& postBody = QByteArray(), const Q
     delete reply;
     return answer;
 }
-
-// Answers the room question with `answer` while it lives. Any other dialog, or a question when
-// none is expected (a null answer), is rejected and counted.
-class RoomQuestion
-{
-public:
-    explicit RoomQuestion(const QString& answer)
-        : answer(answer)
-    {
-        timer.setInterval(20);
-        QObject::connect(&timer, &QTimer::timeout, [this] { step(); });
-        timer.start();
-    }
-
-    QStringList offered;
-    int unexpected = 0;
-
-private:
-    void step()
-    {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        auto* question = qobject_cast<QInputDialog*>(dialog);
-        if (!question || answer.isNull()) {
-            ++unexpected;
-            dialog->reject();
-            return;
-        }
-        offered = question->comboBoxItems();
-        question->setTextValue(answer);
-        question->accept();
-    }
-
-    QString answer;
-    QTimer timer;
-};
 
 // A timetable whose next event lies a few days ahead, whenever the test runs, where the main
 // window loads it from.
@@ -766,12 +728,20 @@ void TestMap::roomButtonOpensMap()
     }
     QVERIFY(roomButton);
 
-    RoomQuestion question(chosen);
+    TestSupport::DialogAnswerer dialogs;
+    QStringList offered;
+    if (!chosen.isNull()) {
+        dialogs.input([&](QInputDialog* question) {
+            offered = question->comboBoxItems();
+            question->setTextValue(chosen);
+            question->accept();
+        });
+    }
     QTest::mousePress(roomButton, Qt::LeftButton);
     QTest::mouseRelease(roomButton, Qt::LeftButton);
-    QCOMPARE(question.unexpected, 0);
+    QCOMPARE(dialogs.problems(), QString());
     if (!chosen.isNull())
-        QCOMPARE(question.offered, rooms);
+        QCOMPARE(offered, rooms);
 
     auto* map = window.findChild<MapWidget*>();
     QVERIFY(map);
