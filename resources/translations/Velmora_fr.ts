@@ -477,4 +477,27 @@ indiquée.</translation>
         <translation>Enlever la sélection</translation>
     </message>
 </context>
+<context>
+    <name>MapWidget</name>
+    <message>
+        <source>Please wait...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1/mobile is unreachable.</source>
+        <translation>%1/mobile inatteignable.</translation>
+    </message>
+    <message>
+        <source>page loaded</source>
+        <translation>téléchargement réussi</translation>
+    </message>
+    <message>
+        <source>request finished</source>
+        <translation>requête aboutie</translation>
+    </message>
+    <message>
+        <source>Reply error with %1/mobile</source>
+        <translation>Erreur réponsielle avec %1/mobile</translation>
+    </message>
+</context>
 </TS>

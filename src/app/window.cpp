@@ -2,6 +2,7 @@
 
 #include "app/homewidget.h"
 #include "export/calendarexporter.h"
+#include "map/mapwidget.h"
 #include "platform/stackedwindow.h"
 #include "platform/style.h"
 #include "restaurants/restowidget.h"
@@ -24,6 +25,7 @@ Window::Window(QWidget* parent)
     home = new HomeWidget(&schedule, &restoDownloader, nullptr);
     setCentralWidget(home);
     connect(home, &HomeWidget::weekViewRequested, this, &Window::goWeekView);
+    connect(home, &HomeWidget::mapViewRequested, this, &Window::goMapView);
     connect(home, &HomeWidget::restoViewRequested, this, &Window::goRestoView);
     setWindowTitle(home->windowTitle());
 
@@ -91,6 +93,13 @@ void Window::goWeekView()
     connect(menu->addAction(tr("Go to week")), &QAction::triggered, view, &ScheduleWidget::chooseWeek);
     connect(menu->addAction(tr("Remove events")), &QAction::triggered, this, &Window::goEventRemoveView);
     connect(menu->addAction(tr("Export schedule")), &QAction::triggered, this, &Window::exportSchedule);
+    StackedWindow::show(window);
+}
+
+void Window::goMapView(QString room)
+{
+    QMainWindow* window = StackedWindow::create(this);
+    window->setCentralWidget(new MapWidget(room, window));
     StackedWindow::show(window);
 }
 

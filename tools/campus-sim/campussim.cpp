@@ -1,6 +1,7 @@
 #include "campussim.h"
 
 #include "httpconnection.h"
+#include "mapservice.h"
 #include "request.h"
 #include "response.h"
 #include "service.h"
@@ -265,6 +266,7 @@ Server::Server(QObject* parent) : QObject(parent), d(new Private(this))
     addService(new TimetableService);
     addService(new TransitService);
     addService(new RestaurantService);
+    addService(new MapService);
 }
 
 Server::~Server()

@@ -5,6 +5,7 @@
 // Restaurants: home-compare, menus, menus-wait and favdishes, from the simulator's feeds.
 // The metro card fetches from an in-process campus simulator: metro-loading, metro-times,
 // metro-error, stations (the picker) and metro-slide-1 to -4 (the strip on its way to Malley).
+// The room map: map-known, map-unknown and map-unreachable, from the simulator's map service.
 #include "app/homewidget.h"
 #include "app/startup.h"
 #include "app/window.h"
@@ -12,6 +13,7 @@
 #include "metro/stationdialog.h"
 #include "metro/tsolinternetloader.h"
 #include "metro/tsolwidget.h"
+#include "map/mapwidget.h"
 #include "platform/locations.h"
 #include "restaurants/favdishesdialog.h"
 #include "restaurants/restaurants.h"
@@ -29,6 +31,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QLocale>
 #include <QMenuBar>
@@ -40,6 +43,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTranslator>
+
+#include <functional>
 
 namespace {
 
@@ -181,6 +186,45 @@ void renderMetro(Window& window, CampusSim::Server& sim, const QString& folder, 
     tsol->changeStation();
 }
 
+// Runs the event loop until `done` holds or the time is out.
+bool waitUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+        // Windows closed from here were deleted later, which no nested loop does by itself.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
+// Opens the room map the way the next-course card does, waits for its answer or its error line
+// and for the engine to paint, and saves the window.
+void renderMap(Window* window, CampusSim::Server* sim, const QString& room, const QString& file)
+{
+    sim->clearRequestLog();
+    window->dashboard()->displayRoomMap(room);
+    MapWidget* map = window->findChild<MapWidget*>();
+    auto* mapWindow = qobject_cast<QMainWindow*>(map->parentWidget());
+    mapWindow->resize(800, 480);
+    auto* status = map->findChild<QLabel*>();
+    const auto answered = [status] {
+        return status->isHidden() || status->text() != QCoreApplication::translate("MapWidget", "Please wait...");
+    };
+    if (!waitUntil(answered, 40000))
+        qWarning("the map view did not answer in time");
+    // The engine paints, and fetches the picture, after the answer is in.
+    waitUntil([] { return false; }, 2500);
+    mapWindow->grab().save(file);
+    mapWindow->close();
+    waitUntil([window] { return !window->findChild<MapWidget*>(); }, 5000);
+}
+
 QAction* action(QMainWindow* window, const QString& text)
 {
     for (QAction* a : window->menuBar()->actions()) {
@@ -278,6 +322,12 @@ void render(CampusSim::Server& sim, const QString& folder, const QString& suffix
     settle();
     window.grab().save(folder + QStringLiteral("/home-compare-") + suffix + QStringLiteral(".png"));
     window.restaurants()->storeFavDishes(favourites);
+
+    renderMap(&window, &sim, QStringLiteral("CO 1"), folder + QStringLiteral("/map-known-") + suffix + QStringLiteral(".png"));
+    renderMap(&window, &sim, QStringLiteral("Salle 404"), folder + QStringLiteral("/map-unknown-") + suffix + QStringLiteral(".png"));
+    sim.setFault(QStringLiteral("map"), CampusSim::Fault::Refuse);
+    renderMap(&window, &sim, QStringLiteral("CO 1"), folder + QStringLiteral("/map-unreachable-") + suffix + QStringLiteral(".png"));
+    sim.setFault(QStringLiteral("map"), CampusSim::Fault::None);
 }
 
 } // namespace
@@ -294,6 +344,9 @@ int main(int argc, char** argv)
 
     QTemporaryDir data;
     qputenv("VELMORA_DATA_DIR", data.path().toUtf8() + '/');
+    // A settings store of this run alone: the simulator's hosts must not reach, nor be cleared
+    // by, other programs running in test mode.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, data.path() + QStringLiteral("/settings"));
     QSettings().clear();
     QSettings().setValue(QStringLiteral("first_use"), QStringLiteral("false"));
     writeSampleTimetable();
