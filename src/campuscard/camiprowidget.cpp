@@ -245,6 +245,31 @@ void CamiproWidget::fillLoginForm(const QString& html)
         return;
     }
 
+    checkLoginForm(updateCount);
+}
+
+void CamiproWidget::checkLoginForm(quint64 run)
+{
+    loginTimer.start(Locations::networkTimeoutMs());
+    QPointer<CamiproWidget> self(this);
+    webView->runJavaScript(LoginScript::formReady(QStringLiteral("username"), QStringLiteral("password"),
+                                                  QStringLiteral("submit"),
+                                                  CamiproPages::origins(CamiproPages::loginHosts())),
+                           [self, run](const QVariant& ready) {
+                               if (self && run == self->updateCount)
+                                   self->onLoginFormChecked(ready.toBool());
+                           });
+}
+
+void CamiproWidget::onLoginFormChecked(bool ready)
+{
+    loginTimer.stop();
+    // Nobody is asked for a password that the page could not take.
+    if (!ready) {
+        qDebug("Login form not found.");
+        goError();
+        return;
+    }
     const quint64 run = updateCount;
     if (password.isEmpty()) {
         QPointer<CamiproWidget> self(this);
@@ -260,34 +285,15 @@ void CamiproWidget::fillLoginForm(const QString& html)
             return;
         }
     }
-    submitLogin(run);
-}
-
-void CamiproWidget::submitLogin(quint64 run)
-{
+    // Scripts run in the order sent, in the document shown when each arrives; each one checks
+    // again where it runs, in case the page moved on while the dialog was up.
     const QStringList origins = CamiproPages::origins(CamiproPages::loginHosts());
+    setElementValue(webView, QStringLiteral("username"), username, origins);
+    setElementValue(webView, QStringLiteral("password"), password, origins);
+    clickElement(webView, QStringLiteral("submit"), origins);
+    step = AfterLogin;
+    awaitingPage = true;
     loginTimer.start(Locations::networkTimeoutMs());
-    QPointer<CamiproWidget> self(this);
-    webView->runJavaScript(
-        LoginScript::formReady(QStringLiteral("username"), QStringLiteral("password"), QStringLiteral("submit"),
-                               origins),
-        [self, run, origins](const QVariant& ready) {
-            if (!self || run != self->updateCount)
-                return;
-            if (!ready.toBool()) {
-                qDebug("Login form not found.");
-                self->loginTimer.stop();
-                self->goError();
-                return;
-            }
-            // Scripts run in the order sent, in the document shown when each arrives; each one
-            // checks again where it runs.
-            setElementValue(self->webView, QStringLiteral("username"), self->username, origins);
-            setElementValue(self->webView, QStringLiteral("password"), self->password, origins);
-            clickElement(self->webView, QStringLiteral("submit"), origins);
-            self->step = AfterLogin;
-            self->awaitingPage = true;
-        });
 }
 
 void CamiproWidget::readPageAfterLogin(const QString& html)

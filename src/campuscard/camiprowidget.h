@@ -50,7 +50,8 @@ protected:
 
 private:
     void fillLoginForm(const QString& html);
-    void submitLogin(quint64 run);
+    void checkLoginForm(quint64 run);
+    void onLoginFormChecked(bool ready);
     void readPageAfterLogin(const QString& html);
     void logOut();
     void abort();
@@ -71,8 +72,8 @@ private:
     QMovie loadingMovie;
     SecureStore* store;
     QTimer errorTimer;
-    // Bounds the wait from the check of the login form to the page its submission loads: a form
-    // that does not navigate, or a page that stops answering scripts, ends the update.
+    // Bounds the wait for the check of the login form, and then for the page its submission
+    // loads: a page that stops answering scripts, or a form that leads nowhere, ends the update.
     QTimer loginTimer;
     // Every update, and every abort, changes it; a script answer or dialog of an earlier update
     // that comes back afterwards is dropped.
