@@ -331,7 +331,8 @@ void TestCampusCard::init()
     server.setSlowDelayMs(10000);
     for (const auto& [key, value] : {std::pair{"whole_francs", "false"}, {"login_redirect", ""},
                                      {"login_ids", "standard"}, {"form_method", "post"},
-                                     {"refuse_logins", "false"}, {"status_bytes", "0"}})
+                                     {"refuse_logins", "false"}, {"status_bytes", "0"},
+                                     {"dead_form", "false"}})
         QVERIFY(server.setOption(QStringLiteral("campuscard"), QLatin1String(key), QLatin1String(value)));
     service()->setAccount(CampusCardService::firstAccount());
     service()->setAccount(CampusCardService::secondAccount());
@@ -1160,6 +1161,7 @@ void TestCampusCard::faultsEndTheUpdate_data()
     QTest::newRow("login page over plain HTTP") << Fault::None << "login_redirect=http" << false << error << 5000;
     QTest::newRow("login page of another server") << Fault::None << "login_redirect=second-server" << false << error
                                                    << 5000;
+    QTest::newRow("login form that is never sent") << Fault::None << "dead_form=true" << false << error << 5000;
     QTest::newRow("login page forever") << Fault::None << "refuse_logins=true" << true << error << 5000;
     // The engine takes a few seconds to hand over a page that large.
     QTest::newRow("status page of 5 MB") << Fault::None << "status_bytes=5000000" << true
