@@ -380,6 +380,82 @@ indiquée.</translation>
     </message>
 </context>
 <context>
+    <name>SaveWarning</name>
+    <message>
+        <source>Timetable not saved</source>
+        <translation>Emploi du temps non enregistré</translation>
+    </message>
+    <message>
+        <source>The timetable could not be written to %1: the disk may be full or the folder not writable. The change is kept until Velmora is closed.</source>
+        <translation>L'emploi du temps n'a pas pu être écrit dans %1 : le disque est peut-être plein ou le dossier protégé en écriture. La modification est gardée jusqu'à la fermeture de Velmora.</translation>
+    </message>
+</context>
+<context>
+    <name>RestoWidget</name>
+    <message>
+        <source>Favorite dishes</source>
+        <translation>Mets favoris</translation>
+    </message>
+    <message>
+        <source>Please wait...</source>
+        <translation>veuillez patienter...</translation>
+    </message>
+    <message>
+        <source> is unreachable.</source>
+        <translation> est introuvable.</translation>
+    </message>
+    <message>
+        <source>No menu.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>RestoButton</name>
+    <message>
+        <source>Menus</source>
+        <translation>Menus</translation>
+    </message>
+    <message>
+        <source>Click to compare.</source>
+        <translation>Appuyer pour comparer.</translation>
+    </message>
+    <message>
+        <source>&lt;font size=12px&gt;Why not&lt;/font&gt; </source>
+        <translation>&lt;font size=12px&gt;Pourquoi pas&lt;/font&gt; </translation>
+    </message>
+    <message>
+        <source> &lt;font size=12px&gt;(</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>, </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>)&lt;/font&gt; ?</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>FavDishesDialog</name>
+    <message>
+        <source>Favorite dishes</source>
+        <translation>Mets favoris</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Ajouter</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Retour</translation>
+    </message>
+    <message>
+        <source>Remove selected</source>
+        <translation>Enlever la sélection</translation>
+    </message>
+</context>
+<context>
     <name>CamiproWidget</name>
     <message>
         <source>Camipro</source>

@@ -1,27 +1,7 @@
 #pragma once
 
-#include <QString>
-#include <QTime>
-#include <QUrl>
-
-// Values shared across the program. The stations and restaurants are identified everywhere
-// by their index in these tables, so their order is fixed.
+// Values shared across the program. The stations are identified everywhere by their index in
+// this table, so its order is fixed. The restaurants' tables live in restaurants/.
 
 inline constexpr int STATION_COUNT = 15;
 extern const char* const STATIONS[STATION_COUNT];
-
-inline constexpr int RESTO_COUNT = 12;
-extern const char* const RESTO_NAMES[RESTO_COUNT];      // UTF-8
-extern const char* const RESTO_FEED_NAMES[RESTO_COUNT];
-
-extern const QTime MIDNIGHT;
-extern const char* const CALENDAR_NAME;
-
-// The data folder, with a trailing "/"; file names are appended directly.
-const QString& DATA_DIR();
-
-// Addresses built from the host settings, so they are read when needed, not before main.
-QString RESTO_FEED_URL();
-
-// Qt's stand-in for the old stacked-window attribute; every view window carries it.
-inline constexpr int WA_StackedWindow = 127;

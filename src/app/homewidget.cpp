@@ -2,18 +2,22 @@
 
 #include "app/headerwidget.h"
 #include "campuscard/camiprowidget.h"
+#include "restaurants/restobutton.h"
 #include "schedule/schedule.h"
 #include "views/coursewidget.h"
 
-HomeWidget::HomeWidget(Schedule* schedule, QWidget* parent)
+HomeWidget::HomeWidget(Schedule* schedule, RestoDownloader* restoDownloader, QWidget* parent)
     : QWidget(parent)
     , schedule(schedule)
     , header(new HeaderWidget(this, schedule))
     , course(new CourseWidget(this, schedule))
     , camipro(new CamiproWidget(this))
+    , resto(nullptr)
 {
     connect(course, &CourseWidget::mapViewRequested, this, &HomeWidget::displayRoomMap);
     connect(course, &CourseWidget::weekViewRequested, this, &HomeWidget::displaySchedule);
+    resto = new RestoButton(restoDownloader, this);
+    connect(resto, &RestoButton::restoViewRequested, this, &HomeWidget::displayResto);
     setObjectName(QStringLiteral("home"));
     setWindowTitle(tr("Velmora"));
 }
@@ -69,4 +73,5 @@ void HomeWidget::resizeEvent(QResizeEvent* event)
     header->setGeometry(cardGeometry(Header, size()));
     course->setGeometry(cardGeometry(Course, size()));
     camipro->setGeometry(cardGeometry(Camipro, size()));
+    resto->setGeometry(cardGeometry(Resto, size()));
 }

@@ -6,6 +6,8 @@
 class CamiproWidget;
 class CourseWidget;
 class HeaderWidget;
+class RestoButton;
+class RestoDownloader;
 class Schedule;
 
 // The home screen: creates the cards, places them, and carries requests between the cards
@@ -17,7 +19,7 @@ class HomeWidget : public QWidget
 public:
     enum Card { Header, Tsol, Course, Camipro, Resto };
 
-    HomeWidget(Schedule* schedule, QWidget* parent);
+    HomeWidget(Schedule* schedule, RestoDownloader* restoDownloader, QWidget* parent);
 
     // The card's rectangle on a dashboard of the given size: 65 columns by 34 rows.
     static QRect cardGeometry(Card card, const QSize& size);
@@ -42,4 +44,5 @@ private:
     HeaderWidget* header;
     CourseWidget* course;
     CamiproWidget* camipro;
+    RestoButton* resto;
 };

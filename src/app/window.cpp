@@ -1,9 +1,10 @@
 #include "app/window.h"
 
 #include "app/homewidget.h"
-#include "app/style.h"
 #include "export/calendarexporter.h"
 #include "platform/stackedwindow.h"
+#include "platform/style.h"
+#include "restaurants/restowidget.h"
 #include "views/eventremover.h"
 #include "views/scheduleeventwidget.h"
 #include "views/schedulewidget.h"
@@ -20,9 +21,10 @@ Window::Window(QWidget* parent)
 {
     schedule.load();
 
-    home = new HomeWidget(&schedule, nullptr);
+    home = new HomeWidget(&schedule, &restoDownloader, nullptr);
     setCentralWidget(home);
     connect(home, &HomeWidget::weekViewRequested, this, &Window::goWeekView);
+    connect(home, &HomeWidget::restoViewRequested, this, &Window::goRestoView);
     setWindowTitle(home->windowTitle());
 
     const QString commons = Style::read(QStringLiteral(":/style/commons.css"));
@@ -58,6 +60,11 @@ Window::~Window()
 Schedule* Window::timetable()
 {
     return &schedule;
+}
+
+RestoDownloader* Window::restaurants()
+{
+    return &restoDownloader;
 }
 
 HomeWidget* Window::dashboard() const
@@ -96,6 +103,13 @@ void Window::goEventView(const Event* event)
     window->setCentralWidget(view);
     connect(window->menuBar()->addAction(tr("Remove event")), &QAction::triggered, view,
             &ScheduleEventWidget::removeEvent);
+    StackedWindow::show(window);
+}
+
+void Window::goRestoView()
+{
+    QMainWindow* window = StackedWindow::create(this);
+    window->setCentralWidget(new RestoWidget(&restoDownloader, window));
     StackedWindow::show(window);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "restaurants/restodownloader.h"
 #include "schedule/schedule.h"
 
 #include <QMainWindow>
@@ -20,6 +21,7 @@ public:
     ~Window() override;
 
     Schedule* timetable();
+    RestoDownloader* restaurants();
     HomeWidget* dashboard() const;
 
     // The week view of the most recently opened week window, while it is open.
@@ -28,6 +30,7 @@ public:
 private slots:
     void goWeekView();
     void goEventView(const Event* event);
+    void goRestoView();
     void goEventRemoveView();
     void goAboutView();
     void autoUpdateModeChange(bool autoUpOn);
@@ -36,6 +39,7 @@ private slots:
 private:
     HomeWidget* home;
     Schedule schedule;
+    RestoDownloader restoDownloader;
     QPointer<ScheduleWidget> weekView;
     QAction* autoUpdateAction;
 };

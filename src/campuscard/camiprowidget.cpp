@@ -3,15 +3,15 @@
 #include "campuscard/camipropages.h"
 #include "campuscard/gaspardialog.h"
 #include "campuscard/loginscript.h"
+#include "platform/images.h"
 #include "platform/locations.h"
 #include "platform/securestore.h"
+#include "platform/style.h"
 #include "platform/webpage.h"
 
 #include <QDateTime>
 #include <QDebug>
-#include <QFile>
 #include <QGridLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
@@ -21,26 +21,8 @@
 #include <QVariant>
 
 namespace {
-
 const QString BalanceKey = QStringLiteral("camipro_balance");
 const QString DateKey = QStringLiteral("camipro_date");
-
-// Pictures are decoded by the reader their suffix names: letting Qt guess loads every image
-// plugin of the system.
-QPixmap resourcePixmap(const QString& resource)
-{
-    QImageReader reader(resource, "png");
-    reader.setAutoDetectImageFormat(false);
-    return QPixmap::fromImage(reader.read());
-}
-
-void applyStyle(QWidget* widget, const QString& resource)
-{
-    QFile file(resource);
-    if (file.open(QIODevice::ReadOnly | QIODevice::Text))
-        widget->setStyleSheet(QString::fromUtf8(file.readAll()));
-}
-
 } // namespace
 
 CamiproWidget::CamiproWidget(QWidget* parent)
@@ -56,15 +38,14 @@ CamiproWidget::CamiproWidget(QWidget* parent)
     , webView(nullptr)
     , store(new SecureStore(SecureStore::campusLoginKey(), this))
 {
-    warningPixmap = resourcePixmap(QStringLiteral(":/images/warning.png"));
-    loadingMovie.setFormat("gif");
-    loadingMovie.setFileName(QStringLiteral(":/images/loading.gif"));
+    warningPixmap = Images::pixmap(QStringLiteral(":/images/warning.png"));
+    Images::setMovie(&loadingMovie, QStringLiteral(":/images/loading.gif"));
 
     if (!QSslSocket::supportsSsl())
         qDebug("Warning, SSL not supported !");
 
     setObjectName(QStringLiteral("camiprowidget"));
-    applyStyle(this, QStringLiteral(":/style/camiprowidget.css"));
+    Style::apply(this, QStringLiteral(":/style/camiprowidget.css"));
 
     QSettings settings;
     bool ok = false;

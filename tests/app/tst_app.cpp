@@ -1,11 +1,12 @@
 #include "testsupport.h"
 
 #include "app/headerwidget.h"
-#include "app/iconstyle.h"
 #include "app/homewidget.h"
+#include "restaurants/restodownloader.h"
+#include "app/iconstyle.h"
 #include "app/startup.h"
 #include "app/window.h"
-#include "app/constants.h"
+#include "platform/stackedwindow.h"
 #include "platform/webpage.h"
 #include "views/eventremover.h"
 #include "views/scheduleeventwidget.h"
@@ -256,9 +257,8 @@ void TestApp::firstUseAskedOnce()
     QString title;
     QString text;
     bool defaultButton = true;
-    TestSupport::whenModal([&](QWidget* modal) {
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        QVERIFY(box);
+    TestSupport::DialogAnswerer dialogs;
+    dialogs.messageBox([&](QMessageBox* box) {
         title = box->windowTitle();
         text = box->text();
         defaultButton = box->defaultButton() != nullptr;
@@ -269,6 +269,7 @@ void TestApp::firstUseAskedOnce()
     });
     {
         Window window;
+        QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
         QCOMPARE(title, QStringLiteral("Welcome to Velmora !"));
         QCOMPARE(text, QStringLiteral("Do you want to enable automaticinformations update ?"));
         QVERIFY(!defaultButton);
@@ -277,16 +278,12 @@ void TestApp::firstUseAskedOnce()
         QCOMPARE(QSettings().value("first_use").toString(), QStringLiteral("false"));
     }
 
-    // The next start asks nothing and keeps the choice.
-    bool asked = false;
-    TestSupport::whenModal([&](QWidget* modal) {
-        asked = true;
-        if (auto* dialog = qobject_cast<QDialog*>(modal))
-            dialog->reject();
-    }, 300);
+    // The next start asks nothing and keeps the choice. The question is asked while the window
+    // is built, so once it stands, anything asked has been seen.
+    TestSupport::DialogAnswerer nothingAsked;
     Window again;
-    QTest::qWait(400);
-    QVERIFY(!asked);
+    QVERIFY2(nothingAsked.problems().isEmpty(), qPrintable(nothingAsked.problems()));
+    QCOMPARE(nothingAsked.seen(), QStringList());
     QCOMPARE(menuAction(&again, "Auto update")->isChecked(), autoUpdate);
 }
 
@@ -309,12 +306,13 @@ void TestApp::menuStartsTimetableImport()
     Window window;
     QCOMPARE(menuTexts(&window), QStringList({"Auto update", "Schedule settings", "Camipro settings", "About"}));
     QString label;
-    TestSupport::whenModal([&](QWidget* modal) {
-        if (auto* dialog = qobject_cast<QInputDialog*>(modal))
-            label = dialog->labelText();
-        static_cast<QDialog*>(modal)->reject();
+    TestSupport::DialogAnswerer dialogs;
+    dialogs.input([&](QInputDialog* dialog) {
+        label = dialog->labelText();
+        dialog->reject();
     });
     menuAction(&window, "Schedule settings")->trigger();
+    QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
     QCOMPARE(label, QStringLiteral("How many weeks do you wish to download ?"));
     QVERIFY(labelShowing(&window, "Internet schedule download failed.\nPress to retry."));
 }
@@ -442,9 +440,11 @@ void TestApp::removalInEventViewRedrawsWeek()
     auto* eventView = window.findChild<ScheduleEventWidget*>();
     QPointer<QWidget> eventWindow = eventView->parentWidget();
 
-    TestSupport::answerMessageBox(QMessageBox::Yes);
+    TestSupport::DialogAnswerer dialogs;
+    dialogs.messageBox(QMessageBox::Yes, QStringLiteral("Confirmation"));
     menuAction(qobject_cast<QMainWindow*>(eventWindow.data()), "Remove event")->trigger();
     QTRY_VERIFY(!eventWindow);
+    QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
     QCOMPARE(window.timetable()->size(), 0);
     QVERIFY(!labelShowing(week, "No events this week.")->isHidden());
     Schedule reread;
@@ -486,9 +486,8 @@ void TestApp::exportReportsItsOutcome()
     QString shownTitle, shownText;
     int buttons = 0;
     bool hasDefault = true;
-    TestSupport::whenModal([&](QWidget* modal) {
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        QVERIFY(box);
+    TestSupport::DialogAnswerer dialogs;
+    dialogs.messageBox([&](QMessageBox* box) {
         shownTitle = box->windowTitle();
         shownText = box->text();
         buttons = box->buttons().size();
@@ -496,6 +495,7 @@ void TestApp::exportReportsItsOutcome()
         box->accept();
     });
     menuAction(weekWindow, "Export schedule")->trigger();
+    QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
     QCOMPARE(shownTitle, title);
     QCOMPARE(shownText, text);
     QCOMPARE(buttons, 1);
@@ -533,7 +533,8 @@ void TestApp::cardGeometry()
 void TestApp::dashboardPlacesHeader()
 {
     Schedule schedule(QVector<Event>(), nullptr);
-    HomeWidget home(&schedule, nullptr);
+    RestoDownloader restaurants;
+    HomeWidget home(&schedule, &restaurants, nullptr);
     home.resize(800, 424);
     home.show();
     QVERIFY(QTest::qWaitForWindowExposed(&home));

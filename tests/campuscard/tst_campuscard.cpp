@@ -12,6 +12,7 @@
 #include "campuscard/loginscript.h"
 #include "platform/securestore.h"
 #include "platform/webpage.h"
+#include "restaurants/restodownloader.h"
 #include "schedule/schedule.h"
 
 #include <QAction>
@@ -157,41 +158,30 @@ struct Answer {
     bool validate = true;  // false: closed without "Validate"
 };
 
-// Answers the credentials dialogs one after the other as they open, after the secure store has
-// answered them. Any other modal widget, or a dialog beyond the script, is closed and counted.
-class DialogAnswerer
+// Answers the credentials dialogs in the order they open, each once the secure store has
+// answered it, and keeps what each showed. Any other dialog, or one too many, fails the test.
+class CredentialDialogs
 {
 public:
-    explicit DialogAnswerer(const QList<Answer>& answers = {})
-        : answers(answers)
+    explicit CredentialDialogs(const QList<Answer>& answers = {})
     {
-        timer.setInterval(20);
-        QObject::connect(&timer, &QTimer::timeout, [this] { step(); });
-        timer.start();
+        for (const Answer& answer : answers)
+            answerer.dialog<GasparDialog>([this, answer](GasparDialog* dialog) { respond(dialog, answer); });
     }
+    CredentialDialogs(const CredentialDialogs&) = delete;
+    CredentialDialogs& operator=(const CredentialDialogs&) = delete;
+
+    QString problems() { return answerer.problems(); }
 
     QList<Seen> seen;
-    int unexpected = 0;
 
 private:
-    void step()
+    void respond(GasparDialog* dialog, const Answer& answer)
     {
-        auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!modal || !modal->isVisible() || busy)
-            return;
-        auto* dialog = qobject_cast<GasparDialog*>(modal);
-        if (!dialog || answers.isEmpty()) {
-            ++unexpected;
-            modal->reject();
-            return;
-        }
-        busy = true;
         const bool absentWhenShown = SecureStore::isAbsent();
         QPointer<GasparDialog> guard(dialog);
-        // Runs inside the dialog's own loop: the store's answer to the dialog comes first.
-        const QString settled = storedPassword();
-        Q_UNUSED(settled);
-        busy = false;
+        // The store answers in order: once this read is answered, so is the dialog's.
+        storedPassword();
         if (!guard)
             return;
         const DialogParts p = partsOf(dialog);
@@ -205,8 +195,6 @@ private:
         s.parent = dialog->parentWidget();
         s.storeKnownAbsentWhenShown = absentWhenShown;
         seen.append(s);
-
-        const Answer answer = answers.takeFirst();
         if (!answer.validate) {
             dialog->reject();
             return;
@@ -217,9 +205,7 @@ private:
         p.validate->click();
     }
 
-    QList<Answer> answers;
-    QTimer timer;
-    bool busy = false;
+    TestSupport::DialogAnswerer answerer;
 };
 
 Answer loginAs(const Account& account, bool remember = false)
@@ -386,13 +372,13 @@ void TestCampusCard::untrustedCertificate()
     QSettings().remove(QStringLiteral("tls/trusted_certificates"));
     seedBalance(990, QDateTime(QDate(2011, 3, 7), QTime(12, 15)));
     CamiproWidget card(nullptr);
-    DialogAnswerer dialogs({loginAs(CampusCardService::firstAccount())});
+    CredentialDialogs dialogs;
     card.onReload();
     QTRY_COMPARE_WITH_TIMEOUT(card.currentState(), int(CamiproWidget::Error), UpdateWait);
     QTRY_COMPARE_WITH_TIMEOUT(card.currentState(), int(CamiproWidget::Normal), UpdateWait);
     QCOMPARE(partsOf(card).balance->text(), QStringLiteral("9.90 CHF"));
     QCOMPARE(dialogs.seen.size(), 0);
-    QCOMPARE(dialogs.unexpected, 0);
+    QCOMPARE(dialogs.problems(), QString());
     QCOMPARE(service()->logins().size(), 0);
 }
 
@@ -597,7 +583,7 @@ void TestCampusCard::firstStart()
     QCOMPARE(server.requestLog(), QStringList());
 
     // The first press goes to the service, and its login page asks for the credentials.
-    DialogAnswerer dialogs({{QString(), QString(), false, false}});
+    CredentialDialogs dialogs({{QString(), QString(), false, false}});
     pressCard(card);
     QCOMPARE(card.currentState(), int(CamiproWidget::Updating));
     QTRY_COMPARE_WITH_TIMEOUT(dialogs.seen.size(), 1, UpdateWait);
@@ -606,7 +592,7 @@ void TestCampusCard::firstStart()
     QCOMPARE(dialogs.seen.at(0).password, QString());
     QTRY_COMPARE(card.currentState(), int(CamiproWidget::PressToConfig));
     QCOMPARE(server.requestLog(), QStringList{"GET /client/iphone"});
-    QCOMPARE(dialogs.unexpected, 0);
+    QCOMPARE(dialogs.problems(), QString());
 }
 
 void TestCampusCard::stateDisplays()
@@ -710,7 +696,8 @@ void TestCampusCard::dashboard()
     QCOMPARE(card->currentState(), int(CamiproWidget::PressToConfig));
     {
         Schedule schedule(QVector<Event>(), nullptr);
-        HomeWidget home(&schedule, nullptr);
+        RestoDownloader restaurants;
+        HomeWidget home(&schedule, &restaurants, nullptr);
         home.resize(800, 424);
         home.show();
         QVERIFY(QTest::qWaitForWindowExposed(&home));
@@ -726,13 +713,13 @@ void TestCampusCard::dashboard()
             settingsAction = action;
     }
     QVERIFY(settingsAction);
-    DialogAnswerer dialogs({{QString(), QString(), false, false}});
+    CredentialDialogs dialogs({{QString(), QString(), false, false}});
     settingsAction->trigger();
     QCOMPARE(card->currentState(), int(CamiproWidget::Updating));
     QTRY_COMPARE_WITH_TIMEOUT(dialogs.seen.size(), 1, UpdateWait);
     QCOMPARE(dialogs.seen.at(0).password, QString());
     QCOMPARE(storedPassword(), QString());
-    QCOMPARE(dialogs.unexpected, 0);
+    QCOMPARE(dialogs.problems(), QString());
 }
 
 void TestCampusCard::dialogFirstUse()
@@ -861,7 +848,7 @@ void TestCampusCard::dialogClosedWithoutValidating()
     QString username = QStringLiteral("mine");
     QString password = QStringLiteral("mine too");
     bool validated = true;
-    DialogAnswerer dialogs({{QStringLiteral("other"), QStringLiteral("other"), false, false}});
+    CredentialDialogs dialogs({{QStringLiteral("other"), QStringLiteral("other"), false, false}});
     {
         GasparDialog dialog(&username, &password, &validated, nullptr);
         dialog.exec();
@@ -893,13 +880,13 @@ void TestCampusCard::loginReadsBalance()
     CamiproWidget card(nullptr);
     card.resize(221, 149);
     card.show();
-    DialogAnswerer dialogs({loginAs(account, remember)});
+    CredentialDialogs dialogs({loginAs(account, remember)});
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     pressCard(card);
     QTRY_COMPARE_WITH_TIMEOUT(card.currentState(), int(CamiproWidget::Normal), UpdateWait);
     const QDateTime after = QDateTime::currentDateTime().addSecs(1);
 
-    QCOMPARE(dialogs.unexpected, 0);
+    QCOMPARE(dialogs.problems(), QString());
     QCOMPARE(dialogs.seen.size(), 1);
     QCOMPARE(service()->logins(), (QList<QPair<QString, QString>>{{account.username, account.password}}));
     QSettings settings;
@@ -964,12 +951,12 @@ void TestCampusCard::awkwardCredentialsArriveUnchanged()
     service()->setAccount({username, arrives, 777});
 
     CamiproWidget card(nullptr);
-    DialogAnswerer dialogs({{username, typed, false, true}});
+    CredentialDialogs dialogs({{username, typed, false, true}});
     card.onReload();
     QTRY_COMPARE_WITH_TIMEOUT(card.currentState(), int(CamiproWidget::Normal), UpdateWait);
     QCOMPARE(service()->logins(), (QList<QPair<QString, QString>>{{username, arrives}}));
     QCOMPARE(partsOf(card).balance->text(), QStringLiteral("7.77 CHF"));
-    QCOMPARE(dialogs.unexpected, 0);
+    QCOMPARE(dialogs.problems(), QString());
 }
 
 void TestCampusCard::refusedLoginIsNotRepeated()
@@ -979,7 +966,7 @@ void TestCampusCard::refusedLoginIsNotRepeated()
     secrets << QStringLiteral("wrong remembered");
     seedBalance(500, QDateTime(QDate(2011, 3, 7), QTime(8, 0)));
     CamiproWidget card(nullptr);
-    DialogAnswerer dialogs({{account.username, QStringLiteral("wrong remembered"), true, true},
+    CredentialDialogs dialogs({{account.username, QStringLiteral("wrong remembered"), true, true},
                             {account.username, account.password, false, true}});
     card.onReload();
     QTRY_COMPARE_WITH_TIMEOUT(card.currentState(), int(CamiproWidget::Error), UpdateWait);
@@ -998,7 +985,7 @@ void TestCampusCard::refusedLoginIsNotRepeated()
     QTRY_COMPARE_WITH_TIMEOUT(card.currentState(), int(CamiproWidget::Normal), UpdateWait);
     QCOMPARE(partsOf(card).balance->text(), QStringLiteral("12.50 CHF"));
     QCOMPARE(service()->logins().size(), 2);
-    QCOMPARE(dialogs.unexpected, 0);
+    QCOMPARE(dialogs.problems(), QString());
 }
 
 void TestCampusCard::wholeFrancsAreAnError()
@@ -1006,7 +993,7 @@ void TestCampusCard::wholeFrancsAreAnError()
     seedBalance(990, QDateTime(QDate(2011, 3, 7), QTime(8, 0)));
     QVERIFY(server.setOption(QStringLiteral("campuscard"), QStringLiteral("whole_francs"), QStringLiteral("true")));
     CamiproWidget card(nullptr);
-    DialogAnswerer dialogs({loginAs(CampusCardService::firstAccount())});
+    CredentialDialogs dialogs({loginAs(CampusCardService::firstAccount())});
     card.onReload();
     QTRY_COMPARE_WITH_TIMEOUT(card.currentState(), int(CamiproWidget::Error), UpdateWait);
     QVERIFY(capturedLog.contains(QStringLiteral("regexp not found !")));
@@ -1015,14 +1002,14 @@ void TestCampusCard::wholeFrancsAreAnError()
     QTRY_COMPARE_WITH_TIMEOUT(card.currentState(), int(CamiproWidget::Normal), CamiproWidget::ErrorDisplayMs + 2000);
     QCOMPARE(partsOf(card).balance->text(), QStringLiteral("9.90 CHF"));
     QCOMPARE(QSettings().value(QStringLiteral("camipro_balance")).toInt(), 990);
-    QCOMPARE(dialogs.unexpected, 0);
+    QCOMPARE(dialogs.problems(), QString());
 }
 
 void TestCampusCard::cancelledDialogSubmitsNothing()
 {
     seedBalance(990, QDateTime(QDate(2011, 3, 7), QTime(8, 0)));
     CamiproWidget card(nullptr);
-    DialogAnswerer dialogs({{QStringLiteral("x"), QStringLiteral("y"), true, false}});
+    CredentialDialogs dialogs({{QStringLiteral("x"), QStringLiteral("y"), true, false}});
     card.onReload();
     QTRY_COMPARE_WITH_TIMEOUT(dialogs.seen.size(), 1, UpdateWait);
     QTRY_COMPARE(card.currentState(), int(CamiproWidget::Normal));
@@ -1043,7 +1030,7 @@ void TestCampusCard::pressWhileUpdatingAborts()
     server.setFault(QStringLiteral("campuscard"), CampusSim::Fault::Slow);
     server.setSlowDelayMs(20000);
     QSignalSpy received(&server, &CampusSim::Server::requestReceived);
-    DialogAnswerer dialogs;
+    CredentialDialogs dialogs;
 
     // A press in the error display starts an update, and the return to the balance 5 s after
     // the error no longer comes.
@@ -1060,7 +1047,7 @@ void TestCampusCard::pressWhileUpdatingAborts()
     QVERIFY(p.icon->isHidden());
     QCOMPARE(p.balance->text(), QStringLiteral("9.90 CHF"));
     QCOMPARE(server.requestLog(), QStringList{"GET /client/iphone"});
-    QCOMPARE(dialogs.unexpected, 0);
+    QCOMPARE(dialogs.problems(), QString());
     QVERIFY(!capturedLog.contains(QStringLiteral("onPageLoaded(false)")));
 }
 
@@ -1068,10 +1055,11 @@ void TestCampusCard::camiproSettingsForgetsPassword()
 {
     const Account account = CampusCardService::firstAccount();
     Schedule schedule(QVector<Event>(), nullptr);
-    HomeWidget home(&schedule, nullptr);
+    RestoDownloader restaurants;
+    HomeWidget home(&schedule, &restaurants, nullptr);
     auto* card = home.findChild<CamiproWidget*>();
     QVERIFY(card);
-    DialogAnswerer dialogs({loginAs(account, true), {QString(), QString(), false, false}});
+    CredentialDialogs dialogs({loginAs(account, true), {QString(), QString(), false, false}});
     card->onReload();
     QTRY_COMPARE_WITH_TIMEOUT(card->currentState(), int(CamiproWidget::Normal), UpdateWait);
     QCOMPARE(storedPassword(), account.password);
@@ -1086,7 +1074,7 @@ void TestCampusCard::camiproSettingsForgetsPassword()
     QCOMPARE(QSettings().value(QStringLiteral("username")).toString(), account.username);
     QTRY_COMPARE(card->currentState(), int(CamiproWidget::Normal));
     QCOMPARE(service()->logins().size(), 1);
-    QCOMPARE(dialogs.unexpected, 0);
+    QCOMPARE(dialogs.problems(), QString());
 }
 
 void TestCampusCard::autoUpdateAtStart_data()
@@ -1118,8 +1106,7 @@ void TestCampusCard::autoUpdateAtStart()
     seedBalance(990, QDateTime(QDate(2011, 3, 7), QTime(8, 0)));
 
     // The password in memory is empty at start: the dialog opens with the remembered one in it.
-    DialogAnswerer dialogs({{CampusCardService::firstAccount().username, CampusCardService::firstAccount().password,
-                             false, true}});
+    CredentialDialogs dialogs(updates ? QList<Answer>{loginAs(CampusCardService::firstAccount())} : QList<Answer>{});
     CamiproWidget card(nullptr);
     QCOMPARE(storedPassword(), remembered);
     if (updates) {
@@ -1134,7 +1121,7 @@ void TestCampusCard::autoUpdateAtStart()
         QCOMPARE(server.requestLog(), QStringList());
         QCOMPARE(dialogs.seen.size(), 0);
     }
-    QCOMPARE(dialogs.unexpected, 0);
+    QCOMPARE(dialogs.problems(), QString());
     // Left for cleanup() to find if the dialog did not move it.
     QSettings().remove(QStringLiteral("password"));
 }
@@ -1146,28 +1133,29 @@ void TestCampusCard::faultsEndTheUpdate_data()
     QTest::addColumn<bool>("sendsCredentials");
     QTest::addColumn<int>("state");        // where the update ends before the error's 5 s
     QTest::addColumn<int>("waitMs");       // the bounded wait of every load
+    QTest::addColumn<bool>("asks");        // the login form is fit to take a password
     using CampusSim::Fault;
     const int error = CamiproWidget::Error;
-    QTest::newRow("connection refused") << Fault::Refuse << QString() << false << error << 5000;
-    QTest::newRow("slow beyond the wait") << Fault::Slow << QString() << false << error << 5000;
-    QTest::newRow("server error") << Fault::Http500 << QString() << false << error << 5000;
-    QTest::newRow("body cut short") << Fault::CutBody << QString() << false << error << 5000;
-    QTest::newRow("garbage") << Fault::Garbage << QString() << false << error << 5000;
-    QTest::newRow("maintenance page") << Fault::Maintenance << QString() << false << error << 5000;
-    QTest::newRow("HTTP authentication") << Fault::Auth << QString() << false << error << 5000;
-    QTest::newRow("no answer") << Fault::Hang << QString() << false << error << 5000;
-    QTest::newRow("login form with other ids") << Fault::None << "login_ids=other" << false << error << 5000;
-    QTest::newRow("login form sent in the URL") << Fault::None << "form_method=get" << false << error << 5000;
-    QTest::newRow("login page over plain HTTP") << Fault::None << "login_redirect=http" << false << error << 5000;
+    QTest::newRow("connection refused") << Fault::Refuse << QString() << false << error << 5000 << false;
+    QTest::newRow("slow beyond the wait") << Fault::Slow << QString() << false << error << 5000 << false;
+    QTest::newRow("server error") << Fault::Http500 << QString() << false << error << 5000 << false;
+    QTest::newRow("body cut short") << Fault::CutBody << QString() << false << error << 5000 << false;
+    QTest::newRow("garbage") << Fault::Garbage << QString() << false << error << 5000 << false;
+    QTest::newRow("maintenance page") << Fault::Maintenance << QString() << false << error << 5000 << false;
+    QTest::newRow("HTTP authentication") << Fault::Auth << QString() << false << error << 5000 << false;
+    QTest::newRow("no answer") << Fault::Hang << QString() << false << error << 5000 << false;
+    QTest::newRow("login form with other ids") << Fault::None << "login_ids=other" << false << error << 5000 << false;
+    QTest::newRow("login form sent in the URL") << Fault::None << "form_method=get" << false << error << 5000 << false;
+    QTest::newRow("login page over plain HTTP") << Fault::None << "login_redirect=http" << false << error << 5000 << false;
     QTest::newRow("login page of another server") << Fault::None << "login_redirect=second-server" << false << error
-                                                   << 5000;
-    QTest::newRow("login form that is never sent") << Fault::None << "dead_form=true" << false << error << 5000;
-    QTest::newRow("login page forever") << Fault::None << "refuse_logins=true" << true << error << 5000;
+                                                   << 5000 << false;
+    QTest::newRow("login form that is never sent") << Fault::None << "dead_form=true" << false << error << 5000 << true;
+    QTest::newRow("login page forever") << Fault::None << "refuse_logins=true" << true << error << 5000 << true;
     // The engine takes a few seconds to hand over a page that large.
     QTest::newRow("status page of 5 MB") << Fault::None << "status_bytes=5000000" << true
-                                         << int(CamiproWidget::Normal) << 30000;
+                                         << int(CamiproWidget::Normal) << 30000 << true;
     // Last: the engine's process for the page stays busy for a while.
-    QTest::newRow("script that never returns") << Fault::HangScript << QString() << false << error << 5000;
+    QTest::newRow("script that never returns") << Fault::HangScript << QString() << false << error << 5000 << false;
 }
 
 void TestCampusCard::faultsEndTheUpdate()
@@ -1177,6 +1165,7 @@ void TestCampusCard::faultsEndTheUpdate()
     QFETCH(bool, sendsCredentials);
     QFETCH(int, state);
     QFETCH(int, waitMs);
+    QFETCH(bool, asks);
 
     QSettings().setValue(QStringLiteral("network/timeout_ms"), waitMs);
     const Account account = CampusCardService::firstAccount();
@@ -1203,7 +1192,7 @@ void TestCampusCard::faultsEndTheUpdate()
     seedBalance(990, QDateTime(QDate(2011, 3, 7), QTime(8, 0)));
 
     CamiproWidget card(nullptr);
-    DialogAnswerer dialogs({loginAs(account)});
+    CredentialDialogs dialogs(asks ? QList<Answer>{loginAs(account)} : QList<Answer>{});
     QElapsedTimer clock;
     clock.start();
     card.onReload();
@@ -1224,7 +1213,7 @@ void TestCampusCard::faultsEndTheUpdate()
         QCOMPARE(partsOf(card).balance->text(), QStringLiteral("12.50 CHF"));
     }
     QCOMPARE(service()->logins().size(), logins.size());
-    QCOMPARE(dialogs.unexpected, 0);
+    QCOMPARE(dialogs.problems(), QString());
 }
 
 void TestCampusCard::storeAbsent_data()
@@ -1272,9 +1261,7 @@ void TestCampusCard::storeAbsent()
 
     const Account account = CampusCardService::firstAccount();
     CamiproWidget card(nullptr);
-    DialogAnswerer dialogs({loginAs(account, true), {QString(), QString(), false, false}});
-    QElapsedTimer clock;
-    clock.start();
+    CredentialDialogs dialogs({loginAs(account, true)});
     card.onReload();
     QTRY_COMPARE_WITH_TIMEOUT(card.currentState(), int(CamiproWidget::Normal), UpdateWait);
     QVERIFY(SecureStore::isAbsent());
@@ -1300,7 +1287,7 @@ void TestCampusCard::storeAbsent()
         QCOMPARE(partsOf(&dialog).password->text(), account.password);
         QVERIFY(partsOf(&dialog).storeAbsent->isVisible());
     }
-    QCOMPARE(dialogs.unexpected, 0);
+    QCOMPARE(dialogs.problems(), QString());
 
     // Nothing under the data or settings folders holds it.
     QSettings().sync();

@@ -1,14 +1,22 @@
 // Renders Velmora's screens at 800 x 480 with a sample timetable, in English and in French:
 //   velmora-screens OUTPUT_FOLDER
-// writes home-en.png, week-en.png, event-en.png, remove-en.png and the same with -fr.
-// Also camipro-<state>-en.png (the home screen with the campus card in each of its states) and
-// gaspar-en.png, gaspar-warning-en.png (the credentials dialog over it), and the same with -fr.
-#include "app/constants.h"
+// writes home-en.png, week-en.png, event-en.png, remove-en.png, savewarning-en.png and the same
+// with -fr.
+// Restaurants: home-compare, menus, menus-wait and favdishes, from the simulator's feeds.
+// Campus card: camipro-<state> (the home screen with the card in each of its states), gaspar and
+// gaspar-warning (the credentials dialog over it).
 #include "app/homewidget.h"
 #include "app/startup.h"
 #include "app/window.h"
 #include "campuscard/camiprowidget.h"
 #include "campuscard/gaspardialog.h"
+#include "platform/locations.h"
+#include "restaurants/favdishesdialog.h"
+#include "restaurants/restaurants.h"
+#include "restaurants/restodownloader.h"
+#include "restaurants/restowidget.h"
+#include "restaurantservice.h"
+#include "schedule/schedule.h"
 #include "views/eventremover.h"
 #include "views/scheduleeventwidget.h"
 #include "views/schedulewidget.h"
@@ -19,11 +27,16 @@
 #include <QPainter>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QListWidget>
 #include <QLocale>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTranslator>
 
 namespace {
@@ -73,6 +86,21 @@ void writeSampleTimetable()
     schedule.save();
 }
 
+// Today's feeds as the downloader stores them, and favourite dishes that the restaurant with
+// the longest menu serves, so that the card suggests it and the browser opens on it.
+void writeSampleFeeds()
+{
+    RestoDownloader downloader;
+    for (int n = 0; n < RESTO_COUNT; ++n) {
+        QFile file(downloader.restoFilePath(n));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(QString::fromLatin1(CampusSim::RestaurantService::feed(n, QDate::currentDate())).toUtf8());
+        QSettings().setValue(RestoDownloader::updateKey(n), QDate::currentDate());
+    }
+    const auto menus = CampusSim::RestaurantService::menus(8, QDate::currentDate());
+    downloader.storeFavDishes({menus.at(0).dishes.at(1), menus.at(1).dishes.at(1), menus.at(3).dishes.at(1)});
+}
+
 void settle()
 {
     for (int i = 0; i < 5; ++i)
@@ -118,6 +146,61 @@ void render(const QString& folder, const QString& suffix)
     removeWindow->resize(800, 480);
     settle();
     removeWindow->grab().save(folder + QStringLiteral("/remove-") + suffix + QStringLiteral(".png"));
+
+    // A save that fails, drawn where the box opens over the removal screen.
+    Schedule* timetable = window.timetable();
+    const QString fileName = timetable->fileName();
+    timetable->setFileName(DATA_DIR() + QStringLiteral("unwritable/schedule.xml"));
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        poll.stop();
+        settle();
+        QPixmap shot = removeWindow->grab();
+        QPainter painter(&shot);
+        const QPixmap boxShot = box->grab();
+        painter.drawPixmap((shot.width() - boxShot.width()) / 2, (shot.height() - boxShot.height()) / 2, boxShot);
+        painter.end();
+        shot.save(folder + QStringLiteral("/savewarning-") + suffix + QStringLiteral(".png"));
+        box->accept();
+    });
+    poll.start(20);
+    QMetaObject::invokeMethod(remover, "deleteSelected");
+    timetable->setFileName(fileName);
+    removeWindow->close();
+    weekWindow->close();
+    settle();
+
+    window.dashboard()->displayResto();
+    auto* menus = window.findChild<RestoWidget*>();
+    auto* menusWindow = qobject_cast<QMainWindow*>(menus->parentWidget());
+    menusWindow->resize(800, 480);
+    settle();
+    menusWindow->grab().save(folder + QStringLiteral("/menus-") + suffix + QStringLiteral(".png"));
+
+    auto* dialog = new FavDishesDialog(window.restaurants(), menus);
+    dialog->resize(800, 480);
+    dialog->show();
+    settle();
+    dialog->grab().save(folder + QStringLiteral("/favdishes-") + suffix + QStringLiteral(".png"));
+    delete dialog;
+
+    // The last restaurant's feed is taken for yesterday's: the page asks for it and waits.
+    const QVariant written = QSettings().value(RestoDownloader::updateKey(RESTO_COUNT - 1));
+    QSettings().remove(RestoDownloader::updateKey(RESTO_COUNT - 1));
+    menus->findChild<QListWidget*>(QStringLiteral("restoList"))->setCurrentRow(RESTO_COUNT - 1);
+    menusWindow->grab().save(folder + QStringLiteral("/menus-wait-") + suffix + QStringLiteral(".png"));
+    menusWindow->close();
+    settle();
+    QSettings().setValue(RestoDownloader::updateKey(RESTO_COUNT - 1), written);
+
+    const QStringList favourites = window.restaurants()->getFavDishes();
+    window.restaurants()->storeFavDishes({});
+    settle();
+    window.grab().save(folder + QStringLiteral("/home-compare-") + suffix + QStringLiteral(".png"));
+    window.restaurants()->storeFavDishes(favourites);
 }
 
 // The window with a dialog drawn where it sits over it (offscreen, each is a window of its own).
@@ -189,6 +272,7 @@ int main(int argc, char** argv)
     QSettings().clear();
     QSettings().setValue(QStringLiteral("first_use"), QStringLiteral("false"));
     writeSampleTimetable();
+    writeSampleFeeds();
     QSettings().setValue(QStringLiteral("camipro_balance"), 2345);
     QSettings().setValue(QStringLiteral("camipro_date"), QDateTime(QDate::currentDate(), QTime(8, 42)));
 

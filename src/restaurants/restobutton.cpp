@@ -1,0 +1,130 @@
+#include "restaurants/restobutton.h"
+
+#include "platform/style.h"
+#include "restaurants/restodownloader.h"
+
+#include <QDebug>
+#include <QLabel>
+#include <QSettings>
+#include <QStyle>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+namespace {
+// The card's own type size, and the smallest a long suggestion is shrunk to.
+constexpr int TextPixelSize = 30;
+constexpr int SmallestPixelSize = 14;
+} // namespace
+
+RestoButton::RestoButton(RestoDownloader* downloader, QWidget* parent)
+    : QFrame(parent)
+    , downloader(downloader)
+    , captionLabel(new QLabel(tr("Menus"), this))
+    , textLabel(new QLabel(this))
+{
+    setObjectName(QStringLiteral("resto"));
+    Style::apply(this, QStringLiteral(":/style/restobutton.css"));
+
+    auto* layout = new QVBoxLayout(this);
+    captionLabel->setObjectName(QStringLiteral("caption"));
+    captionLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    textLabel->setObjectName(QStringLiteral("white"));
+    textLabel->setWordWrap(true);
+    textLabel->setAlignment(Qt::AlignCenter);
+    textLabel->setTextFormat(Qt::PlainText);
+    textLabel->setText(tr("Click to compare."));
+    textLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    layout->addWidget(captionLabel);
+    layout->addWidget(textLabel);
+
+    updateBestResto();
+    connect(downloader, &RestoDownloader::restoDlEnd, this, &RestoButton::updateBestResto);
+    if (QSettings().value(QStringLiteral("auto_update"), false).toBool())
+        downloader->downloadMenus(-1);
+    connect(downloader, &RestoDownloader::favFoodListChanged, this, &RestoButton::updateBestResto);
+}
+
+QString RestoButton::suggestionText(const QString& restoName, const QStringList& dishes)
+{
+    // The dishes are the user's own patterns and the name could come from anywhere: both are
+    // escaped, so that a "<" or "&" shows as typed and no markup of theirs is ever rendered.
+    QString text = tr("<font size=12px>Why not</font> ") + restoName.toHtmlEscaped() + tr(" <font size=12px>(");
+    for (const QString& dish : dishes)
+        text += dish.toHtmlEscaped() + tr(", ");
+    text.chop(2);
+    text += tr(")</font> ?");
+    return text;
+}
+
+void RestoButton::updateBestResto()
+{
+    QString name;
+    QStringList dishes;
+    if (!downloader->findBestResto(name, dishes)) {
+        textLabel->setTextFormat(Qt::PlainText);
+        textLabel->setText(tr("Click to compare."));
+        qDebug("No best resto found.");
+    } else {
+        textLabel->setTextFormat(Qt::RichText);
+        textLabel->setText(suggestionText(name, dishes));
+    }
+    fitText();
+}
+
+void RestoButton::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    fitText();
+}
+
+// A long restaurant name with several dishes does not fit the card in its 30 px type: the
+// text is set smaller, just enough to show whole.
+void RestoButton::fitText()
+{
+    const QRect room = contentsRect().marginsRemoved(layout()->contentsMargins());
+    const int width = room.width();
+    const int height = room.height() - captionLabel->sizeHint().height() - layout()->spacing();
+    int size = TextPixelSize;
+    if (width > 0 && height > 0) {
+        QTextDocument document;
+        document.setDocumentMargin(0);
+        for (; size > SmallestPixelSize; size -= 2) {
+            QFont font = textLabel->font();
+            font.setPixelSize(size);
+            font.setBold(true);
+            document.setDefaultFont(font);
+            if (textLabel->textFormat() == Qt::RichText)
+                document.setHtml(textLabel->text());
+            else
+                document.setPlainText(textLabel->text());
+            document.setTextWidth(width);
+            if (document.size().height() <= height)
+                break;
+        }
+    }
+    // The label's own rule wins over the card's style sheet, which sets the type of its labels.
+    const QString rule = size == TextPixelSize ? QString() : QStringLiteral("font-size: %1px;").arg(size);
+    if (textLabel->styleSheet() != rule)
+        textLabel->setStyleSheet(rule);
+}
+
+void RestoButton::mousePressEvent(QMouseEvent* event)
+{
+    QFrame::mousePressEvent(event);
+    setPressedLook(true);
+    emit restoViewRequested();
+}
+
+void RestoButton::mouseReleaseEvent(QMouseEvent* event)
+{
+    QFrame::mouseReleaseEvent(event);
+    setPressedLook(false);
+}
+
+void RestoButton::setPressedLook(bool pressed)
+{
+    // A frame has no pressed state of its own; the style sheet keys its look on this property.
+    setProperty("pressed", pressed);
+    style()->unpolish(this);
+    style()->polish(this);
+}

@@ -1,0 +1,136 @@
+#include "restaurants/restowidget.h"
+
+#include "platform/fingerscroll.h"
+#include "platform/locations.h"
+#include "platform/style.h"
+#include "restaurants/favdishesdialog.h"
+#include "restaurants/menufeed.h"
+#include "restaurants/restaurants.h"
+#include "restaurants/restodownloader.h"
+
+#include <QDate>
+#include <QFile>
+#include <QGridLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QUrl>
+#include <QXmlStreamReader>
+
+RestoWidget::RestoWidget(RestoDownloader* downloader, QWidget* parent)
+    : QWidget(parent)
+    , downloader(downloader)
+    , current(0)
+    , mayDownload(true)
+    , layout(new QGridLayout(this))
+    , restoList(new QListWidget(this))
+    , menuList(new QListWidget(this))
+    , favButton(new QPushButton(tr("Favorite dishes"), this))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    Style::apply(this, QStringLiteral(":/style/restowidget.css"));
+    setObjectName(QStringLiteral("restowidget"));
+
+    restoList->setObjectName(QStringLiteral("restoList"));
+    menuList->setObjectName(QStringLiteral("menuList"));
+    favButton->setObjectName(QStringLiteral("custom"));
+    // Rows a finger can hit, on a phone's screen.
+    QFont listFont = font();
+    listFont.setPixelSize(20);
+    restoList->setFont(listFont);
+    menuList->setFont(listFont);
+    // Dishes are often longer than the column is wide: they wrap instead of being cut.
+    menuList->setWordWrap(true);
+    menuList->setTextElideMode(Qt::ElideNone);
+    menuList->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    menuList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FingerScroll::enable(restoList);
+    FingerScroll::enable(menuList);
+
+    layout->addWidget(restoList, 0, 0);
+    layout->addWidget(favButton, 1, 0);
+    layout->addWidget(menuList, 0, 1, 2, 1);
+    layout->setColumnStretch(0, 2);
+    layout->setColumnStretch(1, 3);
+
+    for (const char* name : RESTO_NAMES)
+        restoList->addItem(QString::fromUtf8(name));
+
+    connect(restoList, &QListWidget::currentRowChanged, this, &RestoWidget::displayResto);
+    connect(favButton, &QPushButton::clicked, this, &RestoWidget::setFavDishes);
+
+    const int best = downloader->bestRestoIndex();
+    restoList->setCurrentRow(best < 0 ? 0 : best);
+}
+
+int RestoWidget::currentResto() const
+{
+    return current;
+}
+
+void RestoWidget::cleanMenuText(QString& text)
+{
+    MenuFeed::cleanMenuText(text);
+}
+
+void RestoWidget::displayResto(int resto)
+{
+    if (resto < 0 || resto >= RESTO_COUNT)
+        return;
+    current = resto;
+    restoList->setEnabled(false);
+    showStatus(tr("Please wait..."));
+    mayDownload = true;
+    loadXML();
+}
+
+void RestoWidget::loadXML()
+{
+    disconnect(downloader, &RestoDownloader::restoDlEnd, this, qOverload<>(&RestoWidget::loadXML));
+
+    QFile file(downloader->restoFilePath(current));
+    if (file.open(QIODevice::ReadOnly) && downloader->isFresh(current, QDate::currentDate())) {
+        QXmlStreamReader xml(&file);
+        loadXML(xml);
+        restoList->setEnabled(true);
+        return;
+    }
+    if (mayDownload) {
+        mayDownload = false;
+        connect(downloader, &RestoDownloader::restoDlEnd, this, qOverload<>(&RestoWidget::loadXML));
+        downloader->downloadMenus(current);
+        return;
+    }
+    QString host = Locations::host(QStringLiteral("hosts/restaurants"));
+    if (host.isEmpty())
+        host = QUrl(RESTO_FEED_URL()).host();
+    showStatus(host + tr(" is unreachable."));
+    restoList->setEnabled(true);
+}
+
+void RestoWidget::loadXML(QXmlStreamReader& xml)
+{
+    menuList->clear();
+    QFont headingFont = menuList->font();
+    headingFont.setWeight(QFont::Bold);
+    headingFont.setUnderline(true);
+    const QVector<MenuFeed::Line> lines = MenuFeed::read(xml);
+    for (const MenuFeed::Line& line : lines) {
+        auto* item = new QListWidgetItem(line.text, menuList);
+        if (line.heading)
+            item->setFont(headingFont);
+    }
+    if (menuList->count() == 0)
+        menuList->addItem(tr("No menu."));
+}
+
+void RestoWidget::setFavDishes()
+{
+    FavDishesDialog dialog(downloader, this);
+    dialog.exec();
+}
+
+void RestoWidget::showStatus(const QString& text)
+{
+    menuList->clear();
+    menuList->addItem(text);
+}

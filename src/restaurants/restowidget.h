@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QWidget>
+
+class QGridLayout;
+class QListWidget;
+class QPushButton;
+class QXmlStreamReader;
+class RestoDownloader;
+
+// The restaurants' menus: the twelve restaurants on the left, the chosen one's menus of today
+// on the right, and the way to the favourite dishes. A feed that is not today's is asked of
+// the downloader first.
+class RestoWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    RestoWidget(RestoDownloader* downloader, QWidget* parent);
+
+    int currentResto() const;
+
+    // The accent repair applied to every title and dish shown.
+    static void cleanMenuText(QString& text);
+
+private slots:
+    void displayResto(int resto);
+    void loadXML();
+    void loadXML(QXmlStreamReader& xml);
+    void setFavDishes();
+
+private:
+    void showStatus(const QString& text);
+
+    RestoDownloader* downloader;
+    int current;
+    bool mayDownload;
+    QGridLayout* layout;
+    QListWidget* restoList;
+    QListWidget* menuList;
+    QPushButton* favButton;
+};
