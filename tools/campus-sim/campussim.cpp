@@ -1,5 +1,6 @@
 #include "campussim.h"
 
+#include "campuscardservice.h"
 #include "httpconnection.h"
 #include "mapservice.h"
 #include "request.h"
@@ -265,6 +266,7 @@ Server::Server(QObject* parent) : QObject(parent), d(new Private(this))
     QObject::connect(&d->https, &QTcpServer::newConnection, this, [this] { d->accept(&d->https, true); });
     addService(new TimetableService);
     addService(new TransitService);
+    addService(new CampusCardService);
     addService(new RestaurantService);
     addService(new MapService);
 }

@@ -6,14 +6,18 @@
 // The metro card fetches from an in-process campus simulator: metro-loading, metro-times,
 // metro-error, stations (the picker) and metro-slide-1 to -4 (the strip on its way to Malley).
 // The room map: map-known, map-unknown and map-unreachable, from the simulator's map service.
+// Campus card: camipro-<state> (the home screen with the card in each of its states), gaspar and
+// gaspar-warning (the credentials dialog over it).
 #include "app/homewidget.h"
 #include "app/startup.h"
 #include "app/window.h"
+#include "campuscard/camiprowidget.h"
+#include "campuscard/gaspardialog.h"
 #include "campussim.h"
+#include "map/mapwidget.h"
 #include "metro/stationdialog.h"
 #include "metro/tsolinternetloader.h"
 #include "metro/tsolwidget.h"
-#include "map/mapwidget.h"
 #include "platform/locations.h"
 #include "restaurants/favdishesdialog.h"
 #include "restaurants/restaurants.h"
@@ -26,6 +30,9 @@
 #include "views/schedulewidget.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPainter>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -330,6 +337,58 @@ void render(CampusSim::Server& sim, const QString& folder, const QString& suffix
     sim.setFault(QStringLiteral("map"), CampusSim::Fault::None);
 }
 
+// The window with a dialog drawn where it sits over it (offscreen, each is a window of its own).
+QPixmap withDialog(QWidget* window, QDialog* dialog)
+{
+    QPixmap shot = window->grab();
+    QPainter painter(&shot);
+    QPoint at = dialog->geometry().topLeft() - window->geometry().topLeft();
+    if (!QRect(QPoint(0, 0), window->size()).contains(QRect(at, dialog->size())))
+        at = QPoint((window->width() - dialog->width()) / 2, (window->height() - dialog->height()) / 2);
+    painter.drawPixmap(at, dialog->grab());
+    return shot;
+}
+
+void renderCampusCard(const QString& folder, const QString& suffix)
+{
+    Window window;
+    window.resize(800, 480);
+    window.show();
+    settle();
+    auto* card = window.dashboard()->findChild<CamiproWidget*>();
+    const auto save = [&](const QString& name) {
+        settle();
+        window.grab().save(folder + QStringLiteral("/camipro-") + name + QLatin1Char('-') + suffix + QStringLiteral(".png"));
+    };
+    card->goNormal();
+    save(QStringLiteral("normal"));
+    card->goUpdating();
+    save(QStringLiteral("updating"));
+    card->goError();
+    save(QStringLiteral("error"));
+    card->goPressToConfig();
+    save(QStringLiteral("press"));
+
+    QString username;
+    QString password;
+    bool validated = false;
+    GasparDialog dialog(&username, &password, &validated, card);
+    dialog.show();
+    settle();
+    const QList<QLineEdit*> fields = dialog.findChildren<QLineEdit*>();
+    if (fields.size() == 2) {
+        fields.at(0)->setText(QStringLiteral("student"));
+        fields.at(1)->setText(QStringLiteral("sample"));
+        fields.at(1)->setModified(true);
+    }
+    settle();
+    withDialog(&window, &dialog).save(folder + QStringLiteral("/gaspar-") + suffix + QStringLiteral(".png"));
+    if (auto* remember = dialog.findChild<QCheckBox*>())
+        remember->setChecked(true);
+    settle();
+    withDialog(&window, &dialog).save(folder + QStringLiteral("/gaspar-warning-") + suffix + QStringLiteral(".png"));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -351,6 +410,8 @@ int main(int argc, char** argv)
     QSettings().setValue(QStringLiteral("first_use"), QStringLiteral("false"));
     writeSampleTimetable();
     writeSampleFeeds();
+    QSettings().setValue(QStringLiteral("camipro_balance"), 2345);
+    QSettings().setValue(QStringLiteral("camipro_date"), QDateTime(QDate::currentDate(), QTime(8, 42)));
     CampusSim::Server sim;
     if (!sim.start())
         qWarning("campus simulator not started");
@@ -360,6 +421,7 @@ int main(int argc, char** argv)
 
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
     render(sim, out, QStringLiteral("en"));
+    renderCampusCard(out, QStringLiteral("en"));
 
     QTranslator french;
     if (!french.load(QStringLiteral(":/translations/Velmora_fr.qm")))
@@ -367,6 +429,7 @@ int main(int argc, char** argv)
     QCoreApplication::installTranslator(&french);
     QLocale::setDefault(QLocale(QLocale::French, QLocale::Switzerland));
     render(sim, out, QStringLiteral("fr"));
+    renderCampusCard(out, QStringLiteral("fr"));
 
     QSettings().clear();
     return 0;
