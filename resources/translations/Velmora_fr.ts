@@ -154,12 +154,20 @@
         <translation>Export du calendrier réussi</translation>
     </message>
     <message>
+        <source>Events left out because they end before they start: %1.</source>
+        <translation>Évènements laissés de côté parce qu'ils finissent avant de commencer : %1.</translation>
+    </message>
+    <message>
         <source>Warning</source>
         <translation>Avertissement</translation>
     </message>
     <message>
         <source>The export to the calendar failed.</source>
         <translation>L'export vers le calendrier a échoué.</translation>
+    </message>
+    <message>
+        <source>The timetable file was damaged: only the events before the damage could be read. The damaged file has been kept as %1.</source>
+        <translation>Le fichier de l'emploi du temps était endommagé : seuls les évènements placés avant le dommage ont pu être lus. Le fichier endommagé a été conservé sous %1.</translation>
     </message>
 </context>
 <context>

@@ -18,6 +18,9 @@ HeaderWidget::HeaderWidget(QWidget* parent, Schedule* schedule)
     , schedule(schedule)
 {
     eventLabel->setObjectName(QStringLiteral("event"));
+    // Event names come from report pages and from the timetable file: as rich text a name
+    // could make the label load any local file as a picture.
+    eventLabel->setTextFormat(Qt::PlainText);
     eventLabel->setWordWrap(true);
     timeLabel->setObjectName(QStringLiteral("time"));
     statusLabel->setWordWrap(true);

@@ -8,6 +8,8 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include <csignal>
+
 #include <unistd.h>
 
 namespace Startup {
@@ -19,6 +21,9 @@ void prepareProcess()
     if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // A file-size limit (ulimit -f) would kill the program in the middle of a save; ignored, the
+    // write fails instead, and the save reports it as it does a full disk.
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 void installStyle()

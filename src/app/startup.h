@@ -6,7 +6,8 @@ class QTranslator;
 
 namespace Startup {
 
-// What must happen before the application object exists: the web engine's process settings.
+// What must happen before the application object exists: the web engine's process settings,
+// and the signals the program ignores.
 void prepareProcess();
 
 // The application's style (once the application object exists).

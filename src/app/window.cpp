@@ -11,6 +11,8 @@
 #include "views/schedulewidget.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QSettings>
@@ -21,6 +23,9 @@ Window::Window(QWidget* parent)
     , autoUpdateAction(nullptr)
 {
     schedule.load();
+    // Queued: the save that makes the copy runs in the middle of a removal or an import, which
+    // finishes before the user is told.
+    connect(&schedule, &Schedule::damagedFileKept, this, &Window::onDamagedFileKept, Qt::QueuedConnection);
 
     home = new HomeWidget(&schedule, &restoDownloader, nullptr);
     setCentralWidget(home);
@@ -141,20 +146,37 @@ void Window::goAboutView()
 void Window::exportSchedule()
 {
     bool exported = false;
+    int refused = 0;
     {
         CalendarExporter exporter(&schedule);
         exported = exporter.exportNow();
+        refused = exporter.refusedEvents();
     }
     // The box belongs to the window in front, the week view's, when there is one.
     QWidget* parent = weekView ? weekView->parentWidget() : this;
     if (exported) {
-        QMessageBox box(QMessageBox::Information, tr("information"), tr("Export was successful"),
-                        QMessageBox::Ok, parent);
+        QString text = tr("Export was successful");
+        if (refused > 0)
+            text += QStringLiteral("\n\n") + tr("Events left out because they end before they start: %1.").arg(refused);
+        QMessageBox box(QMessageBox::Information, tr("information"), text, QMessageBox::Ok, parent);
         box.setDefaultButton(static_cast<QPushButton*>(nullptr));
         box.exec();
     } else {
         QMessageBox::warning(parent, tr("Warning"), tr("The export to the calendar failed."));
     }
+}
+
+void Window::onDamagedFileKept(const QString& copy)
+{
+    QWidget* front = QApplication::activeWindow();
+    QMessageBox box(QMessageBox::Warning, tr("Warning"),
+                    tr("The timetable file was damaged: only the events before the damage could be read. "
+                       "The damaged file has been kept as %1.")
+                        .arg(QDir::toNativeSeparators(copy)),
+                    QMessageBox::Ok, front ? front : this);
+    // A folder name is no markup.
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 void Window::autoUpdateModeChange(bool autoUpOn)

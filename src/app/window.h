@@ -36,6 +36,7 @@ private slots:
     void goAboutView();
     void autoUpdateModeChange(bool autoUpOn);
     void exportSchedule();
+    void onDamagedFileKept(const QString& copy);
 
 private:
     HomeWidget* home;

@@ -6,8 +6,11 @@
 #include "schedule/schedule.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QtDebug>
 
+#include <algorithm>
+#include <limits>
 #include <string>
 
 namespace {
@@ -23,12 +26,79 @@ constexpr CalendarType CALENDAR_TYPE = 0;
 std::string toLatin1(const QString& text)
 {
     std::string bytes;
-    const QList<uint> characters = text.toUcs4();
-    bytes.reserve(std::size_t(characters.size()));
-    for (const uint c : characters)
-        bytes.push_back(c <= 0xFF ? char(c) : '?');
+    bytes.reserve(std::size_t(text.size()));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        bytes.push_back(c.unicode() <= 0xFF ? char(c.unicode()) : '?');
+    }
     return bytes;
 }
+
+// The texts that every event's description shares, translated once for an export.
+struct DescriptionTexts
+{
+    DescriptionTexts()
+        : type(QCoreApplication::translate("QObject", "Type : "))
+        , notes(QCoreApplication::translate("QObject", "Notes "))
+    {
+        for (int t = Event::Course; t <= Event::Other; ++t)
+            typeNames[t] = Event::typeName(Event::Type(t), true);
+    }
+
+    QString of(const Event& event) const
+    {
+        const int t = (event.type >= Event::Course && event.type <= Event::Other) ? int(event.type) : int(Event::Other);
+        QString text;
+        text.reserve(type.size() + typeNames[t].size() + 3 + notes.size() + 64);
+        text += type;
+        text += typeNames[t];
+        text += QLatin1String(".\n\n");
+        text += notes;
+        for (qsizetype i = 0; i < event.notes.size(); ++i) {
+            if (i > 0)
+                text += QLatin1Char('\n');
+            text += event.notes.at(i);
+        }
+        return text;
+    }
+
+    QString type;
+    QString notes;
+    QString typeNames[Event::Other + 1];
+};
+
+// Event::toSeconds with each day's offset from UTC looked up once: asking the zone for every
+// start and end was a tenth of a large export. Days when the offset changes, and date-times that
+// are not plain local times, go through Event::toSeconds itself.
+class ExportSeconds
+{
+public:
+    quint32 of(const QDateTime& dateTime)
+    {
+        if (dateTime.timeSpec() != Qt::LocalTime || !dateTime.isValid())
+            return Event::toSeconds(dateTime);
+        const QDate date = dateTime.date();
+        const qint64 day = date.toJulianDay();
+        auto it = offsets.constFind(day);
+        if (it == offsets.constEnd()) {
+            const qint64 midnight = (day - EpochDay) * 86400;
+            const qint64 first = midnight - qint64(Event::toSeconds(QDateTime(date, QTime(0, 0))));
+            const qint64 last = midnight + 86399 - qint64(Event::toSeconds(QDateTime(date, QTime(23, 59, 59))));
+            it = offsets.insert(day, first == last ? first : Changing);
+        }
+        if (*it == Changing)
+            return Event::toSeconds(dateTime);
+        const qint64 seconds = (day - EpochDay) * 86400 + dateTime.time().msecsSinceStartOfDay() / 1000 - *it;
+        return seconds < 0 || seconds > qint64(0xFFFFFFFFu) ? 0xFFFFFFFFu : quint32(seconds);
+    }
+
+private:
+    static constexpr qint64 EpochDay = 2440588;  // 1970-01-01
+    static constexpr qint64 Changing = std::numeric_limits<qint64>::min();
+    QHash<qint64, qint64> offsets;
+};
 
 } // namespace
 
@@ -38,6 +108,7 @@ CalendarExporter::CalendarExporter(Schedule* schedule)
     : events(schedule->getEvents())
     , multiCalendar(CMulticalendar::MCInstance())
     , calendar(nullptr)
+    , refused(0)
 {
 }
 
@@ -49,53 +120,90 @@ CalendarExporter::~CalendarExporter()
 bool CalendarExporter::exportNow()
 {
     calendar = nullptr;
+    refused = 0;
     int error = 0;
 
-    CCalendar* previous = multiCalendar->getCalendarByName(CALENDAR_NAME, error);
-    if (previous && error != 0)
-        multiCalendar->deleteCalendar(previous->getCalendarId(), error);
-    delete previous;
-
-    calendar = multiCalendar->addCalendar(CALENDAR_NAME, CALENDAR_COLOUR, CALENDAR_READ_ONLY,
-                                          CALENDAR_VISIBLE, CALENDAR_TYPE, "Default", "0.1", error);
+    // The new calendar is built whole in memory and written over the old one in one step:
+    // deleting the old one first and writing event by event left a part of the timetable, or
+    // none, whenever the disk filled up or the program stopped on the way.
+    calendar = multiCalendar->replaceCalendar(CALENDAR_NAME, CALENDAR_COLOUR, CALENDAR_READ_ONLY,
+                                              CALENDAR_VISIBLE, CALENDAR_TYPE, "Default", "0.1", error);
     if (error == 0 || !calendar) {
         qDebug("exportNow() : error l.35");
         return false;
     }
 
+    const DescriptionTexts texts;
+    ExportSeconds seconds;
     for (const Event& event : *events) {
         QString summary = event.name;
         removeAccents(summary);
-        QString text = description(event);
+        QString text = texts.of(event);
         removeAccents(text);
         const QString location = event.locationsString(QStringLiteral("\n"));
 
         CEvent calendarEvent(toLatin1(summary), toLatin1(text), toLatin1(location),
-                             int(Event::toSeconds(event.start)), int(Event::toSeconds(event.end)));
+                             int(seconds.of(event.start)), int(seconds.of(event.end)));
         calendar->addEvent(&calendarEvent, error);
         if (error == 0) {
+            // One event the calendar cannot hold is no reason to export none of the others.
             qDebug("exportNow() : event refused");
-            return false;
+            ++refused;
         }
+    }
+
+    calendar->save(error);
+    if (error == 0) {
+        qDebug("exportNow() : calendar not written");
+        return false;
     }
     return true;
 }
 
+int CalendarExporter::refusedEvents() const
+{
+    return refused;
+}
+
 QString CalendarExporter::description(const Event& event)
 {
-    return QCoreApplication::translate("QObject", "Type : ") + event.typeName(true) + QStringLiteral(".\n\n")
-        + QCoreApplication::translate("QObject", "Notes ") + event.notesString(QStringLiteral("\n"));
+    return DescriptionTexts().of(event);
 }
 
 void CalendarExporter::removeAccents(QString& text)
 {
-    static const struct {
-        char16_t accented;
-        char16_t plain;
-    } replacements[] = {
-        {u'é', u'e'}, {u'ê', u'e'}, {u'è', u'e'}, {u'ë', u'e'}, {u'ù', u'u'},
-        {u'û', u'u'}, {u'î', u'i'}, {u'ï', u'i'}, {u'ä', u'a'},
+    // One pass over the text for the whole table; a text without them is left unshared.
+    const auto accented = [](QChar c) {
+        switch (c.unicode()) {
+        case u'é': case u'ê': case u'è': case u'ë': case u'ù': case u'û': case u'î': case u'ï': case u'ä':
+            return true;
+        default:
+            return false;
+        }
     };
-    for (const auto& r : replacements)
-        text.replace(QChar(r.accented), QChar(r.plain));
+    if (std::none_of(text.cbegin(), text.cend(), accented))
+        return;
+    for (QChar& c : text) {
+        switch (c.unicode()) {
+        case u'é':
+        case u'ê':
+        case u'è':
+        case u'ë':
+            c = u'e';
+            break;
+        case u'ù':
+        case u'û':
+            c = u'u';
+            break;
+        case u'î':
+        case u'ï':
+            c = u'i';
+            break;
+        case u'ä':
+            c = u'a';
+            break;
+        default:
+            break;
+        }
+    }
 }

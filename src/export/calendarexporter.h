@@ -20,8 +20,12 @@ public:
     CalendarExporter(const CalendarExporter&) = delete;
     CalendarExporter& operator=(const CalendarExporter&) = delete;
 
-    // True when the calendar was made anew and took every event.
+    // True when the calendar was written anew, with every event it could take. When it could
+    // not be written, the calendar exported before stays as it was.
     bool exportNow();
+    // How many events the last export left out because the calendar refused them (they end
+    // before they start).
+    int refusedEvents() const;
 
     QString description(const Event& event);
     void removeAccents(QString& text);
@@ -30,4 +34,5 @@ private:
     const QVector<Event>* events;
     CMulticalendar* multiCalendar;
     CCalendar* calendar;
+    int refused;
 };

@@ -598,7 +598,7 @@ bool nextCell(const QString& row, int& cellPos, QString& cell)
     return found;
 }
 
-QVector<Event> readWeekPage(const QString& html, int weekCount)
+QVector<Event> readWeekPage(const QString& html, int weekCount, bool* weekStated)
 {
     enum Mark { Heading, Monday, TableEnd = Monday + 5, Shs, Colon };
     const auto bit = [](int mark) { return 1u << mark; };
@@ -614,11 +614,13 @@ QVector<Event> readWeekPage(const QString& html, int weekCount)
     QStringView row;
     quint32 found = 0;
     QDate weekMonday;
+    bool stated = false;
     int dayIndex = -1;
     RowOpening next;
     while (scanRow(page, pos, row, markers.row, marks, found, next)) {
         if (found & bit(Heading)) {
             weekMonday = headingDate(row, markers, weekMonday);
+            stated = stated || weekMonday.isValid();
         } else if (found & weekdays) {
             // LUNDI before MARDI and so on, whichever comes first in the row.
             dayIndex = qCountTrailingZeroBits(found & weekdays) - Monday;
@@ -635,6 +637,8 @@ QVector<Event> readWeekPage(const QString& html, int weekCount)
         }
         pos += row.size();
     }
+    if (weekStated)
+        *weekStated = stated;
     return events;
 }
 

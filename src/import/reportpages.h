@@ -40,7 +40,9 @@ bool nextCell(const QString& row, int& cellPos, QString& cell);
 QString withoutTags(QStringView text);
 
 // The events of one weekly report, in page order. A negative weekCount (weeks counted back
-// from today) dates them three weeks later than the page states.
-QVector<Event> readWeekPage(const QString& html, int weekCount);
+// from today) dates them three weeks later than the page states. weekStated, when given, tells
+// whether the page is a weekly report at all: whether a week heading gave it a usable date. A
+// week without events (holidays) still has its heading; a maintenance or error page has none.
+QVector<Event> readWeekPage(const QString& html, int weekCount, bool* weekStated = nullptr);
 
 } // namespace ReportPages

@@ -141,7 +141,17 @@ void ScheduleInternetLoader::readClassPage(const QString& html)
 
 void ScheduleInternetLoader::readWeekPage(const QString& html)
 {
-    events += ReportPages::readWeekPage(html, weekCount);
+    // A page answered in place of the report (the service's maintenance notice, an error page
+    // sent with status 200) would otherwise count as a week without events, and the stored
+    // timetable would be replaced by nothing.
+    bool weekStated = false;
+    const QVector<Event> week = ReportPages::readWeekPage(html, weekCount, &weekStated);
+    if (!weekStated) {
+        qDebug("Bad page.");
+        emit loadFinished(false);
+        return;
+    }
+    events += week;
     if (weekIndex < std::abs(weekCount))
         readSectionPage(html);
     else

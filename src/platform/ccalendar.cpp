@@ -9,6 +9,8 @@
 
 #include <libical/ical.h>
 
+#include <charconv>
+#include <cstring>
 #include <ctime>
 
 namespace {
@@ -20,12 +22,21 @@ constexpr int StatusDone = 1;
 // but it copies other control characters raw, which RFC 5545 does not allow in a text value.
 QByteArray storedText(const std::string& latin1)
 {
-    QString text = QString::fromLatin1(latin1.data(), qsizetype(latin1.size()));
-    text.removeIf([](QChar c) {
-        return (c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\n'))
-            || c.unicode() == 0x7F;
-    });
-    return text.toUtf8();
+    QByteArray utf8(qsizetype(latin1.size()) * 2, Qt::Uninitialized);
+    char* out = utf8.data();
+    for (const char byte : latin1) {
+        const uchar c = uchar(byte);
+        if ((c < 0x20 && c != '\t' && c != '\n') || c == 0x7F)
+            continue;
+        if (c < 0x80) {
+            *out++ = char(c);
+        } else {
+            *out++ = char(0xC0 | (c >> 6));
+            *out++ = char(0x80 | (c & 0x3F));
+        }
+    }
+    utf8.truncate(out - utf8.constData());
+    return utf8;
 }
 
 icaltimetype utcTime(quint32 seconds)
@@ -41,21 +52,17 @@ QByteArray textOf(char* text)
     return bytes;
 }
 
-// The same event exported again gets the same UID, so that a program subscribed to the file
-// sees it as unchanged; the counter keeps identical events apart.
-QByteArray uidFor(const QString& calendarName, quint32 start, quint32 end, const QByteArray& summary,
-                  const QSet<QByteArray>& taken)
+// The moment an event is added, to the second; asked of the clock once a second at most.
+icaltimetype stampNow()
 {
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    hash.addData(calendarName.toUtf8());
-    hash.addData(QByteArray("\n") + QByteArray::number(start) + '\n' + QByteArray::number(end) + '\n');
-    hash.addData(summary);
-    const QByteArray base = hash.result().toHex();
-    for (int n = 0;; ++n) {
-        const QByteArray uid = base + '-' + QByteArray::number(n) + "@velmora";
-        if (!taken.contains(uid))
-            return uid;
+    static time_t cachedAt = 0;
+    static icaltimetype cached;
+    const time_t now = time(nullptr);
+    if (now != cachedAt) {
+        cachedAt = now;
+        cached = icaltime_from_timet_with_zone(now, 0, icaltimezone_get_utc_timezone());
     }
+    return cached;
 }
 
 } // namespace
@@ -64,6 +71,8 @@ CCalendar::CCalendar(int id, const QString& name, const QString& filePath, icalc
     : id(id)
     , name(name)
     , filePath(filePath)
+    , nameBytes(name.toUtf8())
+    , uidHash(QCryptographicHash::Sha1)
     , readable(root != nullptr)
 {
     if (!root)
@@ -76,10 +85,62 @@ CCalendar::CCalendar(int id, const QString& name, const QString& filePath, icalc
         components.append(textOf(icalcomponent_as_ical_string_r(c)));
         if (icalcomponent_isa(c) == ICAL_VEVENT_COMPONENT) {
             if (const char* uid = icalcomponent_get_uid(c))
-                uids.insert(QByteArray(uid));
+                storedUids.insert(QByteArray(uid));
         }
     }
     icalcomponent_free(root);
+}
+
+QByteArray CCalendar::takeUid(quint32 start, quint32 end, const QByteArray& summary)
+{
+    // The same event exported again gets the same UID, so that a program subscribed to the file
+    // sees it as unchanged. Built in place: a large export makes one UID per event.
+    // "\n<start>\n<end>\n", each number at most 10 digits.
+    char times[32];
+    char* at = times;
+    *at++ = '\n';
+    at = std::to_chars(at, at + 10, start).ptr;
+    *at++ = '\n';
+    at = std::to_chars(at, at + 10, end).ptr;
+    *at++ = '\n';
+    uidHash.reset();
+    uidHash.addData(nameBytes);
+    uidHash.addData(QByteArrayView(times, at - times));
+    uidHash.addData(summary);
+    const QByteArrayView digest = uidHash.resultView();
+    // Identical events are told apart by a counter. Counting by the digest's first 64 bits is
+    // enough: two digests that share them merely share a counter, and their UIDs still differ.
+    quint64 key = 0;
+    std::memcpy(&key, digest.data(), sizeof key);
+    int& n = uidCounts[key];
+    static const char hex[] = "0123456789abcdef";
+    for (;; ++n) {
+        char counter[32];
+        char* counterEnd = counter;
+        *counterEnd++ = '-';
+        counterEnd = std::to_chars(counterEnd, counterEnd + 11, n).ptr;
+        static const char domain[] = "@velmora";
+        std::memcpy(counterEnd, domain, sizeof domain - 1);
+        counterEnd += sizeof domain - 1;
+        QByteArray uid(digest.size() * 2 + (counterEnd - counter), Qt::Uninitialized);
+        char* out = uid.data();
+        for (const char byte : digest) {
+            *out++ = hex[uchar(byte) >> 4];
+            *out++ = hex[uchar(byte) & 0xF];
+        }
+        std::memcpy(out, counter, std::size_t(counterEnd - counter));
+        if (!storedUids.contains(uid)) {
+            ++n;
+            return uid;
+        }
+    }
+}
+
+CCalendar::~CCalendar() = default;
+
+void CCalendar::FreeComponent::operator()(icalcomponent* component) const
+{
+    icalcomponent_free(component);
 }
 
 int CCalendar::getCalendarId() const
@@ -99,32 +160,55 @@ void CCalendar::addEvent(CEvent* event, int& error)
         return;
 
     const QByteArray summary = storedText(event->getSummary());
-    const QByteArray uid = uidFor(name, start, end, summary, uids);
+    const QByteArray uid = takeUid(start, end, summary);
 
-    icalcomponent* vevent = icalcomponent_new(ICAL_VEVENT_COMPONENT);
-    icalcomponent_add_property(vevent, icalproperty_new_uid(uid.constData()));
-    icalcomponent_add_property(
-        vevent, icalproperty_new_dtstamp(icaltime_current_time_with_zone(icaltimezone_get_utc_timezone())));
-    icalcomponent_add_property(vevent, icalproperty_new_dtstart(utcTime(start)));
+    const QByteArray description = storedText(event->getDescription());
+    const QByteArray location = storedText(event->getLocation());
     // Without DTEND an event ends at its start, which is how RFC 5545 writes a zero-length event.
-    if (end > start)
-        icalcomponent_add_property(vevent, icalproperty_new_dtend(utcTime(end)));
-    icalcomponent_add_property(vevent, icalproperty_new_summary(summary.constData()));
-    icalcomponent_add_property(vevent,
-                               icalproperty_new_description(storedText(event->getDescription()).constData()));
-    icalcomponent_add_property(vevent, icalproperty_new_location(storedText(event->getLocation()).constData()));
-    components.append(textOf(icalcomponent_as_ical_string_r(vevent)));
-    icalcomponent_free(vevent);
-
-    if (!save()) {
-        components.removeLast();
+    if (end == start) {
+        icalcomponent* vevent = icalcomponent_new(ICAL_VEVENT_COMPONENT);
+        icalcomponent_add_property(vevent, icalproperty_new_uid(uid.constData()));
+        icalcomponent_add_property(vevent, icalproperty_new_dtstamp(stampNow()));
+        icalcomponent_add_property(vevent, icalproperty_new_dtstart(utcTime(start)));
+        icalcomponent_add_property(vevent, icalproperty_new_summary(summary.constData()));
+        icalcomponent_add_property(vevent, icalproperty_new_description(description.constData()));
+        icalcomponent_add_property(vevent, icalproperty_new_location(location.constData()));
+        components.append(textOf(icalcomponent_as_ical_string_r(vevent)));
+        icalcomponent_free(vevent);
+        error = StatusDone;
         return;
     }
-    uids.insert(uid);
+    // Every other event is written through one component whose values are replaced each time:
+    // making and freeing a component and its seven properties for each event of a large export
+    // cost nearly as much as serialising it.
+    if (!scratch) {
+        scratch.reset(icalcomponent_new(ICAL_VEVENT_COMPONENT));
+        const auto add = [this](icalproperty* property) {
+            icalcomponent_add_property(scratch.get(), property);
+            return property;
+        };
+        scratchProperties = {add(icalproperty_new_uid("")),         add(icalproperty_new_dtstamp(stampNow())),
+                             add(icalproperty_new_dtstart(utcTime(0))), add(icalproperty_new_dtend(utcTime(0))),
+                             add(icalproperty_new_summary("")),     add(icalproperty_new_description("")),
+                             add(icalproperty_new_location(""))};
+    }
+    icalproperty_set_uid(scratchProperties[0], uid.constData());
+    icalproperty_set_dtstamp(scratchProperties[1], stampNow());
+    icalproperty_set_dtstart(scratchProperties[2], utcTime(start));
+    icalproperty_set_dtend(scratchProperties[3], utcTime(end));
+    icalproperty_set_summary(scratchProperties[4], summary.constData());
+    icalproperty_set_description(scratchProperties[5], description.constData());
+    icalproperty_set_location(scratchProperties[6], location.constData());
+    components.append(textOf(icalcomponent_as_ical_string_r(scratch.get())));
     error = StatusDone;
 }
 
-bool CCalendar::save() const
+void CCalendar::save(int& error)
+{
+    error = write() ? StatusDone : StatusFailed;
+}
+
+bool CCalendar::write() const
 {
     if (!readable || !QDir().mkpath(QFileInfo(filePath).absolutePath()))
         return false;

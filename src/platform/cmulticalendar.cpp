@@ -190,6 +190,31 @@ CCalendar* CMulticalendar::addCalendar(std::string name, CalendarColour, int, in
     const QFileInfo info(path);
     if (info.exists() || info.isSymLink() || !QDir().mkpath(folder))
         return nullptr;
+    std::unique_ptr<CCalendar> calendar = newCalendar(calendarName);
+    if (!calendar || !calendar->write())
+        return nullptr;
+    created.push_back(std::move(calendar));
+    error = StatusDone;
+    return created.back().get();
+}
+
+CCalendar* CMulticalendar::replaceCalendar(std::string name, CalendarColour, int, int, CalendarType,
+                                           std::string, std::string, int& error)
+{
+    error = StatusFailed;
+    const QString calendarName = QString::fromStdString(name);
+    if (!isValidName(calendarName) || !QDir().mkpath(folder))
+        return nullptr;
+    std::unique_ptr<CCalendar> calendar = newCalendar(calendarName);
+    if (!calendar)
+        return nullptr;
+    created.push_back(std::move(calendar));
+    error = StatusDone;
+    return created.back().get();
+}
+
+std::unique_ptr<CCalendar> CMulticalendar::newCalendar(const QString& calendarName)
+{
     const int id = CalendarIndex(folder).idFor(calendarName);
     if (id == 0)
         return nullptr;
@@ -201,11 +226,5 @@ CCalendar* CMulticalendar::addCalendar(std::string name, CalendarColour, int, in
     icalproperty* displayName = icalproperty_new_x(calendarName.toUtf8().constData());
     icalproperty_set_x_name(displayName, "X-WR-CALNAME");
     icalcomponent_add_property(root, displayName);
-
-    std::unique_ptr<CCalendar> calendar(new CCalendar(id, calendarName, path, root));
-    if (!calendar->save())
-        return nullptr;
-    created.push_back(std::move(calendar));
-    error = StatusDone;
-    return created.back().get();
+    return std::unique_ptr<CCalendar>(new CCalendar(id, calendarName, calendarFile(folder, calendarName), root));
 }

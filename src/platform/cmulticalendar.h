@@ -34,9 +34,18 @@ public:
     // calendar file has no place for them.
     CCalendar* addCalendar(std::string name, CalendarColour colour, int readOnly, int visible,
                            CalendarType type, std::string tune, std::string version, int& error);
+    // A new, empty calendar of that name that takes the place of the stored one, if any, when it
+    // is saved; until then nothing on disk changes. This is how a calendar is rebuilt as a whole
+    // without a moment when the file is missing or holds a part of it. Same arguments and
+    // ownership as addCalendar.
+    CCalendar* replaceCalendar(std::string name, CalendarColour colour, int readOnly, int visible,
+                               CalendarType type, std::string tune, std::string version, int& error);
 
 private:
     explicit CMulticalendar(const QString& folder);
+
+    // An empty calendar of that name, with its id, not yet written.
+    std::unique_ptr<CCalendar> newCalendar(const QString& calendarName);
 
     QString folder;
     std::vector<std::unique_ptr<CCalendar>> created;

@@ -4,6 +4,7 @@
 #include "platform/networkaccess.h"
 #include "platform/trustedcertificates.h"
 
+#include <QAuthenticator>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QPointer>
@@ -113,7 +114,7 @@ public:
     {
         timer.setSingleShot(true);
         timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer, &QTimer::timeout, q, [this] { fail(); });
+        QObject::connect(&timer, &QTimer::timeout, q, [this] { timedOut(); });
     }
 
     void ensurePage();
@@ -122,6 +123,8 @@ public:
     void silence();
     void abandonEngineLoad();
     void fail();
+    void timedOut();
+    void replacePage();
     void finish(bool ok, const QString& html);
     void onEngineStarted();
     void onEngineEnded(const QWebEngineLoadingInfo& info);
@@ -159,6 +162,11 @@ void WebPage::Private::ensurePage()
             onEngineEnded(info);
     });
     QObject::connect(page, &QWebEnginePage::certificateError, q, &answerCertificateError);
+    // Nobody is there to answer a login prompt, and no reader sends credentials this way: a
+    // null authenticator refuses at once. Left unanswered, the engine asked the server again
+    // and again before it gave up.
+    QObject::connect(page, &QWebEnginePage::authenticationRequired, q,
+                     [](const QUrl&, QAuthenticator* authenticator) { *authenticator = QAuthenticator(); });
     QObject::connect(page, &QWebEnginePage::renderProcessTerminated, q, [this] {
         if (active)
             fail();
@@ -210,6 +218,32 @@ void WebPage::Private::fail()
 {
     abandonEngineLoad();
     finish(false, QString());
+}
+
+void WebPage::Private::timedOut()
+{
+    // A load that runs out of time may be stuck in a script that never returns: stopping the
+    // page does not end the script, and its renderer, busy for good, would hold up every later
+    // load into this page. The page goes instead, and a fresh one takes the next load.
+    replacePage();
+    finish(false, QString());
+}
+
+void WebPage::Private::replacePage()
+{
+    QWebEnginePage* old = page;
+    QObject::disconnect(old, nullptr, q, nullptr);
+    page = nullptr;
+    engineOpen = false;
+    ignoreOpenEnd = false;
+    ignoreStarts = 0;
+    if (shownIn) {
+        ensurePage();
+        shownIn->setPage(page);
+    }
+    // Later, so that nothing of the old page (its html callback among them) is answered while
+    // this load is still being reported.
+    old->deleteLater();
 }
 
 void WebPage::Private::finish(bool ok, const QString& html)

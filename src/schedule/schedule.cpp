@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -149,8 +150,37 @@ void Schedule::setFileName(const QString& name)
     file.setFileName(name);
 }
 
+bool Schedule::keepDamagedFile()
+{
+    const QString original = file.fileName();
+    const QFileInfo info(original);
+    // Gone since, or empty: nothing of it to keep.
+    if ((!info.exists() && !info.isSymLink()) || (info.isFile() && info.size() == 0)) {
+        damaged = false;
+        return true;
+    }
+    // Earlier copies are the user's to recover from: the first free name is taken.
+    for (int n = 0;; ++n) {
+        QString copy = original + QStringLiteral(".damaged");
+        if (n > 0)
+            copy += QLatin1Char('.') + QString::number(n);
+        const QFileInfo taken(copy);
+        if (taken.exists() || taken.isSymLink())
+            continue;
+        if (!QFile::copy(original, copy))
+            return false;
+        damaged = false;
+        emit damagedFileKept(copy);
+        return true;
+    }
+}
+
 bool Schedule::save()
 {
+    // The events after the damage are only in the file: they must outlive this save.
+    if (damaged && !keepDamagedFile())
+        return false;
+
     // Written beside the old file and renamed over it, so a full disk or a missing folder
     // leaves the previous timetable whole instead of an empty or cut file.
     QSaveFile out(file.fileName());
@@ -186,6 +216,7 @@ bool Schedule::save()
 bool Schedule::load()
 {
     events.clear();
+    damaged = false;
     if (!file.open(QIODevice::ReadOnly))
         return false;
 
@@ -230,6 +261,7 @@ bool Schedule::load()
     }
 
     const bool ok = !reader.hasError();
+    damaged = !ok;
     file.close();
     emit modified();
     return ok;

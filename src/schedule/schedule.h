@@ -32,6 +32,8 @@ public:
     void removeEvent(const Event* event);
     void removeCourse(const QString& name, Event::Type type);
 
+    // Before the first save after a load that stopped at an error, the damaged file is copied
+    // aside (see damagedFileKept); when that copy cannot be made, nothing is written.
     bool save();
     bool load();
 
@@ -41,8 +43,15 @@ public:
 
 signals:
     void modified();
+    // The file that the last load could only read in part was copied to `copy`, a name that held
+    // nothing before ("schedule.xml.damaged", else "schedule.xml.damaged.1" and so on), just
+    // before a save replaced it. Sent once for each such load.
+    void damagedFileKept(const QString& copy);
 
 private:
+    bool keepDamagedFile();
+
     QVector<Event> events;
     QFile file;
+    bool damaged = false;  // the last load stopped at an error and the file has not been replaced since
 };

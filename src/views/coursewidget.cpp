@@ -26,6 +26,7 @@ CourseWidget::CourseWidget(QWidget* parent, Schedule* schedule)
     , weekButton(nullptr)
     , iconLabel(nullptr)
     , updateTimer(nullptr)
+    , errorTimer(nullptr)
 {
     setObjectName(QStringLiteral("coursewidget"));
     Style::apply(this, QStringLiteral(":/style/coursewidget.css"));
@@ -68,6 +69,11 @@ CourseWidget::CourseWidget(QWidget* parent, Schedule* schedule)
 
     connect(roomButton, &QPushButton::pressed, this, &CourseWidget::openRoomMap);
     connect(weekButton, &QPushButton::clicked, this, &CourseWidget::openWeekView);
+
+    errorTimer = new QTimer(this);
+    errorTimer->setSingleShot(true);
+    errorTimer->setInterval(ErrorDisplayMs);
+    connect(errorTimer, &QTimer::timeout, this, &CourseWidget::goNormal);
 
     if (schedule->size() == 0)
         goPressToConfig();
@@ -157,16 +163,18 @@ void CourseWidget::update(const QDateTime& now)
         return;
     }
 
-    // Titles come from the report pages with their markup, which is meant to show.
+    // The title is bold; the name inside it is outside text and is shown as written, so that
+    // no markup in it can make the label load anything.
     mainLabel->setTextFormat(Qt::RichText);
-    mainLabel->setText(QStringLiteral("<b>") + next.titleString() + QStringLiteral("</b>"));
+    mainLabel->setText(QStringLiteral("<b>") + next.titleString().toHtmlEscaped() + QStringLiteral("</b>"));
 
     const QString rooms = next.locationsString(QStringLiteral("\n"));
     if (rooms.isEmpty()) {
         roomButton->setText(tr("No specified\nroom."));
         roomButton->setEnabled(false);
     } else {
-        roomButton->setText(rooms);
+        // A button reads "&" as a shortcut marker; doubled, it shows as written.
+        roomButton->setText(QString(rooms).replace(QLatin1Char('&'), QStringLiteral("&&")));
         roomButton->setEnabled(true);
     }
 
@@ -185,6 +193,7 @@ void CourseWidget::update(const QDateTime& now)
 
 void CourseWidget::goPressToConfig()
 {
+    errorTimer->stop();
     state = PressToConfig;
     loadingMovie.stop();
     iconLabel->hide();
@@ -197,6 +206,9 @@ void CourseWidget::goPressToConfig()
 
 void CourseWidget::goUpdating()
 {
+    // The return from an error display belongs to that display only: a download started from
+    // it keeps this state until it ends, and a press can still abort it.
+    errorTimer->stop();
     state = Updating;
     iconLabel->setMovie(&loadingMovie);
     loadingMovie.start();
@@ -210,6 +222,7 @@ void CourseWidget::goUpdating()
 
 void CourseWidget::goNormal()
 {
+    errorTimer->stop();
     state = Normal;
     loadingMovie.stop();
     iconLabel->hide();
@@ -232,7 +245,7 @@ void CourseWidget::goError()
     roomButton->hide();
     weekButton->hide();
     if (schedule->size() > 0)
-        QTimer::singleShot(ErrorDisplayMs, this, &CourseWidget::goNormal);
+        errorTimer->start();
 }
 
 void CourseWidget::mousePressEvent(QMouseEvent* event)

@@ -60,4 +60,5 @@ private:
     QPixmap warningPixmap;
     QMovie loadingMovie;
     QTimer* updateTimer;
+    QTimer* errorTimer;  // back from the error display to the next event
 };

@@ -25,12 +25,25 @@ QLabel* captionLabel(const QString& text, QWidget* parent)
     return label;
 }
 
-QLabel* valueLabel(const QString& text, QWidget* parent)
+QLabel* valueLabel(const QString& text, QWidget* parent, Qt::TextFormat format = Qt::PlainText)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = new QLabel(parent);
+    label->setTextFormat(format);
+    label->setText(text);
     label->setObjectName(QStringLiteral("white"));
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return label;
+}
+
+// Rooms and notes are outside text, one per line: each is escaped, so that the lines are the
+// only markup the label reads.
+QString linesOf(const QStringList& items)
+{
+    QStringList escaped;
+    escaped.reserve(items.size());
+    for (const QString& item : items)
+        escaped.append(item.toHtmlEscaped());
+    return escaped.join(QStringLiteral("<br>"));
 }
 
 // Word wrap never breaks a word, so a label would otherwise ask for the width of its longest
@@ -62,7 +75,9 @@ ScheduleEventWidget::ScheduleEventWidget(const Event* event, Schedule* schedule,
 
     auto* layout = new QGridLayout(this);
 
-    auto* title = new QLabel(shown.titleString(), this);
+    auto* title = new QLabel(this);
+    title->setTextFormat(Qt::PlainText);
+    title->setText(shown.titleString());
     title->setObjectName(QStringLiteral("white"));
     QFont titleFont = title->font();
     titleFont.setPixelSize(30);
@@ -78,11 +93,11 @@ ScheduleEventWidget::ScheduleEventWidget(const Event* event, Schedule* schedule,
     layout->addWidget(captionLabel(tr("<b>Date :</b> "), this), 2, 0);
     layout->addWidget(valueLabel(shown.dateString(), this), 2, 1);
     layout->addWidget(captionLabel(tr("<b>Location(s) :</b> "), this), 3, 0);
-    QLabel* locations = valueLabel(shown.locationsString(QStringLiteral("<br>")), this);
+    QLabel* locations = valueLabel(linesOf(shown.locations), this, Qt::RichText);
     fitPageWidth(locations);
     layout->addWidget(locations, 3, 1);
     layout->addWidget(captionLabel(tr("<b>Notes :</b> "), this), 4, 0);
-    QLabel* notes = valueLabel(shown.notesString(QStringLiteral("<br>")), this);
+    QLabel* notes = valueLabel(linesOf(shown.notes), this, Qt::RichText);
     notes->setWordWrap(true);
     fitPageWidth(notes);
     layout->addWidget(notes, 4, 1);

@@ -127,11 +127,14 @@ void WeekEventsTableWidget::setupGrid(int days, int firstDay, int rangeLength, i
         const Event* event = events->at(i);
         auto* button = new QPushButton(this);
         button->setObjectName(buttonName(event->type));
-        auto* label = new QLabel(event->name, button);
+        auto* label = new QLabel(button);
+        // A name is outside text: shown as written, never as markup that could load a file.
+        label->setTextFormat(Qt::PlainText);
+        label->setText(event->name);
         label->setContentsMargins(4, 0, 4, 0);
         label->setObjectName(QStringLiteral("eventlabel"));
         label->setWordWrap(true);
-        // The label covers the whole button; a link in a name must not take the tap.
+        // The label covers the whole button and must not take the tap.
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         connect(button, &QPushButton::clicked, this, &WeekEventsTableWidget::onClickedEvent);
         buttons.append(button);

@@ -24,6 +24,9 @@
 #include <QTranslator>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 Q_DECLARE_METATYPE(HomeWidget::Card)
 
 namespace {
@@ -79,6 +82,7 @@ private slots:
 
     void programStarts_data();
     void programStarts();
+    void fileSizeLimitFailsSaves();
     void qtTextsFollowTheLanguage();
     void styleKeepsMenuOverflowIcons();
     void firstUseAskedOnce_data();
@@ -88,6 +92,8 @@ private slots:
     void windowLoadsTimetable();
 
     void windowStartsWithWhatCouldBeRead();
+    void damagedFileKeptAndTold_data();
+    void damagedFileKeptAndTold();
     void viewWindowsStack();
     void removalInEventViewRedrawsWeek();
     void exportReportsItsOutcome_data();
@@ -210,6 +216,54 @@ void TestApp::programStarts()
         qWarning().noquote() << output;
     QVERIFY(output.startsWith(line.toUtf8()) || output.contains('\n' + line.toUtf8() + '\n'));
     QVERIFY(!QFile::exists(data + "schedule.xml"));
+}
+
+void TestApp::fileSizeLimitFailsSaves()
+{
+    const QByteArray childMode = "VELMORA_TEST_CHILD";
+    if (qEnvironmentVariable(childMode) == QLatin1String("size-limit")) {
+        // In a process of its own, prepared as the program prepares itself at start-up (from the
+        // signal's default, whatever this test's parent left), a save beyond the file-size limit
+        // fails and leaves the file it would have replaced.
+        std::signal(SIGXFSZ, SIG_DFL);
+        Startup::prepareProcess();
+        const QString file = dataDir.filePath("limited.xml");
+        const QDateTime start(QDate(2011, 3, 7), QTime(8, 15));
+        Schedule small(QVector<Event>{makeEvent("Kept", start, start.addSecs(3600))}, nullptr);
+        small.setFileName(file);
+        QVERIFY(small.save());
+        const QByteArray before = TestSupport::readAll(file);
+        QVector<Event> many;
+        for (int i = 0; i < 500; ++i)
+            many << makeEvent(QStringLiteral("Course %1").arg(i), start, start.addSecs(3600));
+        Schedule big(many, nullptr);
+        big.setFileName(file);
+        rlimit old{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+        rlimit limit = old;
+        limit.rlim_cur = rlim_t(before.size() + 100);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        const bool saved = big.save();
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &old), 0);
+        QVERIFY(!saved);
+        QCOMPARE(TestSupport::readAll(file), before);
+        return;
+    }
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(childMode), "size-limit");
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {"fileSizeLimitFailsSaves"});
+    QVERIFY(child.waitForFinished(60000));
+    const QByteArray output = child.readAll();
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        qWarning().noquote() << output;
+    // Killed by SIGXFSZ, the child would end with a crash instead.
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    QVERIFY(output.contains("PASS   : TestApp::fileSizeLimitFailsSaves()"));
 }
 
 void TestApp::qtTextsFollowTheLanguage()
@@ -357,6 +411,70 @@ void TestApp::windowStartsWithWhatCouldBeRead()
     QCOMPARE(QFileInfo(file).size(), qint64(bytes.indexOf("Lost to")));
 }
 
+void TestApp::damagedFileKeptAndTold_data()
+{
+    QTest::addColumn<QString>("translation");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("English") << QString() << "Warning"
+                             << "The timetable file was damaged: only the events before the damage could be read. "
+                                "The damaged file has been kept as %1.";
+    QTest::newRow("French") << ":/translations/Velmora_fr.qm" << "Avertissement"
+                            << "Le fichier de l'emploi du temps \u00e9tait endommag\u00e9 : seuls les \u00e9v\u00e8nements "
+                               "plac\u00e9s avant le dommage ont pu \u00eatre lus. Le fichier endommag\u00e9 a \u00e9t\u00e9 "
+                               "conserv\u00e9 sous %1.";
+}
+
+void TestApp::damagedFileKeptAndTold()
+{
+    QFETCH(QString, translation);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QTranslator translator;
+    if (!translation.isEmpty()) {
+        QVERIFY(translator.load(translation));
+        QCoreApplication::installTranslator(&translator);
+    }
+    auto untranslate = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
+
+    QSettings().setValue("first_use", "false");
+    const QDateTime now = QDateTime::currentDateTime();
+    Schedule stored(QVector<Event>{makeEvent("Kept", now.addSecs(-600), now.addSecs(3600)),
+                                   makeEvent("After the damage", now.addSecs(7200), now.addSecs(9000))},
+                    nullptr);
+    const QString file = dataDir.filePath("schedule.xml");
+    const QString copy = file + ".damaged";
+    QFile::remove(copy);
+    stored.setFileName(file);
+    QVERIFY(stored.save());
+    QByteArray bytes = TestSupport::readAll(file);
+    bytes.truncate(bytes.indexOf("After the damage") + 5);
+    QFile cut(file);
+    QVERIFY(cut.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    cut.write(bytes);
+    cut.close();
+
+    Window window;
+    QCOMPARE(window.timetable()->size(), 1);
+    QVERIFY(!QFile::exists(copy));
+
+    Qt::TextFormat format = Qt::AutoText;
+    TestSupport::DialogAnswerer dialogs;
+    dialogs.messageBox([&format](QMessageBox* box) {
+        format = box->textFormat();
+        box->accept();
+    });
+    // The first change saves the timetable: the damaged file is copied aside first.
+    window.timetable()->removeEvent(&window.timetable()->getEvents()->at(0));
+    QVERIFY(window.timetable()->save());
+    QCOMPARE(TestSupport::readAll(copy), bytes);
+    QTRY_COMPARE(dialogs.pending(), 0);
+    QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
+    QCOMPARE(dialogs.seen(), QStringList{title + " | " + text.arg(QDir::toNativeSeparators(copy))});
+    QCOMPARE(format, Qt::PlainText);
+    QFile::remove(copy);
+}
+
 namespace {
 
 QStringList menuTexts(QMainWindow* window)
@@ -456,24 +574,44 @@ void TestApp::removalInEventViewRedrawsWeek()
 void TestApp::exportReportsItsOutcome_data()
 {
     QTest::addColumn<bool>("writable");
+    QTest::addColumn<int>("backwards");
+    QTest::addColumn<QString>("translation");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
-    QTest::newRow("success") << true << "information" << "Export was successful";
-    QTest::newRow("failure") << false << "Warning" << "The export to the calendar failed.";
+    QTest::newRow("success") << true << 0 << QString() << "information" << "Export was successful";
+    QTest::newRow("failure") << false << 0 << QString() << "Warning" << "The export to the calendar failed.";
+    QTest::newRow("events ending before they start")
+        << true << 2 << QString() << "information"
+        << "Export was successful\n\nEvents left out because they end before they start: 2.";
+    QTest::newRow("events ending before they start, in French")
+        << true << 1 << ":/translations/Velmora_fr.qm" << "information"
+        << "Export du calendrier r\u00e9ussi\n\n\u00c9v\u00e8nements laiss\u00e9s de c\u00f4t\u00e9 parce "
+           "qu'ils finissent avant de commencer : 1.";
 }
 
 void TestApp::exportReportsItsOutcome()
 {
     QFETCH(bool, writable);
+    QFETCH(int, backwards);
+    QFETCH(QString, translation);
     QFETCH(QString, title);
     QFETCH(QString, text);
+    QTranslator translator;
+    if (!translation.isEmpty()) {
+        QVERIFY(translator.load(translation));
+        QCoreApplication::installTranslator(&translator);
+    }
+    auto untranslate = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
 
     QSettings().setValue("first_use", "false");
     const QString blocker = dataDir.filePath("not-a-folder");
     writeFile(blocker);
     QSettings().setValue("calendar/folder", writable ? dataDir.filePath("calendars") : blocker + "/calendars");
     const QDateTime start(QDate(2011, 3, 7), QTime(8, 15));
-    Schedule stored(QVector<Event>{makeEvent("Analyse", start, start.addSecs(3600))}, nullptr);
+    QVector<Event> events{makeEvent("Analyse", start, start.addSecs(3600))};
+    for (int i = 0; i < backwards; ++i)
+        events.append(makeEvent("Backwards", start, start.addSecs(-3600)));
+    Schedule stored(events, nullptr);
     stored.setFileName(dataDir.filePath("schedule.xml"));
     QVERIFY(stored.save());
 
@@ -481,7 +619,8 @@ void TestApp::exportReportsItsOutcome()
     window.show();
     window.dashboard()->displaySchedule();
     auto* weekWindow = qobject_cast<QMainWindow*>(window.currentWeekView()->parentWidget());
-    QVERIFY(menuAction(weekWindow, "Export schedule"));
+    QAction* exportAction = menuAction(weekWindow, "Export schedule");
+    QVERIFY(exportAction);
 
     QString shownTitle, shownText;
     int buttons = 0;
@@ -494,7 +633,7 @@ void TestApp::exportReportsItsOutcome()
         hasDefault = box->defaultButton() != nullptr;
         box->accept();
     });
-    menuAction(weekWindow, "Export schedule")->trigger();
+    exportAction->trigger();
     QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
     QCOMPARE(shownTitle, title);
     QCOMPARE(shownText, text);

@@ -175,6 +175,9 @@ private slots:
     void failedSaveAfterImportIsSaid();
     void pressStopsRunningImport_data();
     void pressStopsRunningImport();
+    void weeklyPageMustBeAReport_data();
+    void weeklyPageMustBeAReport();
+    void retryDuringErrorDisplayKeepsUpdating();
 
     void dashboardPlacesCourse();
     void dashboardPassesRequests();
@@ -332,7 +335,7 @@ void TestCourse::nextEventTexts_data()
                                  << later.dateString() + "\n13:15 - 15:00";
     QTest::newRow("markup in the title")
         << makeEvent("Analyse <i>II</i>", now.addSecs(3600), now.addSecs(2 * 3600), {"CO 1"})
-        << "<b>Analyse <i>II</i> (course)</b>" << "10:00 - 11:00";
+        << "<b>Analyse &lt;i&gt;II&lt;/i&gt; (course)</b>" << "10:00 - 11:00";
 }
 
 void TestCourse::nextEventTexts()
@@ -472,11 +475,15 @@ void TestCourse::refreshesOnChangeAndTimer()
     QCOMPARE(p.main->text(), QStringLiteral("<b>Soon (course)</b>"));
     QCOMPARE(p.room->text(), QStringLiteral("BC 01"));
 
-    const QList<QTimer*> timers = card.findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly);
+    // The refresh timer is the card's one running timer (the error display's waits for an error).
+    QList<QTimer*> timers;
+    for (QTimer* candidate : card.findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (candidate->isActive())
+            timers << candidate;
+    }
     QCOMPARE(timers.size(), 1);
     QTimer* timer = timers.first();
     QCOMPARE(timer->interval(), 60000);
-    QVERIFY(timer->isActive());
     QVERIFY(!timer->isSingleShot());
 
     // Once the event has begun, the next tick of the refresh timer shows that nothing follows.
@@ -906,6 +913,133 @@ void TestCourse::pressStopsRunningImport()
     QCOMPARE(server.requestLog().size(), 1);
     QCOMPARE(schedule.size(), stored ? 2 : 0);
     QCOMPARE(fileBytes(file), before);
+}
+
+void TestCourse::weeklyPageMustBeAReport_data()
+{
+    QTest::addColumn<CampusSim::Fault>("secondWeek");
+    QTest::addColumn<bool>("firstWeekHolidays");
+    QTest::addColumn<bool>("imported");
+    // Answered with status 200, in place of the second week's report.
+    QTest::newRow("maintenance notice") << CampusSim::Fault::Maintenance << false << false;
+    QTest::newRow("garbage") << CampusSim::Fault::Garbage << false << false;
+    QTest::newRow("holidays: a report without events") << CampusSim::Fault::None << true << true;
+}
+
+void TestCourse::weeklyPageMustBeAReport()
+{
+    QFETCH(CampusSim::Fault, secondWeek);
+    QFETCH(bool, firstWeekHolidays);
+    QFETCH(bool, imported);
+
+    const QString file = dataDir.filePath("schedule.xml");
+    seedStoredTimetable(file);
+    const QByteArray before = fileBytes(file);
+    Schedule schedule;
+    QVERIFY(schedule.load());
+    CourseWidget card(nullptr, &schedule);
+    card.resize(295, 249);
+    card.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&card));
+
+    QVERIFY(importOnFixedDay(card));
+    const QMap<QString, int> classes = classesOf("Informatique");
+    QVERIFY(!classes.isEmpty());
+    const QString className = classes.firstKey();
+    const int classValue = classes.first();
+    server.setFault(CampusSim::Fault::None);
+    server.clearRequestLog();
+    auto reset = qScopeGuard([this] {
+        server.setFault(QStringLiteral("timetable"), CampusSim::Fault::None);
+        server.setOption(QStringLiteral("timetable"), QStringLiteral("holidays"), QString());
+    });
+    if (firstWeekHolidays)
+        QVERIFY(server.setOption(QStringLiteral("timetable"), QStringLiteral("holidays"), ImportDay.toString(Qt::ISODate)));
+    int reports = 0;
+    const QMetaObject::Connection connection =
+        connect(&server, &CampusSim::Server::requestReceived, this, [&](const QString& line) {
+            if (line.contains(QLatin1String("!GEDPUBLICREPORTS.html")) && ++reports == 2)
+                server.setFault(QStringLiteral("timetable"), secondWeek);
+        });
+    auto disconnectLater = qScopeGuard([connection] { disconnect(connection); });
+
+    auto* loader = card.findChild<ScheduleInternetLoader*>();
+    QVERIFY(loader);
+    QSignalSpy finished(loader, &ScheduleInternetLoader::loadFinished);
+    QSignalSpy modified(&schedule, &Schedule::modified);
+    TestSupport::DialogAnswerer dialogs;
+    answerImport(dialogs, {"int:2", "item:Informatique", "item:" + className});
+    card.download();
+    QVERIFY(finished.count() > 0 || finished.wait(60000));
+    qDebug() << server.requestLog();
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.at(0).at(0).toBool(), imported);
+    QCOMPARE(card.currentState(), int(imported ? CourseWidget::Normal : CourseWidget::Error));
+    QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
+    QCOMPARE(reports, 2);
+
+    if (!imported) {
+        // The first week was read, but nothing replaces the timetable: not in memory, not on disk.
+        QCOMPARE(modified.count(), 0);
+        QCOMPARE(schedule.size(), 2);
+        QCOMPARE(schedule.getEvents()->at(1).name, QStringLiteral("Kept by hand"));
+        QCOMPARE(fileBytes(file), before);
+        return;
+    }
+    const QVector<CampusSim::SimEvent> expected = TimetableService::timetableWeek(classValue, ImportDay.addDays(7));
+    QVERIFY(!expected.isEmpty());
+    QCOMPARE(schedule.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i) {
+        QCOMPARE(QTextDocumentFragment::fromHtml(schedule.getEvents()->at(i).name).toPlainText(), expected.at(i).name);
+        QCOMPARE(schedule.getEvents()->at(i).start.time(), expected.at(i).start);
+    }
+    Schedule reread;
+    reread.setFileName(file);
+    QVERIFY(reread.load());
+    QCOMPARE(reread.size(), expected.size());
+}
+
+void TestCourse::retryDuringErrorDisplayKeepsUpdating()
+{
+    Schedule schedule(QVector<Event>{comingEvent({"CO 1"})}, nullptr);
+    CourseWidget card(nullptr, &schedule);
+    card.resize(295, 249);
+    card.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&card));
+    auto* loader = card.findChild<ScheduleInternetLoader*>();
+    QVERIFY(loader);
+    QSignalSpy finished(loader, &ScheduleInternetLoader::loadFinished);
+
+    QElapsedTimer sinceError;
+    sinceError.start();
+    card.onDownloadFinished(false);
+    QCOMPARE(card.currentState(), int(CourseWidget::Error));
+
+    // The retry waits on a slow service for longer than the error display lasts.
+    server.setSlowDelayMs(20000);
+    server.setFault(CampusSim::Fault::Slow);
+    server.clearRequestLog();
+    auto noFault = qScopeGuard([this] { server.setFault(CampusSim::Fault::None); });
+    QSignalSpy received(&server, &CampusSim::Server::requestReceived);
+    TestSupport::DialogAnswerer dialogs;
+    dialogs.inputInt(1);
+    pressCard(card);
+    QCOMPARE(card.currentState(), int(CourseWidget::Updating));
+    QVERIFY(received.count() > 0 || received.wait(30000));
+    while (sinceError.elapsed() < CourseWidget::ErrorDisplayMs + 1000) {
+        QTest::qWait(100);
+        QCOMPARE(card.currentState(), int(CourseWidget::Updating));
+    }
+    QCOMPARE(partsOf(card).main->text(), QStringLiteral("Please wait...\nPush to abort."));
+    QCOMPARE(finished.count(), 0);
+
+    // The press still aborts the download.
+    pressCard(card);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.at(0).at(0).toBool(), false);
+    QCOMPARE(card.currentState(), int(CourseWidget::Normal));
+    QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
+    QCOMPARE(server.requestLog().size(), 1);
 }
 
 void TestCourse::dashboardPlacesCourse()

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QTranslator>
 #include <QVBoxLayout>
@@ -344,8 +345,9 @@ void TestEventViews::eventLayout()
         QVERIFY2(cell(page, row, 0)->alignment() & Qt::AlignRight, qPrintable(cell(page, row, 0)->text()));
     QCOMPARE(grid->columnStretch(0), 0);
     QCOMPARE(grid->columnStretch(1), 10);
-    for (QLabel* label : page->findChildren<QLabel*>())
-        QCOMPARE(label->textFormat(), Qt::AutoText);
+    // The event's own texts are never read as markup (rooms and notes are escaped into lines).
+    for (int row = 0; row <= 2; ++row)
+        QCOMPARE(cell(page, row, row == 0 ? 0 : 1)->textFormat(), Qt::PlainText);
 }
 
 void TestEventViews::eventReadableOnDarkWindow()
@@ -613,8 +615,11 @@ void TestEventViews::eventViewOddNames()
     QVERIFY(QTest::qWaitForWindowExposed(view.window));
 
     QCOMPARE(cell(page, 0, 0)->text(), event.titleString());
-    QCOMPARE(cell(page, 3, 1)->text(), event.locationsString(QStringLiteral("<br>")));
-    QCOMPARE(cell(page, 4, 1)->text(), event.notesString(QStringLiteral("<br>")));
+    // Each room and note on a line of its own, as written.
+    QCOMPARE(QTextDocumentFragment::fromHtml(cell(page, 3, 1)->text()).toPlainText(),
+             event.locationsString(QStringLiteral("\n")));
+    QCOMPARE(QTextDocumentFragment::fromHtml(cell(page, 4, 1)->text()).toPlainText(),
+             event.notesString(QStringLiteral("\n")));
     // The window keeps its size: a long word is cut at the edge, not widening the page.
     QVERIFY2(page->minimumSizeHint().width() <= 800, qPrintable(QString::number(page->minimumSizeHint().width())));
     QCOMPARE(view.window->width(), 800);

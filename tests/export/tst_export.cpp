@@ -169,7 +169,9 @@ private slots:
     void emptyTimetable();
     void exportedFields();
     void exportTwice();
-    void refusedEventStopsExport();
+    void timesAroundOffsetChanges();
+    void refusedEventsAreLeftOut_data();
+    void refusedEventsAreLeftOut();
     void failedWriteKeepsPreviousFile();
     void unwritableFolder();
     void brokenPreviousCalendarIsReplaced();
@@ -177,6 +179,7 @@ private slots:
     void calendarIds();
     void storeRefusals();
     void eventsAddedToFoundCalendar();
+    void replacementWrittenOnlyWhenSaved();
     void unreadableCalendarTakesNoEvents();
     void zeroLengthEventAndControlCharacters();
 
@@ -414,18 +417,60 @@ void TestExport::exportTwice()
     QCOMPARE(summariesOf(third), (QStringList{QStringLiteral("Analyse II"), QStringLiteral("Chimie")}));
 }
 
-void TestExport::refusedEventStopsExport()
+void TestExport::timesAroundOffsetChanges()
 {
-    const QVector<Event> events = {
-        makeEvent(QStringLiteral("Analyse II"), at(2024, 3, 4, 8, 15), at(2024, 3, 4, 10, 0)),
-        makeEvent(QStringLiteral("Backwards"), at(2024, 3, 4, 12, 0), at(2024, 3, 4, 11, 0)),
-        makeEvent(QStringLiteral("Chimie"), at(2024, 3, 5, 8, 15), at(2024, 3, 5, 10, 0)),
+    // Local times on the days the offset changes, beside ordinary days, and times read back from
+    // the timetable file (in the system zone rather than plain local times): each exported at
+    // the instant the store gives it.
+    const QVector<QDateTime> starts = {
+        at(2024, 3, 30, 1, 30), at(2024, 3, 31, 1, 30), at(2024, 3, 31, 3, 30), at(2024, 4, 1, 1, 30),
+        at(2024, 10, 27, 1, 30), at(2024, 10, 27, 2, 30), at(2024, 10, 27, 23, 59), at(2024, 10, 28, 0, 0),
+        Event::fromSeconds(u"1711846800"), Event::fromSeconds(u"1729992600"),
     };
-    QTest::ignoreMessage(QtDebugMsg, "exportNow() : event refused");
-    QVERIFY(!exportEvents(events));
+    QVector<Event> events;
+    for (const QDateTime& start : starts)
+        events << makeEvent(QStringLiteral("E"), start, start.addSecs(1800));
+    QVERIFY(exportEvents(events));
+    const StoredCalendar calendar = readCalendar(calendarPath());
+    QCOMPARE(calendar.events.size(), events.size());
+    for (int i = 0; i < events.size(); ++i) {
+        const QDateTime expected = QDateTime::fromSecsSinceEpoch(qint64(Event::toSeconds(events.at(i).start)), Qt::UTC);
+        if (calendar.events.at(i).start != expected)
+            qDebug() << i << events.at(i).start;
+        QCOMPARE(calendar.events.at(i).start, expected);
+        QCOMPARE(calendar.events.at(i).end, expected.addSecs(1800));
+    }
+}
+
+void TestExport::refusedEventsAreLeftOut_data()
+{
+    QTest::addColumn<QVector<Event>>("events");
+    QTest::addColumn<QStringList>("exported");
+    const Event backwards = makeEvent(QStringLiteral("Backwards"), at(2024, 3, 4, 12, 0), at(2024, 3, 4, 11, 0));
+    QTest::newRow("one among three")
+        << QVector<Event>{makeEvent(QStringLiteral("Analyse II"), at(2024, 3, 4, 8, 15), at(2024, 3, 4, 10, 0)),
+                          backwards,
+                          makeEvent(QStringLiteral("Chimie"), at(2024, 3, 5, 8, 15), at(2024, 3, 5, 10, 0))}
+        << QStringList{QStringLiteral("Analyse II"), QStringLiteral("Chimie")};
+    QTest::newRow("all of them") << QVector<Event>{backwards, backwards} << QStringList();
+}
+
+void TestExport::refusedEventsAreLeftOut()
+{
+    QFETCH(QVector<Event>, events);
+    QFETCH(QStringList, exported);
+    QVERIFY(exportEvents({makeEvent(QStringLiteral("Earlier"), at(2024, 3, 1, 8, 0), at(2024, 3, 1, 9, 0))}));
+
+    const int refused = events.size() - exported.size();
+    for (int i = 0; i < refused; ++i)
+        QTest::ignoreMessage(QtDebugMsg, "exportNow() : event refused");
+    Schedule schedule(events, nullptr);
+    CalendarExporter exporter(&schedule);
+    QVERIFY(exporter.exportNow());
+    QCOMPARE(exporter.refusedEvents(), refused);
     const StoredCalendar calendar = readCalendar(calendarPath());
     QVERIFY(calendar.parsed);
-    QCOMPARE(summariesOf(calendar), QStringList{QStringLiteral("Analyse II")});
+    QCOMPARE(summariesOf(calendar), exported);
 }
 
 void TestExport::failedWriteKeepsPreviousFile()
@@ -441,21 +486,20 @@ void TestExport::failedWriteKeepsPreviousFile()
         makeEvent(QStringLiteral("Chimie"), at(2024, 3, 5, 8, 15), at(2024, 3, 5, 10, 0)),
     };
     // A full disk, as the kernel reports it: a file may grow to the size the calendar has with
-    // its first event, and the write of the second fails with EFBIG.
+    // its first event, and writing more fails with EFBIG.
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit old{};
     QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
     rlimit small = old;
     small.rlim_cur = rlim_t(oneEvent.size());
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    QTest::ignoreMessage(QtDebugMsg, "exportNow() : event refused");
+    QTest::ignoreMessage(QtDebugMsg, "exportNow() : calendar not written");
     const bool exported = exportEvents(events);
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &old), 0);
 
+    // The calendar exported before, byte for byte, and nothing half-written beside it.
     QVERIFY(!exported);
-    const StoredCalendar calendar = readCalendar(calendarPath());
-    QVERIFY(calendar.parsed);
-    QCOMPARE(summariesOf(calendar), QStringList{QStringLiteral("Analyse II")});
+    QCOMPARE(readAll(calendarPath()), oneEvent);
     QCOMPARE(QDir(folder->path()).entryList({QStringLiteral("*.ics*")}, QDir::Files | QDir::Hidden),
              QStringList{QString::fromLatin1(CALENDAR_NAME) + QStringLiteral(".ics")});
 }
@@ -566,6 +610,8 @@ void TestExport::eventsAddedToFoundCalendar()
         CEvent first("First", "", "", 1709540100, 1709546400);
         calendar->addEvent(&first, error);
         QVERIFY(error != 0);
+        calendar->save(error);
+        QVERIFY(error != 0);
     }
     std::unique_ptr<CMulticalendar> store(CMulticalendar::MCInstance());
     std::unique_ptr<CCalendar> found(store->getCalendarByName("Gamma", error));
@@ -573,9 +619,46 @@ void TestExport::eventsAddedToFoundCalendar()
     CEvent second("Second", "", "", 1709546400, 1709550000);
     found->addEvent(&second, error);
     QVERIFY(error != 0);
+    found->save(error);
+    QVERIFY(error != 0);
     const StoredCalendar calendar = readCalendar(folder->filePath(QStringLiteral("Gamma.ics")));
     QCOMPARE(summariesOf(calendar), (QStringList{QStringLiteral("First"), QStringLiteral("Second")}));
     QCOMPARE(calendar.events.at(1).start, QDateTime::fromSecsSinceEpoch(1709546400, Qt::UTC));
+}
+
+void TestExport::replacementWrittenOnlyWhenSaved()
+{
+    int error = 0;
+    std::unique_ptr<CMulticalendar> store(CMulticalendar::MCInstance());
+    CCalendar* stored = store->addCalendar("Zeta", 10, 0, 1, 0, "Default", "0.1", error);
+    QVERIFY(stored);
+    CEvent old("Old", "", "", 1709540100, 1709546400);
+    stored->addEvent(&old, error);
+    stored->save(error);
+    QVERIFY(error != 0);
+    const QString path = folder->filePath(QStringLiteral("Zeta.ics"));
+    const QByteArray before = readAll(path);
+
+    CCalendar* replacement = store->replaceCalendar("Zeta", 10, 0, 1, 0, "Default", "0.1", error);
+    QVERIFY(replacement);
+    QVERIFY(error != 0);
+    QCOMPARE(replacement->getCalendarId(), stored->getCalendarId());
+    CEvent first("New one", "", "", 1709546400, 1709550000);
+    CEvent second("New two", "", "", 1709550000, 1709553600);
+    replacement->addEvent(&first, error);
+    replacement->addEvent(&second, error);
+    QVERIFY(error != 0);
+    // Nothing reaches the disk before the save, which then replaces the file as a whole.
+    QCOMPARE(readAll(path), before);
+    replacement->save(error);
+    QVERIFY(error != 0);
+    QCOMPARE(summariesOf(readCalendar(path)), (QStringList{QStringLiteral("New one"), QStringLiteral("New two")}));
+    QCOMPARE(QDir(folder->path()).entryList({QStringLiteral("Zeta*")}, QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("Zeta.ics")});
+
+    error = 1;
+    QCOMPARE(store->replaceCalendar("../Escaped", 10, 0, 1, 0, "Default", "0.1", error), nullptr);
+    QCOMPARE(error, 0);
 }
 
 void TestExport::unreadableCalendarTakesNoEvents()
@@ -607,6 +690,8 @@ void TestExport::zeroLengthEventAndControlCharacters()
     QVERIFY(calendar);
     CEvent event("Bell\x07 \x7f" "and\r\nbreak\t\xe0", "line one\nline two", "", 1709540100, 1709540100);
     calendar->addEvent(&event, error);
+    QVERIFY(error != 0);
+    calendar->save(error);
     QVERIFY(error != 0);
 
     const QString path = folder->filePath(QStringLiteral("Epsilon.ics"));

@@ -148,6 +148,7 @@ private slots:
     void faults_data();
     void faults();
     void pagesWithoutOptionsLeadOn();
+    void hangingPageThenHealthyImport();
     void stopDuringLoad();
     void restartDuringLoad();
     void frenchDialog();
@@ -400,7 +401,8 @@ void TestNavigation::faults()
 void TestNavigation::pagesWithoutOptionsLeadOn()
 {
     // Pages that are not what was expected are read all the same: no options, so the empty
-    // choices send 0, and the report holds no events.
+    // choices send 0. A weekly page that is no report (no week heading) ends the download as
+    // failed, instead of counting as a week without events.
     sim.setFault(Fault::Garbage);
     QWidget card;
     ScheduleInternetLoader loader(&card);
@@ -409,13 +411,41 @@ void TestNavigation::pagesWithoutOptionsLeadOn()
     const QList<bool> results
             = download(loader, {Answer::weeks(1), Answer::choose(QString()), Answer::choose(QString())}, seen);
     qDebug() << results << sim.requestLog();
-    QCOMPARE(results, QList<bool>{true});
+    QCOMPARE(results, QList<bool>{false});
     QCOMPARE(sim.requestLog(), (QStringList{request(ReportPages::startPath()),
                                             request(ReportPages::classListPath(0, 0, Today)),
                                             request(ReportPages::reportPath(0, 0, 0, Today))}));
     QCOMPARE(seen->size(), 3);
     std::unique_ptr<Schedule> schedule(loader.createSchedule(nullptr));
     QCOMPARE(schedule->size(), 0);
+}
+
+void TestNavigation::hangingPageThenHealthyImport()
+{
+    // The start page's script never returns: that download runs out of time, and the next one,
+    // with the same loader against a healthy service, goes through.
+    QSettings().setValue(QStringLiteral("network/timeout_ms"), 2000);
+    sim.setFault(QStringLiteral("timetable"), Fault::HangScript);
+    auto healthy = qScopeGuard([this] { sim.setFault(QStringLiteral("timetable"), Fault::None); });
+    QWidget card;
+    ScheduleInternetLoader loader(&card);
+    loader.setToday(Today);
+    QCOMPARE(download(loader, {Answer::weeks(1)}, std::make_shared<QList<SeenDialog>>()), QList<bool>{false});
+
+    sim.setFault(QStringLiteral("timetable"), Fault::None);
+    QSettings().remove(QStringLiteral("network/timeout_ms"));
+    sim.clearRequestLog();
+    const QString chosenClass = className(Informatique, TimetableService::AutumnSemester);
+    const QList<bool> results = download(loader,
+                                         {Answer::weeks(1), Answer::choose(QStringLiteral("Informatique")),
+                                          Answer::choose(chosenClass)},
+                                         std::make_shared<QList<SeenDialog>>());
+    qDebug() << results << sim.requestLog();
+    QCOMPARE(results, QList<bool>{true});
+    QCOMPARE(sim.requestLog().size(), 3);
+    std::unique_ptr<Schedule> schedule(loader.createSchedule(nullptr));
+    const int classValue = TimetableService::classes(Informatique, TimetableService::AutumnSemester).value(chosenClass);
+    QCOMPARE(describe(*schedule->getEvents()), describe(expectedEvents(classValue, Today, 1)));
 }
 
 void TestNavigation::stopDuringLoad()

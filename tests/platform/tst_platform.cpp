@@ -152,6 +152,8 @@ private slots:
     void lateEngineSignalsAreNotTaken_data();
     void lateEngineSignalsAreNotTaken();
     void loadRunsOutOfTime();
+    void hangingScriptDoesNotBreakLaterLoads();
+    void authenticationRequestFailsAtOnce();
     void failedLoads_data();
     void failedLoads();
     void oversizedDocumentFails();
@@ -399,6 +401,51 @@ void TestPlatform::loadRunsOutOfTime()
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     getAndWait(page.networkAccessManager(), sim.httpUrl(QStringLiteral("/hang")), &error);
     QCOMPARE(error, QNetworkReply::OperationCanceledError);
+}
+
+void TestPlatform::hangingScriptDoesNotBreakLaterLoads()
+{
+    // A page whose script never returns keeps its renderer busy for good; the load runs out of
+    // time, and the loads after it must still work.
+    QSettings().setValue(QStringLiteral("network/timeout_ms"), 2000);
+    sim.setFault(CampusSim::Fault::HangScript);
+    WebPage page;
+    QSignalSpy spy(&page, &WebPage::loadFinished);
+    page.load(sim.httpUrl(StartPage));
+    QVERIFY(spy.wait(LoadWait));
+    QCOMPARE(spy.at(0).at(0).toBool(), false);
+
+    sim.setFault(CampusSim::Fault::None);
+    QSettings().setValue(QStringLiteral("network/timeout_ms"), LoadWait);
+    for (int i = 1; i <= 2; ++i) {
+        page.load(sim.httpUrl(StartPage));
+        QVERIFY(spy.count() > i || spy.wait(LoadWait + 5000));
+        QCOMPARE(spy.count(), i + 1);
+        QCOMPARE(spy.at(i).at(0).toBool(), true);
+        QVERIFY(spy.at(i).at(1).toString().contains(QLatin1String("Horaires des classes")));
+    }
+    QCOMPARE(runAndWait(&page, QStringLiteral("document.title")).toString(), QStringLiteral("Horaires des classes"));
+}
+
+void TestPlatform::authenticationRequestFailsAtOnce()
+{
+    // No prompt, no credentials: the page asking for them fails on its first answer.
+    sim.setFault(CampusSim::Fault::Auth);
+    sim.clearRequestLog();
+    WebPage page;
+    QSignalSpy spy(&page, &WebPage::loadFinished);
+    page.load(sim.httpUrl(StartPage));
+    QVERIFY(spy.wait(LoadWait));
+    qDebug() << sim.requestLog();
+    QCOMPARE(spy.at(0).at(0).toBool(), false);
+    QCOMPARE(spy.at(0).at(1).toString(), QString());
+    QCOMPARE(sim.requestLog(), QStringList{QStringLiteral("GET ") + StartPage});
+    QVERIFY(!QApplication::activeModalWidget());
+
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    getAndWait(page.networkAccessManager(), sim.httpUrl(StartPage), &error);
+    QCOMPARE(error, QNetworkReply::AuthenticationRequiredError);
+    QCOMPARE(sim.requestLog().size(), 2);
 }
 
 void TestPlatform::failedLoads_data()

@@ -109,6 +109,8 @@ private slots:
     void weekPage();
     void tenThousandRows();
 
+    void weekStated_data();
+    void weekStated();
     void brokenPages_data();
     void brokenPages();
     void everyPrefix();
@@ -611,6 +613,41 @@ void TestReportPages::brokenPages_data()
     QTest::newRow("markers only") << QStringLiteral("<tr<tr<tr</tr></tr><td><td></td></td>") << 0;
     QTest::newRow("rows without cells") << reportPage(head + QStringLiteral("<tr>12:00</tr>\n<tr>13:00</tr>\n"))
                                         << 2;
+}
+
+void TestReportPages::weekStated_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<bool>("stated");
+    QTest::addColumn<int>("events");
+    const QString monday = dayRow(QStringLiteral("LUNDI"));
+    QTest::newRow("report with events")
+        << reportPage(heading(QStringLiteral("13.09.2010")) + monday + course(QStringLiteral("08:15-10:00"), "A"))
+        << true << 1;
+    QTest::newRow("holiday week: heading and weekdays, no events")
+        << reportPage(heading(QStringLiteral("13.09.2010")) + monday + dayRow(QStringLiteral("MARDI"))) << true << 0;
+    QTest::newRow("maintenance notice")
+        << QStringLiteral("<html><body><h1>Maintenance</h1><p>Le service est interrompu.</p></body></html>")
+        << false << 0;
+    QTest::newRow("rows but no heading")
+        << reportPage(monday + course(QStringLiteral("08:15-10:00"), "A")) << false << 0;
+    QTest::newRow("heading without a usable date")
+        << reportPage(QStringLiteral("<tr><td>pour la semaine du prochain</td></tr>\n") + monday) << false << 0;
+    QTest::newRow("heading with an impossible date")
+        << reportPage(heading(QStringLiteral("31.02.2010")) + monday) << false << 0;
+    QTest::newRow("empty") << QString() << false << 0;
+}
+
+void TestReportPages::weekStated()
+{
+    QFETCH(QString, html);
+    QFETCH(bool, stated);
+    QFETCH(int, events);
+    const DebugOff quiet;
+    bool weekStated = !stated;
+    const QVector<Event> actual = ReportPages::readWeekPage(html, 1, &weekStated);
+    QCOMPARE(weekStated, stated);
+    QCOMPARE(actual.size(), events);
 }
 
 void TestReportPages::brokenPages()

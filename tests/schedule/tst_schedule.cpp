@@ -61,6 +61,9 @@ private slots:
     void missingFile();
     void failedWriteKeepsOldFile_data();
     void failedWriteKeepsOldFile();
+    void damagedFileKeptBeforeSave_data();
+    void damagedFileKeptBeforeSave();
+    void damagedFileNotOverwrittenWithoutCopy();
     void hugeFile();
 
 private:
@@ -489,6 +492,108 @@ void TestSchedule::failedWriteKeepsOldFile()
 
     s.setFileName(path("no-such-folder/keep.xml"));
     QVERIFY(!s.save());
+}
+
+namespace {
+const QByteArray TwoEvents = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE schedulerot>\n"
+                             "<schedulerot version=\"1.0\">\n"
+                             "    <event name=\"A\" startDate=\"1299482100\" endDate=\"1299488400\" type=\"course\"/>\n"
+                             "    <event name=\"B\" startDate=\"1299586500\" endDate=\"1299592800\" type=\"course\"/>\n"
+                             "</schedulerot>\n";
+} // namespace
+
+void TestSchedule::damagedFileKeptBeforeSave_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("earlierCopies");
+    QTest::addColumn<QString>("copy");
+    const QByteArray cut = TwoEvents.left(TwoEvents.indexOf("<event name=\"B\"") + 20);
+    QTest::newRow("whole file: nothing kept") << TwoEvents << 0 << QString();
+    QTest::newRow("empty file: nothing to keep") << QByteArray() << 0 << QString();
+    QTest::newRow("cut in the middle") << cut << 0 << "schedule.xml.damaged";
+    QTest::newRow("cut, two earlier copies") << cut << 2 << "schedule.xml.damaged.2";
+    QTest::newRow("not a timetable file")
+        << QByteArray(TwoEvents).replace("version=\"1.0\">", "version=\"2.0\">") << 0 << "schedule.xml.damaged";
+}
+
+void TestSchedule::damagedFileKeptBeforeSave()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, earlierCopies);
+    QFETCH(QString, copy);
+
+    QTemporaryDir folder;
+    const QString file = folder.filePath("schedule.xml");
+    writeAll(file, content);
+    QStringList earlier;
+    for (int n = 0; n < earlierCopies; ++n) {
+        earlier << (n == 0 ? QStringLiteral("schedule.xml.damaged") : QStringLiteral("schedule.xml.damaged.%1").arg(n));
+        writeAll(folder.filePath(earlier.last()), "copy " + QByteArray::number(n));
+    }
+
+    Schedule s;
+    s.setFileName(file);
+    s.load();
+    s.append(Schedule(QVector<Event>{makeEvent("Added", at(2011, 3, 9, 8, 0), at(2011, 3, 9, 9, 0))}, nullptr));
+    QSignalSpy kept(&s, &Schedule::damagedFileKept);
+    QVERIFY(s.save());
+
+    QStringList expectedFiles = earlier;
+    expectedFiles << "schedule.xml";
+    if (copy.isEmpty()) {
+        QCOMPARE(kept.count(), 0);
+    } else {
+        QCOMPARE(kept.count(), 1);
+        QCOMPARE(kept.at(0).at(0).toString(), folder.filePath(copy));
+        QCOMPARE(readAll(folder.filePath(copy)), content);
+        expectedFiles << copy;
+    }
+    for (int n = 0; n < earlier.size(); ++n)
+        QCOMPARE(readAll(folder.filePath(earlier.at(n))), "copy " + QByteArray::number(n));
+    expectedFiles.sort();
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expectedFiles);
+
+    // Kept once: the file now written is whole, and later saves replace it as usual.
+    QVERIFY(s.save());
+    QCOMPARE(kept.count(), copy.isEmpty() ? 0 : 1);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expectedFiles);
+    Schedule reread;
+    reread.setFileName(file);
+    QVERIFY(reread.load());
+    QCOMPARE(reread.size(), s.size());
+}
+
+void TestSchedule::damagedFileNotOverwrittenWithoutCopy()
+{
+    // A disk too full for the copy: the damaged file stays, and nothing half-copied is left.
+    QTemporaryDir folder;
+    const QString file = folder.filePath("schedule.xml");
+    const QByteArray damaged = TwoEvents.left(TwoEvents.indexOf("</schedulerot>")) + QByteArray(8000, ' ');
+    writeAll(file, damaged);
+    Schedule s;
+    s.setFileName(file);
+    QVERIFY(!s.load());
+    QCOMPARE(s.size(), 2);
+    QSignalSpy kept(&s, &Schedule::damagedFileKept);
+
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved = s.save();
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &old), 0);
+
+    QVERIFY(!saved);
+    QCOMPARE(kept.count(), 0);
+    QCOMPARE(readAll(file), damaged);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"schedule.xml"});
+
+    // With room again, the next save keeps the copy first.
+    QVERIFY(s.save());
+    QCOMPARE(kept.count(), 1);
+    QCOMPARE(readAll(folder.filePath("schedule.xml.damaged")), damaged);
 }
 
 void TestSchedule::hugeFile()

@@ -593,7 +593,7 @@ void TestWeek::buttonsAndLabels()
         QLabel* label = labels.first();
         QCOMPARE(label->objectName(), QStringLiteral("eventlabel"));
         QCOMPARE(label->text(), events.at(i).name);
-        QCOMPARE(label->textFormat(), Qt::AutoText);
+        QCOMPARE(label->textFormat(), Qt::PlainText);
         QVERIFY(label->wordWrap());
         QCOMPARE(label->contentsMargins(), QMargins(4, 0, 4, 0));
         QVERIFY(label->testAttribute(Qt::WA_TransparentForMouseEvents));

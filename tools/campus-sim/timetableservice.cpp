@@ -346,7 +346,7 @@ QString classListPage(int sectionValue, int semesterValue, QDate date)
     return html + PageEnd;
 }
 
-QString reportPage(int classValue, QDate day)
+QString reportPage(int classValue, QDate day, bool holiday)
 {
     static const char* const DayNames[] = {"LUNDI", "MARDI", "MERCREDI", "JEUDI", "VENDREDI"};
     const QDate monday = mondayOf(day);
@@ -361,7 +361,7 @@ QString reportPage(int classValue, QDate day)
     html += QStringLiteral("<tr class=\"entetes\"><th class=\"marge\"></th><th>Horaire</th><th>Salle(s)</th>"
                            "<th>Type</th><th>Statut</th><th>Matière et remarques</th>"
                            "<th>Enseignant(s)</th></tr>\n");
-    const QVector<Row> rows = weekRows(classValue, day);
+    const QVector<Row> rows = holiday ? QVector<Row>() : weekRows(classValue, day);
     for (int d = 0; d < 5; ++d) {
         html += QStringLiteral("<tr><td class=\"jour\" colspan=\"7\">%1 %2</td></tr>\n")
                         .arg(QLatin1String(DayNames[d]), dotted(monday.addDays(d)));
@@ -494,9 +494,27 @@ Response TimetableService::respond(const Request& request)
                                             requestedNumber(request, "ww_x_HIVERETE"),
                                             requestedDate(request)));
     }
-    if (path == QLatin1String("/imoniteur_ISAP/!GEDPUBLICREPORTS.html"))
-        return Response::html(reportPage(requestedNumber(request, "ww_x_GPS"), requestedDate(request)));
+    if (path == QLatin1String("/imoniteur_ISAP/!GEDPUBLICREPORTS.html")) {
+        const QDate day = requestedDate(request);
+        return Response::html(reportPage(requestedNumber(request, "ww_x_GPS"), day,
+                                         holidayMondays.contains(mondayOf(day))));
+    }
     return Response::notFound();
+}
+
+bool TimetableService::setOption(const QString& key, const QString& value)
+{
+    if (key != QLatin1String("holidays"))
+        return false;
+    QSet<QDate> mondays;
+    for (const QString& text : value.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QDate date = QDate::fromString(text.trimmed(), Qt::ISODate);
+        if (!date.isValid())
+            return false;
+        mondays.insert(mondayOf(date));
+    }
+    holidayMondays = mondays;
+    return true;
 }
 
 } // namespace CampusSim

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QVector>
 
@@ -44,6 +45,12 @@ public:
     QString name() const override;
     bool handles(const Request& request) const override;
     Response respond(const Request& request) override;
+    // "holidays": comma-separated dates (yyyy-MM-dd); the weekly report of a week holding one of
+    // them has its heading and weekdays but no events, as during holidays. Empty: none.
+    bool setOption(const QString& key, const QString& value) override;
+
+private:
+    QSet<QDate> holidayMondays;
 };
 
 } // namespace CampusSim

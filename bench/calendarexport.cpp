@@ -1,0 +1,124 @@
+// Exporting a 10,000-event timetable to the calendar file, against libical serialising a calendar
+// of the same 10,000 events in one pass.
+#include "app/constants.h"
+#include "export/calendarexporter.h"
+#include "schedule/schedule.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <libical/ical.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+QVector<Event> makeEvents(int count)
+{
+    QVector<Event> events;
+    events.reserve(count);
+    const QDateTime monday(QDate(2026, 9, 14), QTime(8, 15));
+    for (int i = 0; i < count; ++i) {
+        Event e;
+        e.name = QStringLiteral("Analyse %1 pour ing\u00e9nieurs").arg(i % 97);
+        e.start = monday.addSecs(qint64(i) * 3600);
+        e.end = e.start.addSecs(6300);
+        e.type = Event::Type(i % 4);
+        e.notes << QStringLiteral("Cours obligatoire.") << QStringLiteral("Professeur : R. Martin");
+        e.locations << QStringLiteral("CO %1").arg(i % 20);
+        if (i % 3 == 0)
+            e.locations << QStringLiteral("CM 1 %1").arg(i % 7);
+        events << e;
+    }
+    return events;
+}
+
+icaltimetype utc(const QDateTime& time)
+{
+    return icaltime_from_timet_with_zone(time_t(time.toSecsSinceEpoch()), 0, icaltimezone_get_utc_timezone());
+}
+
+// The same calendar as one libical tree: the properties the export writes, texts as it writes them.
+icalcomponent* libicalCalendar(const QVector<Event>& events)
+{
+    icalcomponent* root = icalcomponent_new(ICAL_VCALENDAR_COMPONENT);
+    icalcomponent_add_property(root, icalproperty_new_prodid("-//Velmora//Velmora//EN"));
+    icalcomponent_add_property(root, icalproperty_new_version("2.0"));
+    const icaltimetype now = icaltime_current_time_with_zone(icaltimezone_get_utc_timezone());
+    for (int i = 0; i < events.size(); ++i) {
+        const Event& e = events.at(i);
+        icalcomponent* vevent = icalcomponent_new(ICAL_VEVENT_COMPONENT);
+        icalcomponent_add_property(vevent, icalproperty_new_uid(
+            (QByteArray::number(i) + "-0123456789abcdef0123456789abcdef01234567@velmora").constData()));
+        icalcomponent_add_property(vevent, icalproperty_new_dtstamp(now));
+        icalcomponent_add_property(vevent, icalproperty_new_dtstart(utc(e.start)));
+        icalcomponent_add_property(vevent, icalproperty_new_dtend(utc(e.end)));
+        icalcomponent_add_property(vevent, icalproperty_new_summary(e.name.toUtf8().constData()));
+        icalcomponent_add_property(vevent, icalproperty_new_description(
+            (QStringLiteral("Type : ") + e.typeName(true) + QStringLiteral(".\n\nNotes ")
+             + e.notesString(QStringLiteral("\n"))).toUtf8().constData()));
+        icalcomponent_add_property(vevent,
+                                   icalproperty_new_location(e.locationsString(QStringLiteral("\n")).toUtf8().constData()));
+        icalcomponent_add_component(root, vevent);
+    }
+    return root;
+}
+
+template <typename F>
+double timed(F&& f)
+{
+    QElapsedTimer t;
+    t.start();
+    f();
+    return double(t.nsecsElapsed());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setOrganizationName(QStringLiteral("Velmora bench"));
+    QTemporaryDir dir;
+    QSettings().setValue(QStringLiteral("calendar/folder"), dir.path());
+    const QString calendarFile = dir.filePath(QString::fromLatin1(CALENDAR_NAME) + QStringLiteral(".ics"));
+
+    Schedule schedule(makeEvents(10000), nullptr);
+    icalcomponent* tree = libicalCalendar(*schedule.getEvents());
+
+    // Each round times the export and libical's pass back to back, so that both see the same
+    // machine; the best of each over all rounds is compared.
+    const int rounds = 15;
+    double exportTime = 1e300, serialiseTime = 1e300;
+    bool exported = true;
+    qint64 serialisedSize = 0;
+    for (int i = 0; i < rounds; ++i) {
+        exportTime = std::min(exportTime, timed([&] {
+            CalendarExporter exporter(&schedule);
+            exported = exporter.exportNow() && exported;
+        }));
+        serialiseTime = std::min(serialiseTime, timed([&] {
+            char* text = icalcomponent_as_ical_string_r(tree);
+            serialisedSize = qint64(qstrlen(text));
+            icalmemory_free_buffer(text);
+        }));
+    }
+    icalcomponent_free(tree);
+    QSettings().remove(QStringLiteral("calendar/folder"));
+
+    if (!exported) {
+        std::printf("the export failed\n");
+        return 1;
+    }
+    std::printf("export 10000 events: %.2f ms (%lld bytes), libical serialising them %.2f ms (%lld bytes), "
+                "ratio %.2f (goal <= 2)\n",
+                exportTime / 1e6, qint64(QFileInfo(calendarFile).size()), serialiseTime / 1e6, serialisedSize,
+                exportTime / serialiseTime);
+    return 0;
+}
