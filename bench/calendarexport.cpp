@@ -1,6 +1,5 @@
 // Exporting a 10,000-event timetable to the calendar file, against libical serialising a calendar
 // of the same 10,000 events in one pass.
-#include "app/constants.h"
 #include "export/calendarexporter.h"
 #include "schedule/schedule.h"
 

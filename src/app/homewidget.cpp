@@ -1,6 +1,7 @@
 #include "app/homewidget.h"
 
 #include "app/headerwidget.h"
+#include "campuscard/camiprowidget.h"
 #include "metro/tsolwidget.h"
 #include "restaurants/restobutton.h"
 #include "schedule/schedule.h"
@@ -14,6 +15,7 @@ HomeWidget::HomeWidget(Schedule* schedule, RestoDownloader* restoDownloader, QWi
     , header(new HeaderWidget(this, schedule))
     , tsol(new TsolWidget(this, startsAtCampus(schedule, QDateTime::currentDateTime())))
     , course(new CourseWidget(this, schedule))
+    , camipro(new CamiproWidget(this))
     , resto(nullptr)
 {
     connect(course, &CourseWidget::mapViewRequested, this, &HomeWidget::displayRoomMap);
@@ -59,6 +61,12 @@ void HomeWidget::setCourse()
     course->download();
 }
 
+void HomeWidget::setCamipro()
+{
+    camipro->clearPassword();
+    camipro->onReload();
+}
+
 void HomeWidget::reloadTSOL()
 {
     tsol->reloadData();
@@ -85,5 +93,6 @@ void HomeWidget::resizeEvent(QResizeEvent* event)
     header->setGeometry(cardGeometry(Header, size()));
     tsol->setGeometry(cardGeometry(Tsol, size()));
     course->setGeometry(cardGeometry(Course, size()));
+    camipro->setGeometry(cardGeometry(Camipro, size()));
     resto->setGeometry(cardGeometry(Resto, size()));
 }

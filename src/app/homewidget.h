@@ -3,6 +3,7 @@
 #include <QRect>
 #include <QWidget>
 
+class CamiproWidget;
 class CourseWidget;
 class QDateTime;
 class HeaderWidget;
@@ -33,6 +34,7 @@ public:
 
 public slots:
     void setCourse();
+    void setCamipro();
     void reloadTSOL();
     void displaySchedule();
     void displayRoomMap(QString room);
@@ -51,5 +53,6 @@ private:
     HeaderWidget* header;
     TsolWidget* tsol;
     CourseWidget* course;
+    CamiproWidget* camipro;
     RestoButton* resto;
 };

@@ -2,6 +2,7 @@
 
 #include "app/homewidget.h"
 #include "export/calendarexporter.h"
+#include "map/mapwidget.h"
 #include "platform/stackedwindow.h"
 #include "platform/style.h"
 #include "restaurants/restowidget.h"
@@ -35,6 +36,7 @@ Window::Window(QWidget* parent)
     home = new HomeWidget(&schedule, &restoDownloader, this);
     setCentralWidget(home);
     connect(home, &HomeWidget::weekViewRequested, this, &Window::goWeekView);
+    connect(home, &HomeWidget::mapViewRequested, this, &Window::goMapView);
     connect(home, &HomeWidget::restoViewRequested, this, &Window::goRestoView);
     setWindowTitle(home->windowTitle());
 
@@ -45,6 +47,7 @@ Window::Window(QWidget* parent)
     connect(autoUpdateAction, &QAction::triggered, this, &Window::autoUpdateModeChange);
 
     connect(menuBar()->addAction(tr("Schedule settings")), &QAction::triggered, home, &HomeWidget::setCourse);
+    connect(menuBar()->addAction(tr("Camipro settings")), &QAction::triggered, home, &HomeWidget::setCamipro);
     connect(menuBar()->addAction(tr("Reload TSOL")), &QAction::triggered, home, &HomeWidget::reloadTSOL);
     connect(menuBar()->addAction(tr("About")), &QAction::triggered, this, &Window::goAboutView);
 
@@ -98,6 +101,13 @@ void Window::goWeekView()
     connect(menu->addAction(tr("Go to week")), &QAction::triggered, view, &ScheduleWidget::chooseWeek);
     connect(menu->addAction(tr("Remove events")), &QAction::triggered, this, &Window::goEventRemoveView);
     connect(menu->addAction(tr("Export schedule")), &QAction::triggered, this, &Window::exportSchedule);
+    StackedWindow::show(window);
+}
+
+void Window::goMapView(QString room)
+{
+    QMainWindow* window = StackedWindow::create(this);
+    window->setCentralWidget(new MapWidget(room, window));
     StackedWindow::show(window);
 }
 

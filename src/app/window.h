@@ -29,6 +29,7 @@ public:
 
 private slots:
     void goWeekView();
+    void goMapView(QString room);
     void goEventView(const Event* event);
     void goRestoView();
     void goEventRemoveView();

@@ -684,25 +684,22 @@ void TestMetro::faults_data()
 {
     QTest::addColumn<Fault>("fault");
     QTest::addColumn<bool>("fails");
-    QTest::addColumn<bool>("recovers");
-    QTest::newRow("connection refused") << Fault::Refuse << true << true;
-    QTest::newRow("slower than the bounded wait") << Fault::Slow << true << true;
-    QTest::newRow("HTTP 500") << Fault::Http500 << true << true;
-    QTest::newRow("credentials asked for") << Fault::Auth << true << true;
-    QTest::newRow("no answer") << Fault::Hang << true << true;
-    // ### A renderer stuck in a script keeps failing the loads of its page until the page reader
-    // replaces it after a timeout; until then only the failure itself is checked here.
-    QTest::newRow("script that never returns") << Fault::HangScript << true << false;
-    QTest::newRow("maintenance page") << Fault::Maintenance << false << true;
-    QTest::newRow("body cut short") << Fault::CutBody << true << true;
-    QTest::newRow("garbage") << Fault::Garbage << false << true;
+    QTest::newRow("connection refused") << Fault::Refuse << true;
+    QTest::newRow("slower than the bounded wait") << Fault::Slow << true;
+    QTest::newRow("HTTP 500") << Fault::Http500 << true;
+    QTest::newRow("credentials asked for") << Fault::Auth << true;
+    QTest::newRow("no answer") << Fault::Hang << true;
+    // The page reader replaces a renderer stuck in a script, so the next refresh recovers too.
+    QTest::newRow("script that never returns") << Fault::HangScript << true;
+    QTest::newRow("maintenance page") << Fault::Maintenance << false;
+    QTest::newRow("body cut short") << Fault::CutBody << true;
+    QTest::newRow("garbage") << Fault::Garbage << false;
 }
 
 void TestMetro::faults()
 {
     QFETCH(Fault, fault);
     QFETCH(bool, fails);
-    QFETCH(bool, recovers);
     sim.setSlowDelayMs(20000);
     sim.setFault(QStringLiteral("transit"), fault);
 
@@ -728,9 +725,6 @@ void TestMetro::faults()
         QVERIFY(card.timesShown());
         QCOMPARE(card.times(), (QStringList{"---", "---", "---", "---"}));
     }
-    if (!recovers)
-        return;
-
     // The next refresh recovers.
     sim.setFault(QStringLiteral("transit"), Fault::None);
     widget.reloadData();

@@ -1,6 +1,8 @@
 #include "campussim.h"
 
+#include "campuscardservice.h"
 #include "httpconnection.h"
+#include "mapservice.h"
 #include "request.h"
 #include "response.h"
 #include "service.h"
@@ -264,7 +266,9 @@ Server::Server(QObject* parent) : QObject(parent), d(new Private(this))
     QObject::connect(&d->https, &QTcpServer::newConnection, this, [this] { d->accept(&d->https, true); });
     addService(new TimetableService);
     addService(new TransitService);
+    addService(new CampusCardService);
     addService(new RestaurantService);
+    addService(new MapService);
 }
 
 Server::~Server()

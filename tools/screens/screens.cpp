@@ -5,10 +5,16 @@
 // Restaurants: home-compare, menus, menus-wait and favdishes, from the simulator's feeds.
 // The metro card fetches from an in-process campus simulator: metro-loading, metro-times,
 // metro-error, stations (the picker) and metro-slide-1 to -4 (the strip on its way to Malley).
+// The room map: map-known, map-unknown and map-unreachable, from the simulator's map service.
+// Campus card: camipro-<state> (the home screen with the card in each of its states), gaspar and
+// gaspar-warning (the credentials dialog over it).
 #include "app/homewidget.h"
 #include "app/startup.h"
 #include "app/window.h"
+#include "campuscard/camiprowidget.h"
+#include "campuscard/gaspardialog.h"
 #include "campussim.h"
+#include "map/mapwidget.h"
 #include "metro/stationdialog.h"
 #include "metro/tsolinternetloader.h"
 #include "metro/tsolwidget.h"
@@ -24,11 +30,15 @@
 #include "views/schedulewidget.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPainter>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QLocale>
 #include <QMenuBar>
@@ -40,6 +50,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTranslator>
+
+#include <functional>
 
 namespace {
 
@@ -181,6 +193,45 @@ void renderMetro(Window& window, CampusSim::Server& sim, const QString& folder, 
     tsol->changeStation();
 }
 
+// Runs the event loop until `done` holds or the time is out.
+bool waitUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+        // Windows closed from here were deleted later, which no nested loop does by itself.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
+// Opens the room map the way the next-course card does, waits for its answer or its error line
+// and for the engine to paint, and saves the window.
+void renderMap(Window* window, CampusSim::Server* sim, const QString& room, const QString& file)
+{
+    sim->clearRequestLog();
+    window->dashboard()->displayRoomMap(room);
+    MapWidget* map = window->findChild<MapWidget*>();
+    auto* mapWindow = qobject_cast<QMainWindow*>(map->parentWidget());
+    mapWindow->resize(800, 480);
+    auto* status = map->findChild<QLabel*>();
+    const auto answered = [status] {
+        return status->isHidden() || status->text() != QCoreApplication::translate("MapWidget", "Please wait...");
+    };
+    if (!waitUntil(answered, 40000))
+        qWarning("the map view did not answer in time");
+    // The engine paints, and fetches the picture, after the answer is in.
+    waitUntil([] { return false; }, 2500);
+    mapWindow->grab().save(file);
+    mapWindow->close();
+    waitUntil([window] { return !window->findChild<MapWidget*>(); }, 5000);
+}
+
 QAction* action(QMainWindow* window, const QString& text)
 {
     for (QAction* a : window->menuBar()->actions()) {
@@ -278,6 +329,64 @@ void render(CampusSim::Server& sim, const QString& folder, const QString& suffix
     settle();
     window.grab().save(folder + QStringLiteral("/home-compare-") + suffix + QStringLiteral(".png"));
     window.restaurants()->storeFavDishes(favourites);
+
+    renderMap(&window, &sim, QStringLiteral("CO 1"), folder + QStringLiteral("/map-known-") + suffix + QStringLiteral(".png"));
+    renderMap(&window, &sim, QStringLiteral("Salle 404"), folder + QStringLiteral("/map-unknown-") + suffix + QStringLiteral(".png"));
+    sim.setFault(QStringLiteral("map"), CampusSim::Fault::Refuse);
+    renderMap(&window, &sim, QStringLiteral("CO 1"), folder + QStringLiteral("/map-unreachable-") + suffix + QStringLiteral(".png"));
+    sim.setFault(QStringLiteral("map"), CampusSim::Fault::None);
+}
+
+// The window with a dialog drawn where it sits over it (offscreen, each is a window of its own).
+QPixmap withDialog(QWidget* window, QDialog* dialog)
+{
+    QPixmap shot = window->grab();
+    QPainter painter(&shot);
+    QPoint at = dialog->geometry().topLeft() - window->geometry().topLeft();
+    if (!QRect(QPoint(0, 0), window->size()).contains(QRect(at, dialog->size())))
+        at = QPoint((window->width() - dialog->width()) / 2, (window->height() - dialog->height()) / 2);
+    painter.drawPixmap(at, dialog->grab());
+    return shot;
+}
+
+void renderCampusCard(const QString& folder, const QString& suffix)
+{
+    Window window;
+    window.resize(800, 480);
+    window.show();
+    settle();
+    auto* card = window.dashboard()->findChild<CamiproWidget*>();
+    const auto save = [&](const QString& name) {
+        settle();
+        window.grab().save(folder + QStringLiteral("/camipro-") + name + QLatin1Char('-') + suffix + QStringLiteral(".png"));
+    };
+    card->goNormal();
+    save(QStringLiteral("normal"));
+    card->goUpdating();
+    save(QStringLiteral("updating"));
+    card->goError();
+    save(QStringLiteral("error"));
+    card->goPressToConfig();
+    save(QStringLiteral("press"));
+
+    QString username;
+    QString password;
+    bool validated = false;
+    GasparDialog dialog(&username, &password, &validated, card);
+    dialog.show();
+    settle();
+    const QList<QLineEdit*> fields = dialog.findChildren<QLineEdit*>();
+    if (fields.size() == 2) {
+        fields.at(0)->setText(QStringLiteral("student"));
+        fields.at(1)->setText(QStringLiteral("sample"));
+        fields.at(1)->setModified(true);
+    }
+    settle();
+    withDialog(&window, &dialog).save(folder + QStringLiteral("/gaspar-") + suffix + QStringLiteral(".png"));
+    if (auto* remember = dialog.findChild<QCheckBox*>())
+        remember->setChecked(true);
+    settle();
+    withDialog(&window, &dialog).save(folder + QStringLiteral("/gaspar-warning-") + suffix + QStringLiteral(".png"));
 }
 
 } // namespace
@@ -294,10 +403,15 @@ int main(int argc, char** argv)
 
     QTemporaryDir data;
     qputenv("VELMORA_DATA_DIR", data.path().toUtf8() + '/');
+    // A settings store of this run alone: the simulator's hosts must not reach, nor be cleared
+    // by, other programs running in test mode.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, data.path() + QStringLiteral("/settings"));
     QSettings().clear();
     QSettings().setValue(QStringLiteral("first_use"), QStringLiteral("false"));
     writeSampleTimetable();
     writeSampleFeeds();
+    QSettings().setValue(QStringLiteral("camipro_balance"), 2345);
+    QSettings().setValue(QStringLiteral("camipro_date"), QDateTime(QDate::currentDate(), QTime(8, 42)));
     CampusSim::Server sim;
     if (!sim.start())
         qWarning("campus simulator not started");
@@ -307,6 +421,7 @@ int main(int argc, char** argv)
 
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
     render(sim, out, QStringLiteral("en"));
+    renderCampusCard(out, QStringLiteral("en"));
 
     QTranslator french;
     if (!french.load(QStringLiteral(":/translations/Velmora_fr.qm")))
@@ -314,6 +429,7 @@ int main(int argc, char** argv)
     QCoreApplication::installTranslator(&french);
     QLocale::setDefault(QLocale(QLocale::French, QLocale::Switzerland));
     render(sim, out, QStringLiteral("fr"));
+    renderCampusCard(out, QStringLiteral("fr"));
 
     QSettings().clear();
     return 0;

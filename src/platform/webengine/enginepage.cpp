@@ -88,6 +88,18 @@ private:
     QWebEngineCookieStore* store;
 };
 
+// One mirror for every manager, living as long as the store: the store tells a jar made later
+// nothing of the cookies it already holds, so a second reader beside a page would go without
+// the session that an earlier page received.
+CookieJar* sharedCookieJar()
+{
+    QWebEngineCookieStore* store = profile()->cookieStore();
+    static QPointer<CookieJar> shared;
+    if (!shared)
+        shared = new CookieJar(store, store);
+    return shared;
+}
+
 } // namespace
 
 // The engine reports every navigation as a start and a matching end, both queued: an end can
@@ -364,7 +376,10 @@ QNetworkAccessManager* EnginePage::networkAccessManager()
 {
     if (!d->manager) {
         d->manager = new NetworkAccess(this);
-        d->manager->setCookieJar(new CookieJar(profile()->cookieStore(), d->manager));
+        CookieJar* jar = sharedCookieJar();
+        d->manager->setCookieJar(jar);
+        // The manager has made the jar its child; it stays the store's.
+        jar->setParent(profile()->cookieStore());
     }
     return d->manager;
 }
