@@ -41,9 +41,6 @@ CamiproWidget::CamiproWidget(QWidget* parent)
     warningPixmap = Images::pixmap(QStringLiteral(":/images/warning.png"));
     Images::setMovie(&loadingMovie, QStringLiteral(":/images/loading.gif"));
 
-    if (!QSslSocket::supportsSsl())
-        qDebug("Warning, SSL not supported !");
-
     setObjectName(QStringLiteral("camiprowidget"));
     Style::apply(this, QStringLiteral(":/style/camiprowidget.css"));
 
@@ -121,6 +118,14 @@ void CamiproWidget::clearPassword()
 
 void CamiproWidget::onReload()
 {
+    // Asked when the card first goes to its HTTPS service rather than when it is built: the
+    // question loads the TLS library, a sixth of a start and 4 MiB (bench_startup).
+    static const bool sslChecked = [] {
+        if (!QSslSocket::supportsSsl())
+            qDebug("Warning, SSL not supported !");
+        return true;
+    }();
+    Q_UNUSED(sslChecked);
     ++updateCount;
     loginTimer.stop();
     goUpdating();
