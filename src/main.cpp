@@ -13,6 +13,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     Startup::installStyle();
     Startup::setApplicationNames();
+    Startup::setDesktopIdentity();
 
     QTranslator translator;
     Startup::installTranslation(&translator, QLocale::system().name());

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -31,6 +32,17 @@ void setApplicationNames()
 {
     QCoreApplication::setOrganizationName(QStringLiteral("Corvalis prod"));
     QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
+}
+
+void setDesktopIdentity()
+{
+    // The installed desktop entry's name without ".desktop": Wayland compositors find the
+    // entry, and so the icon, through it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("prod.corvalis.Velmora"));
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/images/appicon/%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
 }
 
 QString languageOf(const QString& localeName)

@@ -15,6 +15,9 @@ void installStyle();
 // Names that select the per-user settings store.
 void setApplicationNames();
 
+// The desktop entry the windows belong to, and the icon every window shows.
+void setDesktopIdentity();
+
 // "fr_CH" gives "fr"; a name without "_" is taken whole.
 QString languageOf(const QString& localeName);
 

@@ -80,6 +80,7 @@ private slots:
     void programStarts();
     void qtTextsFollowTheLanguage();
     void styleKeepsMenuOverflowIcons();
+    void windowShowsTheApplicationIcon();
     void firstUseAskedOnce_data();
     void firstUseAskedOnce();
     void menuStoresAutoUpdate();
@@ -237,6 +238,25 @@ void TestApp::styleKeepsMenuOverflowIcons()
              qtOwn.pixmap(16, 16).size());
     // Everything else is the platform style's.
     QVERIFY(!QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning).isNull());
+}
+
+void TestApp::windowShowsTheApplicationIcon()
+{
+    Startup::setDesktopIdentity();
+    // The desktop entry that gets installed carries the name the windows announce.
+    QVERIFY(QFile::exists(QStringLiteral(TEST_DATA_DIR "/../../resources/desktop/")
+                          + QGuiApplication::desktopFileName() + QStringLiteral(".desktop")));
+
+    QSettings().setValue("first_use", "false");
+    Window window;
+    const QIcon icon = window.windowIcon();
+    QList<QSize> sizes;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        sizes << QSize(size, size);
+    QCOMPARE(icon.availableSizes(), sizes);
+    for (const QSize& size : sizes)
+        QCOMPARE(icon.pixmap(size).size(), size);
+    QApplication::setWindowIcon(QIcon());
 }
 
 void TestApp::firstUseAskedOnce_data()
