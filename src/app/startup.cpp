@@ -1,12 +1,17 @@
 #include "app/startup.h"
 
+#include "app/constants.h"
 #include "app/iconstyle.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLibraryInfo>
+#include <QSettings>
+#include <QTextStream>
 #include <QTranslator>
 
 #include <unistd.h>
@@ -20,6 +25,17 @@ void prepareProcess()
     if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+void prepareCommandLine(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (argument == "-h" || argument == "--help" || argument == "-v" || argument == "--version") {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            return;
+        }
+    }
 }
 
 void installStyle()
@@ -67,6 +83,50 @@ bool installQtTranslation(QTranslator* translator, const QString& localeName)
         return false;
     QCoreApplication::installTranslator(translator);
     return true;
+}
+
+std::optional<int> handleCommandLine(const QStringList& arguments)
+{
+    QCoreApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION));
+    const auto tr = [](const char* text) { return QCoreApplication::translate("Startup", text); };
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        tr("Velmora shows your day on campus: the course going on now and the next one, the next "
+           "metro departures, your campus card balance and today's menus.")
+        + QStringLiteral("\n\n")
+        + tr("Data folder: %1 (VELMORA_DATA_DIR chooses another)").arg(DATA_DIR()) + QLatin1Char('\n')
+        + tr("Settings file: %1").arg(QSettings().fileName()));
+    // Our own help and version options rather than Qt's, whose descriptions Qt does not
+    // translate.
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, tr("Show this help and exit."));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     tr("Show the version and exit."));
+    parser.addOption(help);
+    parser.addOption(version);
+
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const QString program = QFileInfo(arguments.value(0, QStringLiteral("velmora"))).fileName();
+    QString error;
+    if (!parser.parse(arguments))
+        error = parser.errorText();
+    else if (!parser.positionalArguments().isEmpty())
+        error = tr("Unexpected argument: %1").arg(parser.positionalArguments().constFirst());
+    if (!error.isEmpty()) {
+        err << program << ": " << error << '\n'
+            << tr("Try \"%1 --help\" for more information.").arg(program) << '\n';
+        return 1;
+    }
+    if (parser.isSet(help)) {
+        out << parser.helpText();
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        out << QCoreApplication::applicationName() << ' ' << QCoreApplication::applicationVersion() << '\n';
+        return 0;
+    }
+    return std::nullopt;
 }
 
 } // namespace Startup

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 class QTranslator;
 
@@ -8,6 +11,10 @@ namespace Startup {
 
 // What must happen before the application object exists: the web engine's process settings.
 void prepareProcess();
+
+// Before the application object exists: a command line that asks only for text (--help,
+// --version) needs no window system, so the offscreen platform serves it, display or not.
+void prepareCommandLine(int argc, char* argv[]);
 
 // The application's style (once the application object exists).
 void installStyle();
@@ -27,5 +34,10 @@ bool installTranslation(QTranslator* translator, const QString& localeName);
 
 // Qt's own texts (the OK and Cancel of dialogs) in the same language, when the system has them.
 bool installQtTranslation(QTranslator* translator, const QString& localeName);
+
+// Reads the command line, once the translation is installed: --help and --version print
+// their text, a wrong argument an error. Returns the exit code when the program ends there,
+// nothing when it goes on.
+std::optional<int> handleCommandLine(const QStringList& arguments);
 
 } // namespace Startup

@@ -78,6 +78,8 @@ private slots:
 
     void programStarts_data();
     void programStarts();
+    void commandLine_data();
+    void commandLine();
     void qtTextsFollowTheLanguage();
     void styleKeepsMenuOverflowIcons();
     void windowShowsTheApplicationIcon();
@@ -210,6 +212,79 @@ void TestApp::programStarts()
         qWarning().noquote() << output;
     QVERIFY(output.startsWith(line.toUtf8()) || output.contains('\n' + line.toUtf8() + '\n'));
     QVERIFY(!QFile::exists(data + "schedule.xml"));
+}
+
+void TestApp::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<bool>("display");  // whether the run gets a platform of its own
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("out");  // %d: the data folder, %s: the settings file
+    QTest::addColumn<QStringList>("err");
+
+    const QStringList english = {"Usage: ", "Data folder: %d (VELMORA_DATA_DIR chooses another)\n",
+                                 "Settings file: %s\n", "-h, --help", "Show the version and exit."};
+    const QStringList french = {"Utilisation : ", QStringLiteral("Dossier des donn\u00e9es : %d "),
+                                QStringLiteral("Fichier des r\u00e9glages : %s\n"),
+                                "Affiche cette aide et quitte.", "Affiche la version et quitte."};
+    QTest::newRow("help") << QStringList{"--help"} << "en_GB.UTF-8" << false << 0 << english << QStringList();
+    QTest::newRow("-h in French") << QStringList{"-h"} << "fr_CH.UTF-8" << false << 0 << french << QStringList();
+    QTest::newRow("version") << QStringList{"--version"} << "fr_FR.UTF-8" << false << 0
+                             << QStringList{"Velmora " VELMORA_VERSION "\n"} << QStringList();
+    QTest::newRow("-v") << QStringList{"-v"} << "C" << false << 0 << QStringList{"Velmora " VELMORA_VERSION "\n"}
+                        << QStringList();
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << "en_GB.UTF-8" << true << 1 << QStringList()
+                                    << QStringList{"velmora: Unknown option 'bogus'.\n", "\"velmora --help\""};
+    QTest::newRow("unknown option in French")
+        << QStringList{"--bogus"} << "fr_CH.UTF-8" << true << 1 << QStringList()
+        << QStringList{"velmora: Option inconnue", QStringLiteral("Essayez \u00ab velmora --help \u00bb")};
+    QTest::newRow("argument") << QStringList{"timetable.xml"} << "en_GB.UTF-8" << true << 1 << QStringList()
+                              << QStringList{"velmora: Unexpected argument: timetable.xml\n"};
+}
+
+void TestApp::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, lang);
+    QFETCH(bool, display);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, out);
+    QFETCH(QStringList, err);
+
+    QTemporaryDir home;
+    const QString data = home.filePath("data/");
+    const QString config = home.filePath("config");
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VELMORA_DATA_DIR", data);
+    env.insert("XDG_CONFIG_HOME", config);
+    env.insert("LC_ALL", lang);
+    env.insert("LANG", lang);
+    // Help and version answer without any window system, as in a terminal without a display.
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    if (display)
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+    else
+        env.remove("QT_QPA_PLATFORM");
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(VELMORA_BINARY), arguments);
+    QVERIFY(program.waitForFinished(30000));
+    const QString stdOut = QString::fromUtf8(program.readAllStandardOutput());
+    const QString stdErr = QString::fromUtf8(program.readAllStandardError());
+    const QByteArray shown = ("\nstdout:\n" + stdOut + "\nstderr:\n" + stdErr).toUtf8();
+    QVERIFY2(program.exitStatus() == QProcess::NormalExit && program.exitCode() == exitCode, shown.constData());
+    for (QString expected : out) {
+        expected.replace("%d", data).replace("%s", config + "/Corvalis prod/Velmora.conf");
+        QVERIFY2(stdOut.contains(expected), (expected.toUtf8() + " missing" + shown).constData());
+    }
+    if (out.isEmpty())
+        QCOMPARE(stdOut, QString());
+    for (const QString& expected : err)
+        QVERIFY2(stdErr.contains(expected), (expected.toUtf8() + " missing" + shown).constData());
+    // The program itself never started.
+    QVERIFY(!QFileInfo::exists(data));
 }
 
 void TestApp::qtTextsFollowTheLanguage()
