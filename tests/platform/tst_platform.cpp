@@ -31,6 +31,8 @@ const QString SecurePath = QStringLiteral("/platform/secure");
 class SecurePage : public CampusSim::Service
 {
 public:
+    QString name() const override { return QStringLiteral("platform"); }
+
     bool handles(const CampusSim::Request& request) const override
     {
         return request.secure && request.decodedPath() == SecurePath;

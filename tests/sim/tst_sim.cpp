@@ -1,10 +1,15 @@
 #include "testsupport.h"
 
 #include "campussim.h"
+#include "request.h"
+#include "response.h"
+#include "service.h"
 #include "simevent.h"
 #include "timetableservice.h"
 
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
+#include <QProcess>
 #include <QNetworkReply>
 #include <QRegularExpression>
 #include <QSettings>
@@ -153,6 +158,69 @@ ReadWeek readWeek(const QString& html)
     return week;
 }
 
+// A service of the test's own that shows what arrived and answers the way a path asks for.
+class EchoService : public CampusSim::Service
+{
+public:
+    QString name() const override { return QStringLiteral("echo"); }
+    bool handles(const CampusSim::Request& request) const override { return request.path.startsWith("/echo/"); }
+
+    CampusSim::Response respond(const CampusSim::Request& request) override
+    {
+        using CampusSim::Response;
+        const QByteArray what = request.path.mid(6);
+        if (what == "form")
+            return Response::bytes(describe(request.formValue(QStringLiteral("a"))) + '|'
+                                           + describe(request.formValue(QStringLiteral("b c"))) + '|'
+                                           + describe(request.formValue(QStringLiteral("missing"))),
+                                   "text/plain; charset=UTF-8");
+        if (what == "cookie")
+            return Response::bytes(request.cookie("session") + '|' + request.cookie("other"), "text/plain");
+        if (what == "set-cookie") {
+            Response r = Response::html(QStringLiteral("<p>set</p>"));
+            r.setCookie("session=abc123");
+            return r;
+        }
+        if (what == "redirect")
+            return Response::redirect("/echo/cookie");
+        if (what == "delay") {
+            Response r = Response::bytes("late", "text/plain");
+            r.delayMs = 300;
+            return r;
+        }
+        if (what == "hang") {
+            Response r = Response::bytes("never", "text/plain");
+            r.hang = true;
+            return r;
+        }
+        if (what == "trickle") {
+            Response r = Response::bytes(QByteArray(100, 'x'), "text/plain");
+            r.trickleBytes = 10;
+            r.trickleIntervalMs = 20;
+            return r;
+        }
+        if (what == "png")
+            return Response::bytes(QByteArray("\x89PNG\r\n\x1a\n", 8), "image/png");
+        return Response::notFound();
+    }
+
+    bool setOption(const QString& key, const QString& value) override
+    {
+        if (key != QLatin1String("greeting"))
+            return false;
+        greeting = value;
+        return true;
+    }
+
+    QString greeting;
+
+private:
+    static QByteArray describe(const QString& value)
+    {
+        return value.isNull() ? QByteArray("(null)") : value.toUtf8();
+    }
+};
+
 QString describe(const QVector<SimEvent>& events)
 {
     QStringList lines;
@@ -189,6 +257,14 @@ private slots:
     void persistentConnection();
     void requestLog();
     void applyToSettings();
+    void faultPerService();
+    void newFaultModes_data();
+    void newFaultModes();
+    void answersTravel_data();
+    void answersTravel();
+    void formsAndCookies();
+    void options();
+    void otherCertificate();
 
 private:
     // Sends a GET and waits for its end; the reply is finished when this returns.
@@ -198,11 +274,14 @@ private:
     QTemporaryDir dataDir;
     Server server;
     QNetworkAccessManager network;
+    EchoService* echo = nullptr;
 };
 
 void TestSim::initTestCase()
 {
     TestSupport::pinEnvironment(&dataDir);
+    echo = new EchoService;
+    server.addService(echo);
     QVERIFY(server.start());
     QVERIFY(server.httpPort() != 0);
     QVERIFY(server.httpsPort() != 0);
@@ -213,6 +292,9 @@ void TestSim::initTestCase()
 void TestSim::init()
 {
     server.setFault(Fault::None);
+    for (const char* name : {"timetable", "echo"})
+        server.setFault(QLatin1String(name), Fault::None);
+    server.setCertificate(QString(), QString());
     server.clearRequestLog();
 }
 
@@ -529,6 +611,167 @@ void TestSim::applyToSettings()
     QCOMPARE(settings.value(QStringLiteral("hosts/campuscard")).toString(), server.httpsHost());
     QCOMPARE(settings.value(QStringLiteral("tls/trusted_certificates")).toString(), server.certificateFile());
     QCOMPARE(server.httpHost(), QStringLiteral("127.0.0.1:%1").arg(server.httpPort()));
+}
+
+void TestSim::faultPerService()
+{
+    const QUrl timetable = server.httpUrl(TimetableService::startPath());
+    const QUrl echoed = server.httpUrl(QStringLiteral("/echo/cookie"));
+
+    server.setFault(QStringLiteral("timetable"), Fault::Http500);
+    QCOMPARE(server.fault(QStringLiteral("timetable")), Fault::Http500);
+    QCOMPARE(server.fault(QStringLiteral("echo")), Fault::None);
+    QCOMPARE(get(timetable)->error(), QNetworkReply::InternalServerError);
+    QCOMPARE(get(echoed)->error(), QNetworkReply::NoError);
+
+    // A service's own mode wins over the global one; a refused service drops its requests only.
+    server.setFault(Fault::Garbage);
+    server.setFault(QStringLiteral("echo"), Fault::Refuse);
+    QCOMPARE(get(timetable)->error(), QNetworkReply::InternalServerError);
+    QVERIFY(get(echoed)->error() != QNetworkReply::NoError);
+    // What no service claims follows the global switch.
+    QVERIFY(!get(server.httpUrl(QStringLiteral("/nowhere")))->readAll().contains("Not Found"));
+
+    // Cleared, the service follows the global switch again.
+    server.setFault(QStringLiteral("timetable"), Fault::None);
+    QCOMPARE(server.fault(QStringLiteral("timetable")), Fault::Garbage);
+    server.setFault(Fault::None);
+    server.setFault(QStringLiteral("echo"), Fault::None);
+    QVERIFY(get(timetable)->readAll().contains("<option value="));
+    QCOMPARE(get(echoed)->error(), QNetworkReply::NoError);
+}
+
+void TestSim::newFaultModes_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("bodyHolds");
+    QTest::addColumn<QByteArray>("header");
+
+    QTest::newRow("maintenance") << "maintenance" << 200 << QByteArray("maintenance") << QByteArray();
+    QTest::newRow("hanging script") << "hangscript" << 200 << QByteArray("while (true) {}") << QByteArray();
+    QTest::newRow("authentication") << "auth" << 401 << QByteArray("Unauthorized")
+                                    << QByteArray("WWW-Authenticate");
+}
+
+void TestSim::newFaultModes()
+{
+    QFETCH(QString, name);
+    QFETCH(int, status);
+    QFETCH(QByteArray, bodyHolds);
+    QFETCH(QByteArray, header);
+
+    Fault fault = Fault::None;
+    QVERIFY(Server::faultFromName(name, &fault));
+    server.setFault(QStringLiteral("timetable"), fault);
+    const auto reply = get(server.httpUrl(TimetableService::startPath()));
+    QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), status);
+    const QByteArray body = reply->readAll();
+    QVERIFY2(body.contains(bodyHolds), body.constData());
+    QVERIFY(!body.contains("<option value="));
+    if (!header.isEmpty())
+        QVERIFY(reply->hasRawHeader(header));
+}
+
+void TestSim::answersTravel_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<int>("atLeastMs");
+
+    QTest::newRow("delayed") << "/echo/delay" << Fault::None << QByteArray("late") << 300;
+    QTest::newRow("trickled") << "/echo/trickle" << Fault::None << QByteArray(100, 'x') << 180;
+    QTest::newRow("never: the client gives up") << "/echo/hang" << Fault::None << QByteArray() << 0;
+    QTest::newRow("hang mode: the client gives up") << "/echo/cookie" << Fault::Hang << QByteArray() << 0;
+}
+
+void TestSim::answersTravel()
+{
+    QFETCH(QString, path);
+    QFETCH(Fault, fault);
+    QFETCH(QByteArray, expected);
+    QFETCH(int, atLeastMs);
+
+    server.setFault(QStringLiteral("echo"), fault);
+    QElapsedTimer clock;
+    clock.start();
+    const auto reply = get(server.httpUrl(path), expected.isEmpty() ? 500 : 20000);
+    if (expected.isEmpty()) {
+        QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
+        return;
+    }
+    QCOMPARE(reply->error(), QNetworkReply::NoError);
+    QCOMPARE(reply->readAll(), expected);
+    // A lower bound only: the answer cannot have come sooner than it was held back.
+    QVERIFY2(clock.elapsed() >= atLeastMs, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestSim::formsAndCookies()
+{
+    QNetworkRequest post(server.httpUrl(QStringLiteral("/echo/form")));
+    post.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded"));
+    std::unique_ptr<QNetworkReply> reply(network.post(post, "a=one+two%26%3D%C3%A9&b+c=&x=1"));
+    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(QString::fromUtf8(reply->readAll()), QStringLiteral("one two&=\u00e9||(null)"));
+
+    // A cookie set by one answer comes back with the next request, also across a redirect.
+    QCOMPARE(get(server.httpUrl(QStringLiteral("/echo/cookie")))->readAll(), QByteArray("|"));
+    const auto set = get(server.httpUrl(QStringLiteral("/echo/set-cookie")));
+    QVERIFY(set->rawHeader("Set-Cookie").startsWith("session=abc123"));
+    QCOMPARE(get(server.httpUrl(QStringLiteral("/echo/cookie")))->readAll(), QByteArray("abc123|"));
+    const auto redirected = get(server.httpUrl(QStringLiteral("/echo/redirect")));
+    QCOMPARE(redirected->url().path(), QStringLiteral("/echo/cookie"));
+    QCOMPARE(redirected->readAll(), QByteArray("abc123|"));
+
+    const auto png = get(server.httpUrl(QStringLiteral("/echo/png")));
+    QCOMPARE(png->header(QNetworkRequest::ContentTypeHeader).toString(), QStringLiteral("image/png"));
+    QCOMPARE(png->readAll(), QByteArray("\x89PNG\r\n\x1a\n", 8));
+}
+
+void TestSim::options()
+{
+    QVERIFY(server.setOption(QStringLiteral("echo"), QStringLiteral("greeting"), QStringLiteral("hi")));
+    QCOMPARE(echo->greeting, QStringLiteral("hi"));
+    QVERIFY(!server.setOption(QStringLiteral("echo"), QStringLiteral("nothing"), QStringLiteral("1")));
+    QVERIFY(!server.setOption(QStringLiteral("nobody"), QStringLiteral("greeting"), QStringLiteral("1")));
+    QCOMPARE(server.service(QStringLiteral("echo")), echo);
+    QVERIFY(server.service(QStringLiteral("timetable")) != nullptr);
+    QCOMPARE(server.service(QStringLiteral("nobody")), nullptr);
+}
+
+void TestSim::otherCertificate()
+{
+    const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
+    QVERIFY(!openssl.isEmpty());
+    QTemporaryDir dir;
+    const QString cert = dir.filePath(QStringLiteral("other.pem"));
+    const QString key = dir.filePath(QStringLiteral("other.key"));
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(openssl, {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                            QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
+                            QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=elsewhere.example"),
+                            QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert});
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitCode(), 0);
+
+    QVERIFY(!server.setCertificate(cert, dir.filePath(QStringLiteral("missing.key"))));
+    QVERIFY(server.setCertificate(cert, key));
+    const auto served = [this] {
+        std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(server.httpsUrl(QStringLiteral("/echo/cookie")))));
+        QSslCertificate peer;
+        connect(reply.get(), &QNetworkReply::sslErrors, reply.get(), [&peer, &reply](const QList<QSslError>&) {
+            peer = reply->sslConfiguration().peerCertificate();
+        });
+        QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+        finished.wait(20000);
+        return peer;
+    };
+    QCOMPARE(served().subjectInfo(QSslCertificate::CommonName), QStringList{QStringLiteral("elsewhere.example")});
+    QVERIFY(server.setCertificate(QString(), QString()));
+    QCOMPARE(served(), QSslCertificate::fromPath(server.certificateFile()).value(0));
 }
 
 QTEST_GUILESS_MAIN(TestSim)

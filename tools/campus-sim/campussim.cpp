@@ -9,6 +9,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QHostAddress>
 #include <QProcess>
 #include <QSettings>
@@ -50,7 +51,22 @@ protected:
     }
 };
 
-const char* const FaultNames[] = {"none", "refuse", "slow", "http500", "cut", "garbage"};
+const char* const FaultNames[] = {"none",        "refuse",     "slow", "http500", "cut",
+                                  "garbage",     "maintenance", "hangscript", "auth", "hang"};
+
+QSslKey readKey(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QSslKey();
+    const QByteArray pem = file.readAll();
+    for (QSsl::KeyAlgorithm algorithm : {QSsl::Ec, QSsl::Rsa}) {
+        QSslKey key(pem, algorithm, QSsl::Pem);
+        if (!key.isNull())
+            return key;
+    }
+    return QSslKey();
+}
 } // namespace
 
 class Server::Private
@@ -63,7 +79,8 @@ public:
     void close();
     void accept(QTcpServer* server, bool secure);
     void handle(HttpConnection* connection, const Request& request);
-    Response route(const Request& request);
+    Service* owner(const Request& request) const;
+    void send(HttpConnection* connection, const Response& response);
 
     Server* q;
     QTcpServer http;
@@ -73,6 +90,9 @@ public:
     std::unique_ptr<QTemporaryDir> certificateDir;
     QString certificateFile;
     Fault fault = Fault::None;
+    QHash<QString, Fault> serviceFaults;
+    QSslCertificate ownCertificate;
+    QSslKey ownKey;
     int slowDelayMs = 10000;
     QStringList log;
     std::vector<std::unique_ptr<Service>> services;
@@ -115,8 +135,8 @@ bool Server::Private::makeCertificate()
     QFile keyFile(keyPath);
     if (!certFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly))
         return false;
-    https.certificate = QSslCertificate(&certFile, QSsl::Pem);
-    https.key = QSslKey(&keyFile, QSsl::Ec, QSsl::Pem);
+    https.certificate = ownCertificate = QSslCertificate(&certFile, QSsl::Pem);
+    https.key = ownKey = QSslKey(&keyFile, QSsl::Ec, QSsl::Pem);
     if (https.certificate.isNull() || https.key.isNull()) {
         qWarning() << "campus-sim: unusable certificate or key";
         return false;
@@ -170,36 +190,68 @@ void Server::Private::handle(HttpConnection* connection, const Request& request)
     log.append(line);
     emit q->requestReceived(line);
 
-    switch (fault) {
+    Service* service = owner(request);
+    const Fault mode = service ? serviceFaults.value(service->name(), fault) : fault;
+    const auto answer = [service, request] {
+        return service ? service->respond(request) : Response::notFound();
+    };
+    switch (mode) {
     case Fault::None:
-        connection->reply(route(request));
+        send(connection, answer());
         break;
     case Fault::Refuse:
         connection->abort();
         break;
     case Fault::Slow:
-        QTimer::singleShot(slowDelayMs, connection,
-                           [this, connection, request] { connection->reply(route(request)); });
+        QTimer::singleShot(slowDelayMs, connection, [this, connection, answer] { send(connection, answer()); });
         break;
     case Fault::Http500:
         connection->reply(Response::serverError());
         break;
     case Fault::CutBody:
-        connection->replyCut(route(request));
+        connection->replyCut(answer());
         break;
     case Fault::Garbage:
         connection->reply(Response::garbage());
         break;
+    case Fault::Maintenance:
+        connection->reply(Response::maintenance());
+        break;
+    case Fault::HangScript:
+        connection->reply(Response::hangingScript());
+        break;
+    case Fault::Auth:
+        connection->reply(Response::authRequired());
+        break;
+    case Fault::Hang:
+        break;
     }
 }
 
-Response Server::Private::route(const Request& request)
+Service* Server::Private::owner(const Request& request) const
 {
     for (const auto& service : services) {
         if (service->handles(request))
-            return service->respond(request);
+            return service.get();
     }
-    return Response::notFound();
+    return nullptr;
+}
+
+// Delivers a service's answer the way it asks to travel.
+void Server::Private::send(HttpConnection* connection, const Response& response)
+{
+    if (response.hang)
+        return;
+    if (response.delayMs > 0) {
+        Response later = response;
+        later.delayMs = 0;
+        QTimer::singleShot(response.delayMs, connection, [this, connection, later] { send(connection, later); });
+        return;
+    }
+    if (response.trickleBytes > 0)
+        connection->replyTrickled(response);
+    else
+        connection->reply(response);
 }
 
 Server::Server(QObject* parent) : QObject(parent), d(new Private(this))
@@ -285,6 +337,19 @@ Fault Server::fault() const
     return d->fault;
 }
 
+void Server::setFault(const QString& service, Fault fault)
+{
+    if (fault == Fault::None)
+        d->serviceFaults.remove(service);
+    else
+        d->serviceFaults.insert(service, fault);
+}
+
+Fault Server::fault(const QString& service) const
+{
+    return d->serviceFaults.value(service, d->fault);
+}
+
 void Server::setSlowDelayMs(int ms)
 {
     d->slowDelayMs = qMax(0, ms);
@@ -318,6 +383,37 @@ void Server::applyToSettings() const
 void Server::addService(Service* service)
 {
     d->services.emplace_back(service);
+}
+
+Service* Server::service(const QString& name) const
+{
+    for (const auto& service : d->services) {
+        if (service->name() == name)
+            return service.get();
+    }
+    return nullptr;
+}
+
+bool Server::setOption(const QString& service, const QString& key, const QString& value)
+{
+    Service* s = this->service(service);
+    return s && s->setOption(key, value);
+}
+
+bool Server::setCertificate(const QString& certificatePemFile, const QString& keyPemFile)
+{
+    if (certificatePemFile.isEmpty() && keyPemFile.isEmpty()) {
+        d->https.certificate = d->ownCertificate;
+        d->https.key = d->ownKey;
+        return true;
+    }
+    const QList<QSslCertificate> certificates = QSslCertificate::fromPath(certificatePemFile);
+    const QSslKey key = readKey(keyPemFile);
+    if (certificates.isEmpty() || key.isNull())
+        return false;
+    d->https.certificate = certificates.first();
+    d->https.key = key;
+    return true;
 }
 
 bool Server::faultFromName(const QString& name, Fault* fault)

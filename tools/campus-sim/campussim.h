@@ -10,14 +10,19 @@ namespace CampusSim {
 
 class Service;
 
-// What the simulator does to every request until told otherwise.
+// What the simulator does to the requests of a service, or of every service, until told
+// otherwise.
 enum class Fault {
     None,
-    Refuse,   // the ports stop accepting connections
-    Slow,     // answers only after slowDelayMs()
-    Http500,  // answers "500 Internal Server Error"
-    CutBody,  // announces a longer body than it sends, then closes
-    Garbage,  // answers 200 with random bytes
+    Refuse,       // the ports stop accepting connections (for one service: its requests are dropped)
+    Slow,         // answers only after slowDelayMs()
+    Http500,      // answers "500 Internal Server Error"
+    CutBody,      // announces a longer body than it sends, then closes
+    Garbage,      // answers 200 with random bytes
+    Maintenance,  // answers 200 with a maintenance notice instead of the service's page
+    HangScript,   // answers 200 with a page whose script never returns
+    Auth,         // answers 401 asking for HTTP credentials
+    Hang,         // never answers
 };
 
 // Serves realistic pages of the campus's outside services on the loopback address, HTTP on
@@ -43,8 +48,12 @@ public:
     QUrl httpUrl(const QString& pathAndQuery) const;
     QUrl httpsUrl(const QString& pathAndQuery) const;
 
+    // The global switch, for every service that has no mode of its own.
     void setFault(Fault fault);
     Fault fault() const;
+    // One service's own mode; Fault::None gives it back to the global switch.
+    void setFault(const QString& service, Fault fault);
+    Fault fault(const QString& service) const;
     void setSlowDelayMs(int ms);
     int slowDelayMs() const;
 
@@ -60,8 +69,18 @@ public:
     // Adds a further service (the server takes ownership); the first that handles a request
     // answers it. The timetable report service is there from the start.
     void addService(Service* service);
+    // The service of that name, or nullptr.
+    Service* service(const QString& name) const;
+    // Sets one of a service's own switches; false when there is no such service or switch.
+    bool setOption(const QString& service, const QString& key, const QString& value);
 
-    // "none", "refuse", "slow", "http500", "cut", "garbage"; false for any other name.
+    // Serves another certificate and key (PEM files) on the HTTPS port from the next connection
+    // on, such as an expired one or one for another host made by a test; empty names go back to
+    // the simulator's own. False when they cannot be read.
+    bool setCertificate(const QString& certificatePemFile, const QString& keyPemFile);
+
+    // "none", "refuse", "slow", "http500", "cut", "garbage", "maintenance", "hangscript", "auth",
+    // "hang"; false for any other name.
     static bool faultFromName(const QString& name, Fault* fault);
 
 signals:

@@ -5,6 +5,9 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <memory>
 
 namespace CampusSim {
 
@@ -141,6 +144,43 @@ void HttpConnection::write(const Response& response, const QByteArray& body, qsi
 {
     if (closing)
         return;
+    writeHead(response, announcedLength);
+    if (currentMethod != "HEAD")
+        socket->write(body);
+    finish();
+}
+
+void HttpConnection::replyTrickled(const Response& response)
+{
+    if (closing)
+        return;
+    writeHead(response, response.body.size());
+    if (currentMethod == "HEAD" || response.body.isEmpty()) {
+        finish();
+        return;
+    }
+    auto* timer = new QTimer(this);
+    const QByteArray body = response.body;
+    const qsizetype chunk = qMax(1, response.trickleBytes);
+    auto sent = std::make_shared<qsizetype>(0);
+    connect(timer, &QTimer::timeout, this, [this, timer, body, chunk, sent] {
+        if (closing) {
+            timer->deleteLater();
+            return;
+        }
+        socket->write(body.mid(*sent, chunk));
+        *sent += chunk;
+        if (*sent >= body.size()) {
+            timer->deleteLater();
+            timer->stop();
+            finish();
+        }
+    });
+    timer->start(qMax(1, response.trickleIntervalMs));
+}
+
+void HttpConnection::writeHead(const Response& response, qsizetype announcedLength)
+{
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' '
             + Response::reasonPhrase(response.status) + "\r\n";
     head += "Date: " + httpDate() + "\r\n";
@@ -154,8 +194,10 @@ void HttpConnection::write(const Response& response, const QByteArray& body, qsi
     head += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
     head += "\r\n";
     socket->write(head);
-    if (currentMethod != "HEAD")
-        socket->write(body);
+}
+
+void HttpConnection::finish()
+{
     busy = false;
     if (!keepAlive) {
         closing = true;

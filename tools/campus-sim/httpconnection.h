@@ -25,6 +25,8 @@ public:
     void reply(const Response& response);
     // Announces the whole body but sends only its first half, then closes.
     void replyCut(const Response& response);
+    // Sends the head at once and the body a few bytes at a time, as the response says.
+    void replyTrickled(const Response& response);
     // Drops the connection at once.
     void abort();
 
@@ -36,6 +38,8 @@ private:
     bool takeRequest(Request* request);
     void fail(int status);
     void write(const Response& response, const QByteArray& body, qsizetype announcedLength);
+    void writeHead(const Response& response, qsizetype announcedLength);
+    void finish();
 
     QTcpSocket* socket;
     bool secure;

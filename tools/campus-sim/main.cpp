@@ -47,13 +47,19 @@ int main(int argc, char* argv[])
     const QCommandLineOption httpsOption(QStringLiteral("https-port"),
                                          QStringLiteral("HTTPS port (0: a free one)."),
                                          QStringLiteral("N"), QStringLiteral("0"));
-    const QCommandLineOption faultOption(QStringLiteral("fault"),
-                                         QStringLiteral("none, refuse, slow, http500, cut or garbage."),
-                                         QStringLiteral("mode"), QStringLiteral("none"));
+    const QCommandLineOption faultOption(
+            QStringLiteral("fault"),
+            QStringLiteral("MODE for every service, or SERVICE=MODE for one (timetable, transit, "
+                           "campuscard, restaurants, map); modes: none, refuse, slow, http500, cut, "
+                           "garbage, maintenance, hangscript, auth, hang. May be repeated."),
+            QStringLiteral("mode"));
+    const QCommandLineOption setOption(QStringLiteral("set"),
+                                       QStringLiteral("A service's own switch, SERVICE.KEY=VALUE. May be repeated."),
+                                       QStringLiteral("switch"));
     const QCommandLineOption slowOption(QStringLiteral("slow-ms"),
                                         QStringLiteral("Delay of the slow mode in milliseconds."),
                                         QStringLiteral("ms"), QStringLiteral("10000"));
-    parser.addOptions({httpOption, httpsOption, faultOption, slowOption});
+    parser.addOptions({httpOption, httpsOption, faultOption, setOption, slowOption});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -64,10 +70,19 @@ int main(int argc, char* argv[])
         err << "campus-sim: a port is a number from 0 to 65535\n";
         return 2;
     }
-    CampusSim::Fault fault = CampusSim::Fault::None;
-    if (!CampusSim::Server::faultFromName(parser.value(faultOption), &fault)) {
-        err << "campus-sim: unknown fault " << parser.value(faultOption) << "\n";
-        return 2;
+    CampusSim::Fault globalFault = CampusSim::Fault::None;
+    QList<QPair<QString, CampusSim::Fault>> serviceFaults;
+    for (const QString& value : parser.values(faultOption)) {
+        const qsizetype eq = value.indexOf(QLatin1Char('='));
+        CampusSim::Fault fault = CampusSim::Fault::None;
+        if (!CampusSim::Server::faultFromName(eq < 0 ? value : value.mid(eq + 1), &fault)) {
+            err << "campus-sim: unknown fault " << value << "\n";
+            return 2;
+        }
+        if (eq < 0)
+            globalFault = fault;
+        else
+            serviceFaults.append({value.left(eq), fault});
     }
     bool ok = false;
     const int slowMs = parser.value(slowOption).toInt(&ok);
@@ -96,7 +111,23 @@ int main(int argc, char* argv[])
         err << "campus-sim: cannot start\n";
         return 1;
     }
-    server.setFault(fault);
+    for (const auto& [service, fault] : serviceFaults) {
+        if (!server.service(service)) {
+            err << "campus-sim: no service " << service << "\n";
+            return 2;
+        }
+        server.setFault(service, fault);
+    }
+    for (const QString& value : parser.values(setOption)) {
+        const qsizetype dot = value.indexOf(QLatin1Char('.'));
+        const qsizetype eq = value.indexOf(QLatin1Char('='), dot);
+        if (dot <= 0 || eq < 0
+            || !server.setOption(value.left(dot), value.mid(dot + 1, eq - dot - 1), value.mid(eq + 1))) {
+            err << "campus-sim: cannot set " << value << "\n";
+            return 2;
+        }
+    }
+    server.setFault(globalFault);
 
     QTextStream out(stdout);
     out << "http " << server.httpHost() << "\n"

@@ -24,6 +24,11 @@ struct Request
     QString decodedPath() const;
     // First query parameter of that name (exact case), decoded; a null string when absent.
     QString queryValue(const QString& name) const;
+    // First field of that name in an application/x-www-form-urlencoded body ("+" is a space),
+    // decoded as UTF-8; a null string when absent.
+    QString formValue(const QString& name) const;
+    // Value of that cookie in the Cookie header, empty when absent.
+    QByteArray cookie(const QByteArray& name) const;
 };
 
 } // namespace CampusSim

@@ -30,6 +30,27 @@ Response Response::html(const QString& document, int status)
     return r;
 }
 
+Response Response::bytes(const QByteArray& body, const QByteArray& contentType, int status)
+{
+    Response r;
+    r.status = status;
+    r.contentType = contentType;
+    r.body = body;
+    return r;
+}
+
+Response Response::redirect(const QByteArray& location, int status)
+{
+    Response r = errorPage(status, "The document has moved.");
+    r.headers.append({"Location", location});
+    return r;
+}
+
+void Response::setCookie(const QByteArray& nameValue)
+{
+    headers.append({"Set-Cookie", nameValue + "; Path=/"});
+}
+
 Response Response::notFound()
 {
     return errorPage(404, "The requested URL was not found on this server.");
@@ -57,11 +78,40 @@ Response Response::garbage()
     return r;
 }
 
+Response Response::maintenance()
+{
+    return html(QStringLiteral(
+            "<!DOCTYPE html>\n<html><head><title>Maintenance</title></head><body>\n"
+            "<h1>Service temporarily unavailable</h1>\n"
+            "<p>This service is undergoing scheduled maintenance. Please come back later.</p>\n"
+            "<p>Ce service est en maintenance. Merci de revenir plus tard.</p>\n"
+            "</body></html>\n"));
+}
+
+Response Response::hangingScript()
+{
+    return html(QStringLiteral("<!DOCTYPE html>\n<html><head><title>Loading</title>\n"
+                               "<script>while (true) {}</script>\n"
+                               "</head><body><p>Loading...</p></body></html>\n"));
+}
+
+Response Response::authRequired()
+{
+    Response r = errorPage(401, "This server could not verify that you are authorized to access "
+                                "the document requested.");
+    r.headers.append({QByteArray("WWW-Authenticate"), QByteArray("Basic realm=\"Campus\"")});
+    return r;
+}
+
 QByteArray Response::reasonPhrase(int status)
 {
     switch (status) {
     case 200: return "OK";
+    case 301: return "Moved Permanently";
     case 302: return "Found";
+    case 303: return "See Other";
+    case 307: return "Temporary Redirect";
+    case 401: return "Unauthorized";
     case 400: return "Bad Request";
     case 403: return "Forbidden";
     case 404: return "Not Found";

@@ -472,6 +472,11 @@ QString TimetableService::reportPath(int classValue, int sectionValue, int semes
             .arg(plainDate(date));
 }
 
+QString TimetableService::name() const
+{
+    return QStringLiteral("timetable");
+}
+
 bool TimetableService::handles(const Request& request) const
 {
     return !request.secure && request.decodedPath().startsWith(QLatin1String("/imoniteur_ISAP/"));

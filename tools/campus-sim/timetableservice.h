@@ -41,6 +41,7 @@ public:
     static QString classListPath(int sectionValue, int semesterValue, QDate date);
     static QString reportPath(int classValue, int sectionValue, int semesterValue, QDate date);
 
+    QString name() const override;
     bool handles(const Request& request) const override;
     Response respond(const Request& request) override;
 };
