@@ -15,6 +15,7 @@ int main(int argc, char* argv[])
     Startup::installStyle();
     Startup::setApplicationNames();
     Startup::setDesktopIdentity();
+    Startup::quitOnTerminationSignals();
 
     QTranslator translator;
     Startup::installTranslation(&translator, QLocale::system().name());

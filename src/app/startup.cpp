@@ -11,12 +11,26 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QSettings>
+#include <QSocketNotifier>
 #include <QTextStream>
 #include <QTranslator>
 
+#include <csignal>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace Startup {
+
+namespace {
+int signalSockets[2] = {-1, -1};
+
+void onTerminationSignal(int)
+{
+    // Writing a byte is all a signal handler may safely do; the event loop reads it and quits.
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(signalSockets[0], &byte, 1);
+}
+} // namespace
 
 void prepareProcess()
 {
@@ -48,6 +62,25 @@ void setApplicationNames()
 {
     QCoreApplication::setOrganizationName(QStringLiteral("Corvalis prod"));
     QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
+}
+
+void quitOnTerminationSignals()
+{
+    // Close-on-exec, so that the web engine's helper processes do not inherit the sockets.
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalSockets) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(signalSockets[1], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t read = ::read(signalSockets[1], &byte, 1);
+        QCoreApplication::quit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(signal, &action, nullptr);
 }
 
 void setDesktopIdentity()

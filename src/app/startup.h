@@ -22,6 +22,10 @@ void installStyle();
 // Names that select the per-user settings store.
 void setApplicationNames();
 
+// SIGTERM, SIGINT and SIGHUP end the event loop, so the program closes as when its window is
+// closed instead of dying where it stands.
+void quitOnTerminationSignals();
+
 // The desktop entry the windows belong to, and the icon every window shows.
 void setDesktopIdentity();
 

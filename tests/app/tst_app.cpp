@@ -23,6 +23,8 @@
 #include <QTranslator>
 #include <QtTest>
 
+#include <csignal>
+
 Q_DECLARE_METATYPE(HomeWidget::Card)
 
 namespace {
@@ -80,6 +82,8 @@ private slots:
     void programStarts();
     void commandLine_data();
     void commandLine();
+    void closesOnTerminationSignals_data();
+    void closesOnTerminationSignals();
     void qtTextsFollowTheLanguage();
     void styleKeepsMenuOverflowIcons();
     void windowShowsTheApplicationIcon();
@@ -285,6 +289,43 @@ void TestApp::commandLine()
         QVERIFY2(stdErr.contains(expected), (expected.toUtf8() + " missing" + shown).constData());
     // The program itself never started.
     QVERIFY(!QFileInfo::exists(data));
+}
+
+void TestApp::closesOnTerminationSignals_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+}
+
+void TestApp::closesOnTerminationSignals()
+{
+    QFETCH(int, signal);
+
+    QTemporaryDir home;
+    const QString data = home.filePath("data/");
+    const QString config = home.filePath("config");
+    QSettings seeded(config + "/Corvalis prod/Velmora.conf", QSettings::IniFormat);
+    seeded.setValue("first_use", "false");
+    seeded.sync();
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VELMORA_DATA_DIR", data);
+    env.insert("XDG_CONFIG_HOME", config);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(QStringLiteral(VELMORA_BINARY), QStringList());
+    QVERIFY(program.waitForStarted());
+    // The data folder is made just before the window shows and the event loop runs.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(data).isDir(), 10000);
+    QCOMPARE(::kill(pid_t(program.processId()), signal), 0);
+    QVERIFY(program.waitForFinished(30000));
+    if (program.exitStatus() != QProcess::NormalExit || program.exitCode() != 0)
+        qWarning().noquote() << program.readAll();
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
 }
 
 void TestApp::qtTextsFollowTheLanguage()
