@@ -410,4 +410,62 @@ indiquée.</translation>
         <translation>Valider</translation>
     </message>
 </context>
+<context>
+    <name>CamiproWidget</name>
+    <message>
+        <source>Camipro</source>
+        <translation>Camipro</translation>
+    </message>
+    <message>
+        <source>Press to configure.</source>
+        <translation>Appuyer pour actualiser</translation>
+    </message>
+    <message>
+        <source>Updating...
+Press to abort.</source>
+        <translation>Actualisation...
+Appuyer pour arrêter.</translation>
+    </message>
+    <message>
+        <source>Last updated </source>
+        <translation>Dernier chargement </translation>
+    </message>
+    <message>
+        <source>.
+Press to update.</source>
+        <translation>.
+Appuyer pour mettre à jour.</translation>
+    </message>
+    <message>
+        <source>Loading failed !</source>
+        <translation>Echec du chargement !</translation>
+    </message>
+</context>
+<context>
+    <name>GasparDialog</name>
+    <message>
+        <source>Remember password</source>
+        <translation>Mémoriser mot de passe</translation>
+    </message>
+    <message>
+        <source>Remembering password may be unsafe !</source>
+        <translation>Attention, l'enregistrement du mot de passe n'est pas sécurisé !</translation>
+    </message>
+    <message>
+        <source>Username :</source>
+        <translation>Nom d'utilisateur :</translation>
+    </message>
+    <message>
+        <source>Password :</source>
+        <translation>Mot de passe :</translation>
+    </message>
+    <message>
+        <source>Validate</source>
+        <translation>Valider</translation>
+    </message>
+    <message>
+        <source>The password cannot be remembered: no secure store answers. It is kept only until Velmora closes.</source>
+        <translation>Le mot de passe ne peut pas être mémorisé : aucun trousseau sécurisé ne répond. Il est gardé seulement jusqu'à la fermeture de Velmora.</translation>
+    </message>
+</context>
 </TS>

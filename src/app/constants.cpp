@@ -28,12 +28,6 @@ const QString& DATA_DIR()
     return Locations::dataDir();
 }
 
-QUrl CAMIPRO_URL()
-{
-    return Locations::serviceUrl(QStringLiteral("hosts/campuscard"), QStringLiteral("https"),
-                                 QStringLiteral("/client/iphone"));
-}
-
 QString RESTO_FEED_URL()
 {
     return Locations::serviceUrl(QStringLiteral("hosts/restaurants"), QStringLiteral("http"),

@@ -21,7 +21,6 @@ extern const char* const CALENDAR_NAME;
 const QString& DATA_DIR();
 
 // Addresses built from the host settings, so they are read when needed, not before main.
-QUrl CAMIPRO_URL();
 QString RESTO_FEED_URL();
 
 // Qt's stand-in for the old stacked-window attribute; every view window carries it.

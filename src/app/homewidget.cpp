@@ -1,6 +1,7 @@
 #include "app/homewidget.h"
 
 #include "app/headerwidget.h"
+#include "campuscard/camiprowidget.h"
 #include "schedule/schedule.h"
 #include "views/coursewidget.h"
 
@@ -9,6 +10,7 @@ HomeWidget::HomeWidget(Schedule* schedule, QWidget* parent)
     , schedule(schedule)
     , header(new HeaderWidget(this, schedule))
     , course(new CourseWidget(this, schedule))
+    , camipro(new CamiproWidget(this))
 {
     connect(course, &CourseWidget::mapViewRequested, this, &HomeWidget::displayRoomMap);
     connect(course, &CourseWidget::weekViewRequested, this, &HomeWidget::displaySchedule);
@@ -40,6 +42,12 @@ void HomeWidget::setCourse()
     course->download();
 }
 
+void HomeWidget::setCamipro()
+{
+    camipro->clearPassword();
+    camipro->onReload();
+}
+
 void HomeWidget::displaySchedule()
 {
     emit weekViewRequested();
@@ -60,4 +68,5 @@ void HomeWidget::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     header->setGeometry(cardGeometry(Header, size()));
     course->setGeometry(cardGeometry(Course, size()));
+    camipro->setGeometry(cardGeometry(Camipro, size()));
 }

@@ -3,6 +3,7 @@
 #include <QRect>
 #include <QWidget>
 
+class CamiproWidget;
 class CourseWidget;
 class HeaderWidget;
 class Schedule;
@@ -23,6 +24,7 @@ public:
 
 public slots:
     void setCourse();
+    void setCamipro();
     void displaySchedule();
     void displayRoomMap(QString room);
     void displayResto();
@@ -39,4 +41,5 @@ private:
     Schedule* schedule;
     HeaderWidget* header;
     CourseWidget* course;
+    CamiproWidget* camipro;
 };

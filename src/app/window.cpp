@@ -36,6 +36,7 @@ Window::Window(QWidget* parent)
     connect(autoUpdateAction, &QAction::triggered, this, &Window::autoUpdateModeChange);
 
     connect(menuBar()->addAction(tr("Schedule settings")), &QAction::triggered, home, &HomeWidget::setCourse);
+    connect(menuBar()->addAction(tr("Camipro settings")), &QAction::triggered, home, &HomeWidget::setCamipro);
     connect(menuBar()->addAction(tr("About")), &QAction::triggered, this, &Window::goAboutView);
 
     if (settings.value(QStringLiteral("first_use"), QStringLiteral("true")).toString() == QLatin1String("true")) {

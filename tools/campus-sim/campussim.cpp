@@ -1,5 +1,6 @@
 #include "campussim.h"
 
+#include "campuscardservice.h"
 #include "httpconnection.h"
 #include "request.h"
 #include "response.h"
@@ -259,6 +260,7 @@ Server::Server(QObject* parent) : QObject(parent), d(new Private(this))
     QObject::connect(&d->http, &QTcpServer::newConnection, this, [this] { d->accept(&d->http, false); });
     QObject::connect(&d->https, &QTcpServer::newConnection, this, [this] { d->accept(&d->https, true); });
     addService(new TimetableService);
+    addService(new CampusCardService);
 }
 
 Server::~Server()

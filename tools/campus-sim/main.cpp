@@ -1,4 +1,5 @@
 // campus-sim: serves the simulated campus services until it is killed.
+#include "campuscardservice.h"
 #include "campussim.h"
 
 #include <QCommandLineParser>
@@ -133,6 +134,9 @@ int main(int argc, char* argv[])
     out << "http " << server.httpHost() << "\n"
         << "https " << server.httpsHost() << "\n"
         << "certificate " << server.certificateFile() << "\n";
+    // "campuscard account USER PASSWORD": the password is the rest of the line, spaces included.
+    for (const auto& account : {CampusSim::CampusCardService::firstAccount(), CampusSim::CampusCardService::secondAccount()})
+        out << "campuscard account " << account.username << " " << account.password << "\n";
     out.flush();
     QObject::connect(&server, &CampusSim::Server::requestReceived, &app, [&out](const QString& line) {
         out << line << "\n";

@@ -1,0 +1,375 @@
+#include "campuscard/camiprowidget.h"
+
+#include "campuscard/camipropages.h"
+#include "campuscard/gaspardialog.h"
+#include "campuscard/loginscript.h"
+#include "platform/locations.h"
+#include "platform/securestore.h"
+#include "platform/webpage.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QFile>
+#include <QGridLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QSettings>
+#include <QSslSocket>
+#include <QVariant>
+
+namespace {
+
+const QString BalanceKey = QStringLiteral("camipro_balance");
+const QString DateKey = QStringLiteral("camipro_date");
+
+// Pictures are decoded by the reader their suffix names: letting Qt guess loads every image
+// plugin of the system.
+QPixmap resourcePixmap(const QString& resource)
+{
+    QImageReader reader(resource, "png");
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
+}
+
+void applyStyle(QWidget* widget, const QString& resource)
+{
+    QFile file(resource);
+    if (file.open(QIODevice::ReadOnly | QIODevice::Text))
+        widget->setStyleSheet(QString::fromUtf8(file.readAll()));
+}
+
+} // namespace
+
+CamiproWidget::CamiproWidget(QWidget* parent)
+    : QFrame(parent)
+    , balance(-1)
+    , step(EntryPage)
+    , state(PressToConfig)
+    , layout(nullptr)
+    , caption(nullptr)
+    , balanceLabel(nullptr)
+    , statusIcon(nullptr)
+    , infoLabel(nullptr)
+    , webView(nullptr)
+    , store(new SecureStore(SecureStore::campusLoginKey(), this))
+{
+    warningPixmap = resourcePixmap(QStringLiteral(":/images/warning.png"));
+    loadingMovie.setFormat("gif");
+    loadingMovie.setFileName(QStringLiteral(":/images/loading.gif"));
+
+    if (!QSslSocket::supportsSsl())
+        qDebug("Warning, SSL not supported !");
+
+    setObjectName(QStringLiteral("camiprowidget"));
+    applyStyle(this, QStringLiteral(":/style/camiprowidget.css"));
+
+    QSettings settings;
+    bool ok = false;
+    const int stored = settings.value(BalanceKey, -1).toInt(&ok);
+    balance = ok && stored >= 0 ? stored : -1;
+
+    webView = new WebPage(this);
+    layout = new QGridLayout(this);
+
+    caption = new QLabel(tr("Camipro"), this);
+    caption->setObjectName(QStringLiteral("caption"));
+    layout->addWidget(caption, 0, 0, 1, 2);
+
+    balanceLabel = new QLabel(this);
+    balanceLabel->setObjectName(QStringLiteral("balance"));
+    balanceLabel->setTextFormat(Qt::PlainText);
+    layout->addWidget(balanceLabel, 1, 0, 1, 2, Qt::AlignCenter);
+
+    statusIcon = new QLabel(this);
+    statusIcon->setScaledContents(true);
+    statusIcon->setFixedSize(40, 40);
+
+    infoLabel = new QLabel(this);
+    infoLabel->setObjectName(QStringLiteral("info"));
+    infoLabel->setTextFormat(Qt::PlainText);
+    infoLabel->setWordWrap(true);
+    infoLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    layout->addWidget(infoLabel, 2, 1);
+
+    connect(webView, &WebPage::loadFinished, this, &CamiproWidget::onPageLoaded);
+
+    errorTimer.setSingleShot(true);
+    errorTimer.setInterval(ErrorDisplayMs);
+    connect(&errorTimer, &QTimer::timeout, this, &CamiproWidget::goNormal);
+    loginTimer.setSingleShot(true);
+    connect(&loginTimer, &QTimer::timeout, this, &CamiproWidget::onLoginTimeout);
+
+    if (!settings.value(QStringLiteral("auto_update"), false).toBool()) {
+        goNormal();
+        return;
+    }
+    // The secure store answers later: the card shows what it knows meanwhile, and updates once
+    // the answer tells that a password is remembered, unless the user has started one since.
+    if (!settings.value(QStringLiteral("password")).toString().isEmpty()) {
+        onReload();
+        return;
+    }
+    goNormal();
+    QPointer<CamiproWidget> self(this);
+    GasparDialog::readRememberedPassword(store, [self](const QString& remembered) {
+        if (self && !remembered.isEmpty() && self->updateCount == 0)
+            self->onReload();
+    });
+}
+
+CamiproWidget::~CamiproWidget() = default;
+
+int CamiproWidget::currentState() const
+{
+    return state;
+}
+
+int CamiproWidget::currentStep() const
+{
+    return step;
+}
+
+void CamiproWidget::clearPassword()
+{
+    password.clear();
+    GasparDialog::eraseRememberedPassword(store);
+}
+
+void CamiproWidget::onReload()
+{
+    ++updateCount;
+    loginTimer.stop();
+    goUpdating();
+    step = EntryPage;
+    awaitingPage = true;
+    webView->load(CAMIPRO_URL());
+}
+
+void CamiproWidget::goPressToConfig()
+{
+    state = PressToConfig;
+    errorTimer.stop();
+    loadingMovie.stop();
+    balanceLabel->hide();
+    statusIcon->hide();
+    infoLabel->setText(tr("Press to configure."));
+}
+
+void CamiproWidget::goUpdating()
+{
+    state = Updating;
+    errorTimer.stop();
+    balanceLabel->hide();
+    statusIcon->setMovie(&loadingMovie);
+    loadingMovie.start();
+    statusIcon->show();
+    infoLabel->setText(tr("Updating...\nPress to abort."));
+}
+
+void CamiproWidget::goNormal()
+{
+    if (balance < 0) {
+        goPressToConfig();
+        return;
+    }
+    state = Normal;
+    errorTimer.stop();
+    loadingMovie.stop();
+    balanceLabel->setText(QString::number(balance / 100.0, 'f', 2) + QStringLiteral(" CHF"));
+    balanceLabel->show();
+    statusIcon->hide();
+    const QSettings settings;
+    if (settings.contains(DateKey)) {
+        const QDateTime date = settings.value(DateKey).toDateTime();
+        infoLabel->setText(tr("Last updated ") + QLocale().toString(date, QStringLiteral("d MMMM, hh:mm"))
+                           + tr(".\nPress to update."));
+    } else {
+        qDebug("goNormal() called, but no camipro_date !");
+        infoLabel->clear();
+    }
+}
+
+void CamiproWidget::goError()
+{
+    state = Error;
+    loadingMovie.stop();
+    balanceLabel->hide();
+    statusIcon->setPixmap(warningPixmap);
+    statusIcon->show();
+    infoLabel->setText(tr("Loading failed !"));
+    errorTimer.start();
+}
+
+void CamiproWidget::onPageLoaded(bool ok, const QString& html)
+{
+    // Pages the card did not ask for (one that the page opens by itself while the credentials
+    // dialog is up, or after the logout) are not read.
+    if (!awaitingPage)
+        return;
+    loginTimer.stop();
+    if (!ok) {
+        qDebug("onPageLoaded(false)");
+        awaitingPage = false;
+        goError();
+        return;
+    }
+    switch (step) {
+    case EntryPage:
+        fillLoginForm(html);
+        break;
+    case AfterLogin:
+        readPageAfterLogin(html);
+        break;
+    default:
+        awaitingPage = false;
+        break;
+    }
+}
+
+void CamiproWidget::fillLoginForm(const QString& html)
+{
+    if (!CamiproPages::isLoginPage(html)) {
+        qDebug("Already on the right page !");
+        readCamiproStatus(html);
+        return;
+    }
+    awaitingPage = false;
+    // A login page that came from anywhere but the campus hosts over HTTPS gets nothing, and
+    // the user is not asked for a password for it.
+    if (!CamiproPages::mayReceiveCredentials(webView->url(), CamiproPages::loginHosts())) {
+        qDebug("Login page not on the campus card service.");
+        goError();
+        return;
+    }
+
+    checkLoginForm(updateCount);
+}
+
+void CamiproWidget::checkLoginForm(quint64 run)
+{
+    loginTimer.start(Locations::networkTimeoutMs());
+    QPointer<CamiproWidget> self(this);
+    webView->runJavaScript(LoginScript::formReady(QStringLiteral("username"), QStringLiteral("password"),
+                                                  QStringLiteral("submit"),
+                                                  CamiproPages::origins(CamiproPages::loginHosts())),
+                           [self, run](const QVariant& ready) {
+                               if (self && run == self->updateCount)
+                                   self->onLoginFormChecked(ready.toBool());
+                           });
+}
+
+void CamiproWidget::onLoginFormChecked(bool ready)
+{
+    loginTimer.stop();
+    // Nobody is asked for a password that the page could not take.
+    if (!ready) {
+        qDebug("Login form not found.");
+        goError();
+        return;
+    }
+    const quint64 run = updateCount;
+    if (password.isEmpty()) {
+        QPointer<CamiproWidget> self(this);
+        bool validated = false;
+        {
+            GasparDialog dialog(&username, &password, &validated, this);
+            dialog.exec();
+        }
+        if (!self || run != updateCount)
+            return;
+        if (!validated) {
+            goNormal();
+            return;
+        }
+    }
+    // Scripts run in the order sent, in the document shown when each arrives; each one checks
+    // again where it runs, in case the page moved on while the dialog was up.
+    const QStringList origins = CamiproPages::origins(CamiproPages::loginHosts());
+    setElementValue(webView, QStringLiteral("username"), username, origins);
+    setElementValue(webView, QStringLiteral("password"), password, origins);
+    clickElement(webView, QStringLiteral("submit"), origins);
+    step = AfterLogin;
+    awaitingPage = true;
+    loginTimer.start(Locations::networkTimeoutMs());
+}
+
+void CamiproWidget::readPageAfterLogin(const QString& html)
+{
+    if (CamiproPages::isStatusPage(html)) {
+        readCamiproStatus(html);
+        return;
+    }
+    qDebug("Bad page.");
+    // The login page again: the service refused the credentials. They are not sent a second
+    // time; the next update asks for the password (a remembered one fills the dialog).
+    if (CamiproPages::isLoginPage(html))
+        password.clear();
+    goError();
+    logOut();
+}
+
+void CamiproWidget::readCamiproStatus(const QString& html)
+{
+    if (!CamiproPages::isStatusPage(html)) {
+        qDebug("Bad page.");
+        goError();
+        logOut();
+        return;
+    }
+    const int cents = CamiproPages::balanceCents(html);
+    if (cents < 0) {
+        qDebug("regexp not found !");
+        goError();
+    } else {
+        balance = cents;
+        QSettings settings;
+        settings.setValue(BalanceKey, cents);
+        settings.setValue(DateKey, QDateTime::currentDateTime());
+        goNormal();
+    }
+    logOut();
+}
+
+void CamiproWidget::logOut()
+{
+    step = LogoutPage;
+    awaitingPage = true;
+    webView->load(CamiproPages::logoutUrl());
+}
+
+void CamiproWidget::abort()
+{
+    ++updateCount;
+    awaitingPage = false;
+    loginTimer.stop();
+    webView->stop();
+    goNormal();
+}
+
+void CamiproWidget::onLoginTimeout()
+{
+    qDebug("No answer to the login.");
+    ++updateCount;
+    awaitingPage = false;
+    webView->stop();
+    goError();
+    logOut();
+}
+
+void CamiproWidget::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (state == Updating)
+        abort();
+    else
+        onReload();
+}
+
+void CamiproWidget::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    statusIcon->move(width() - 50, 5);
+}

@@ -1,0 +1,115 @@
+#include "campuscard/gaspardialog.h"
+
+#include "platform/securestore.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+const QString LegacyPasswordKey = QStringLiteral("password");
+} // namespace
+
+GasparDialog::GasparDialog(QString* username, QString* password, bool* validated, QWidget* parent)
+    : QDialog(parent)
+    , usernameOut(username)
+    , passwordOut(password)
+    , layout(new QGridLayout(this))
+    , usernameField(new QLineEdit(this))
+    , passwordField(new QLineEdit(this))
+    , rememberBox(new QCheckBox(tr("Remember password"), this))
+    , warningLabel(new QLabel(tr("Remembering password may be unsafe !"), this))
+    , validatedOut(validated)
+    , storeAbsentLabel(new QLabel(this))
+    , store(new SecureStore(SecureStore::campusLoginKey(), this))
+{
+    *validatedOut = false;
+
+    layout->addWidget(new QLabel(tr("Username :"), this), 0, 0);
+    usernameField->setText(settings.value(QStringLiteral("username")).toString());
+    layout->addWidget(usernameField, 0, 1);
+
+    layout->addWidget(new QLabel(tr("Password :"), this), 1, 0);
+    passwordField->setEchoMode(QLineEdit::Password);
+    layout->addWidget(passwordField, 1, 1);
+
+    rememberBox->setChecked(settings.value(QStringLiteral("remember_password"), false).toBool());
+    layout->addWidget(rememberBox, 2, 0, 1, 2);
+
+    QFont bold = warningLabel->font();
+    bold.setWeight(QFont::Bold);
+    warningLabel->setFont(bold);
+    layout->addWidget(warningLabel, 3, 0, 1, 2);
+    warningLabel->hide();
+
+    auto* validateButton = new QPushButton(tr("Validate"), this);
+    layout->addWidget(validateButton, 4, 0, 1, 2);
+
+    storeAbsentLabel->setText(tr("The password cannot be remembered: no secure store answers. "
+                                 "It is kept only until Velmora closes."));
+    storeAbsentLabel->setWordWrap(true);
+    layout->addWidget(storeAbsentLabel, 5, 0, 1, 2);
+    storeAbsentLabel->setVisible(SecureStore::isAbsent());
+
+    connect(validateButton, &QPushButton::clicked, this, &GasparDialog::validate);
+    connect(rememberBox, &QCheckBox::toggled, this, &GasparDialog::changeWarningDisplay);
+
+    store->readPassword([this](const QString& remembered, bool persistent) {
+        onRememberedPassword(remembered, persistent);
+    });
+}
+
+GasparDialog::~GasparDialog() = default;
+
+void GasparDialog::readRememberedPassword(SecureStore* store, const std::function<void(const QString&)>& done)
+{
+    store->readPassword([done](const QString& remembered, bool) {
+        done(remembered.isEmpty() ? QSettings().value(LegacyPasswordKey).toString() : remembered);
+    });
+}
+
+void GasparDialog::eraseRememberedPassword(SecureStore* store)
+{
+    store->erasePassword();
+    QSettings().setValue(LegacyPasswordKey, QString());
+}
+
+void GasparDialog::onRememberedPassword(const QString& password, bool persistent)
+{
+    if (!persistent)
+        showStoreAbsent();
+    // What the user has begun to type wins over a late answer.
+    if (passwordField->isModified())
+        return;
+    passwordField->setText(password.isEmpty() ? settings.value(LegacyPasswordKey).toString() : password);
+}
+
+void GasparDialog::showStoreAbsent()
+{
+    storeAbsentLabel->show();
+}
+
+void GasparDialog::validate()
+{
+    settings.setValue(QStringLiteral("username"), usernameField->text());
+    if (rememberBox->isChecked())
+        store->writePassword(passwordField->text());
+    else
+        store->erasePassword();
+    // No password is ever kept in the settings; one left there by an older version goes now.
+    settings.setValue(LegacyPasswordKey, QString());
+    settings.setValue(QStringLiteral("remember_password"), rememberBox->isChecked());
+    settings.sync();
+
+    *usernameOut = usernameField->text();
+    *passwordOut = passwordField->text();
+    *validatedOut = true;
+    accept();
+}
+
+void GasparDialog::changeWarningDisplay(bool checked)
+{
+    warningLabel->setVisible(checked);
+}

@@ -1,0 +1,89 @@
+#include "campuscard/loginscript.h"
+
+#include "platform/webpage.h"
+
+namespace LoginScript {
+
+namespace {
+QString literal(const QString& text)
+{
+    return WebPage::scriptString(text);
+}
+
+QString isOneOf(const QString& expression, const QStringList& origins)
+{
+    QStringList tests;
+    for (const QString& origin : origins)
+        tests.append(expression + QStringLiteral(" === ") + literal(origin));
+    return tests.isEmpty() ? QStringLiteral("false") : QLatin1Char('(') + tests.join(QLatin1String(" || ")) + QLatin1Char(')');
+}
+
+// The submit element `e` posts its form to a trusted origin (a button's own formmethod and
+// formaction win over the form's).
+QString postsToTrusted(const QStringList& origins)
+{
+    return QStringLiteral(
+               "(function (e) {"
+               " if (!e || !e.form) return false;"
+               " var method = e.hasAttribute('formmethod') ? e.formMethod : e.form.method;"
+               " var action = e.hasAttribute('formaction') ? e.formAction : e.form.action;"
+               " var target;"
+               " try { target = new URL(action).origin; } catch (error) { return false; }"
+               " return method === 'post' && %1;"
+               " })")
+        .arg(isOneOf(QStringLiteral("target"), origins));
+}
+} // namespace
+
+QString originTest(const QStringList& origins)
+{
+    return isOneOf(QStringLiteral("location.origin"), origins);
+}
+
+QString setValue(const QString& id, const QString& value, const QStringList& origins)
+{
+    return QStringLiteral("(function () {"
+                          " if (!%1) return false;"
+                          " var e = document.getElementById(%2);"
+                          " if (!e) return false;"
+                          " e.value = %3;"
+                          " return true;"
+                          " })()")
+        .arg(originTest(origins), literal(id), literal(value));
+}
+
+QString click(const QString& id, const QStringList& origins)
+{
+    return QStringLiteral("(function () {"
+                          " if (!%1) return false;"
+                          " var e = document.getElementById(%2);"
+                          " if (!%3(e)) return false;"
+                          " e.click();"
+                          " return true;"
+                          " })()")
+        .arg(originTest(origins), literal(id), postsToTrusted(origins));
+}
+
+QString formReady(const QString& usernameId, const QString& passwordId, const QString& submitId,
+                  const QStringList& origins)
+{
+    return QStringLiteral("(function () {"
+                          " if (!%1) return false;"
+                          " if (!document.getElementById(%2) || !document.getElementById(%3)) return false;"
+                          " return %4(document.getElementById(%5));"
+                          " })()")
+        .arg(originTest(origins), literal(usernameId), literal(passwordId), postsToTrusted(origins),
+             literal(submitId));
+}
+
+} // namespace LoginScript
+
+void setElementValue(WebPage* page, const QString& id, const QString& value, const QStringList& origins)
+{
+    page->runJavaScript(LoginScript::setValue(id, value, origins));
+}
+
+void clickElement(WebPage* page, const QString& id, const QStringList& origins)
+{
+    page->runJavaScript(LoginScript::click(id, origins));
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class WebPage;
+
+// The scripts that fill the campus login form. Every one first checks, inside the document that
+// runs it, that the document comes from one of the trusted origins: a page that moved elsewhere
+// between its loading and the script gets nothing. Ids and values travel as script string
+// literals, so any text reaches the page unchanged and can never end the literal.
+
+// Types `value` into the element `id` of the page's document.
+void setElementValue(WebPage* page, const QString& id, const QString& value, const QStringList& origins);
+// Clicks the element `id`, only when it submits a form by POST to one of the origins, so that
+// what the form holds never travels in a URL or to another host.
+void clickElement(WebPage* page, const QString& id, const QStringList& origins);
+
+namespace LoginScript {
+
+// "[origin, ...].includes(location.origin)" written with comparisons the page cannot redefine.
+QString originTest(const QStringList& origins);
+
+QString setValue(const QString& id, const QString& value, const QStringList& origins);
+QString click(const QString& id, const QStringList& origins);
+// Evaluates to true when the document holds the login form as the card fills it: the two fields
+// and a submit element that clickElement() would click.
+QString formReady(const QString& usernameId, const QString& passwordId, const QString& submitId,
+                  const QStringList& origins);
+
+} // namespace LoginScript

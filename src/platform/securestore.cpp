@@ -1,0 +1,184 @@
+#include "platform/securestore.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QSettings>
+#include <QTimer>
+
+#include <qt6keychain/keychain.h>
+
+namespace {
+
+const QString ServiceName = QStringLiteral("Velmora");
+
+enum class State { Unknown, Present, Absent };
+State storeState = State::Unknown;
+
+// Where passwords live once the store is absent: this process only.
+QHash<QString, QString>& memory()
+{
+    static QHash<QString, QString> passwords;
+    return passwords;
+}
+
+} // namespace
+
+// One read, write or erase: it runs to its end even when the SecureStore that asked is gone, so
+// that a password handed over just before a dialog closes is still stored; only the answer is
+// then dropped.
+class SecureStore::Operation : public QObject
+{
+public:
+    enum Kind { Read, Write, Erase };
+
+    Operation(Kind kind, SecureStore* store, const QString& password)
+        : kind(kind)
+        , store(store)
+        , key(store->key())
+        , password(password)
+    {
+        timer.setSingleShot(true);
+        connect(&timer, &QTimer::timeout, this, [this] { finish(false); });
+    }
+
+    ReadDone readDone;
+    Done done;
+
+    void start()
+    {
+        if (storeState == State::Absent) {
+            // Answered from the event loop all the same, like the store would.
+            QTimer::singleShot(0, this, [this] { finish(false); });
+            return;
+        }
+        QKeychain::Job* job = nullptr;
+        switch (kind) {
+        case Read:
+            job = new QKeychain::ReadPasswordJob(ServiceName);
+            break;
+        case Write: {
+            auto* write = new QKeychain::WritePasswordJob(ServiceName);
+            write->setTextData(password);
+            job = write;
+            break;
+        }
+        case Erase:
+            job = new QKeychain::DeletePasswordJob(ServiceName);
+            break;
+        }
+        // Never a file in clear when the keyring is missing.
+        job->setInsecureFallback(false);
+        job->setAutoDelete(true);
+        job->setKey(key);
+        // Queued: the job may report before start() returns, and the answer must come later.
+        connect(job, &QKeychain::Job::finished, this, [this](QKeychain::Job* finished) {
+            onJobFinished(finished);
+        }, Qt::QueuedConnection);
+        timer.start(SecureStore::waitMs());
+        job->start();
+    }
+
+private:
+    void onJobFinished(QKeychain::Job* job)
+    {
+        const QKeychain::Error error = job->error();
+        if (error == QKeychain::NoError) {
+            if (kind == Read)
+                found = static_cast<QKeychain::ReadPasswordJob*>(job)->textData();
+            finish(true);
+        } else if (error == QKeychain::EntryNotFound && kind != Write) {
+            finish(true);
+        } else {
+            finish(false);
+        }
+    }
+
+    // `answered`: the store took part. Otherwise it is absent from now on, and memory stands in
+    // for it until the end of the run.
+    void finish(bool answered)
+    {
+        if (finished)
+            return;
+        finished = true;
+        timer.stop();
+        if (!answered)
+            storeState = State::Absent;
+        else if (storeState == State::Unknown)
+            storeState = State::Present;
+        if (storeState == State::Absent) {
+            if (kind == Write)
+                memory().insert(key, password);
+            else if (kind == Erase)
+                memory().remove(key);
+            else if (!answered)
+                found = memory().value(key);
+        }
+        password.clear();
+        if (store) {
+            if (kind == Read && readDone)
+                readDone(found, answered);
+            else if (kind != Read && done)
+                done(answered);
+        }
+        deleteLater();
+    }
+
+    Kind kind;
+    QPointer<SecureStore> store;
+    QString key;
+    QString password;
+    QString found;
+    QTimer timer;
+    bool finished = false;
+};
+
+SecureStore::SecureStore(const QString& key, QObject* parent)
+    : QObject(parent)
+    , entryKey(key)
+{
+}
+
+SecureStore::~SecureStore() = default;
+
+QString SecureStore::key() const
+{
+    return entryKey;
+}
+
+void SecureStore::readPassword(const ReadDone& done)
+{
+    auto* operation = new Operation(Operation::Read, this, QString());
+    operation->readDone = done;
+    operation->start();
+}
+
+void SecureStore::writePassword(const QString& password, const Done& done)
+{
+    auto* operation = new Operation(Operation::Write, this, password);
+    operation->done = done;
+    operation->start();
+}
+
+void SecureStore::erasePassword(const Done& done)
+{
+    auto* operation = new Operation(Operation::Erase, this, QString());
+    operation->done = done;
+    operation->start();
+}
+
+bool SecureStore::isAbsent()
+{
+    return storeState == State::Absent;
+}
+
+int SecureStore::waitMs()
+{
+    bool ok = false;
+    const int ms = QSettings().value(QStringLiteral("keyring/timeout_ms"), 15000).toInt(&ok);
+    return ok && ms > 0 ? ms : 15000;
+}
+
+QString SecureStore::campusLoginKey()
+{
+    return QStringLiteral("campus-login");
+}
