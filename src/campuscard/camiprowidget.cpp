@@ -48,7 +48,7 @@ CamiproWidget::CamiproWidget(QWidget* parent)
     , balance(-1)
     , step(EntryPage)
     , state(PressToConfig)
-    , layout(nullptr)
+    , grid(nullptr)
     , caption(nullptr)
     , balanceLabel(nullptr)
     , statusIcon(nullptr)
@@ -72,16 +72,16 @@ CamiproWidget::CamiproWidget(QWidget* parent)
     balance = ok && stored >= 0 ? stored : -1;
 
     webView = new WebPage(this);
-    layout = new QGridLayout(this);
+    grid = new QGridLayout(this);
 
     caption = new QLabel(tr("Camipro"), this);
     caption->setObjectName(QStringLiteral("caption"));
-    layout->addWidget(caption, 0, 0, 1, 2);
+    grid->addWidget(caption, 0, 0, 1, 2);
 
     balanceLabel = new QLabel(this);
     balanceLabel->setObjectName(QStringLiteral("balance"));
     balanceLabel->setTextFormat(Qt::PlainText);
-    layout->addWidget(balanceLabel, 1, 0, 1, 2, Qt::AlignCenter);
+    grid->addWidget(balanceLabel, 1, 0, 1, 2, Qt::AlignCenter);
 
     statusIcon = new QLabel(this);
     statusIcon->setScaledContents(true);
@@ -92,7 +92,7 @@ CamiproWidget::CamiproWidget(QWidget* parent)
     infoLabel->setTextFormat(Qt::PlainText);
     infoLabel->setWordWrap(true);
     infoLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    layout->addWidget(infoLabel, 2, 1);
+    grid->addWidget(infoLabel, 2, 1);
 
     connect(webView, &WebPage::loadFinished, this, &CamiproWidget::onPageLoaded);
 

@@ -60,7 +60,7 @@ private:
     int balance;  // hundredths of a franc; negative when none is known
     int step;
     int state;
-    QGridLayout* layout;
+    QGridLayout* grid;
     QLabel* caption;
     QLabel* balanceLabel;
     QLabel* statusIcon;

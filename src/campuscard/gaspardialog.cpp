@@ -16,7 +16,7 @@ GasparDialog::GasparDialog(QString* username, QString* password, bool* validated
     : QDialog(parent)
     , usernameOut(username)
     , passwordOut(password)
-    , layout(new QGridLayout(this))
+    , grid(new QGridLayout(this))
     , usernameField(new QLineEdit(this))
     , passwordField(new QLineEdit(this))
     , rememberBox(new QCheckBox(tr("Remember password"), this))
@@ -27,30 +27,30 @@ GasparDialog::GasparDialog(QString* username, QString* password, bool* validated
 {
     *validatedOut = false;
 
-    layout->addWidget(new QLabel(tr("Username :"), this), 0, 0);
+    grid->addWidget(new QLabel(tr("Username :"), this), 0, 0);
     usernameField->setText(settings.value(QStringLiteral("username")).toString());
-    layout->addWidget(usernameField, 0, 1);
+    grid->addWidget(usernameField, 0, 1);
 
-    layout->addWidget(new QLabel(tr("Password :"), this), 1, 0);
+    grid->addWidget(new QLabel(tr("Password :"), this), 1, 0);
     passwordField->setEchoMode(QLineEdit::Password);
-    layout->addWidget(passwordField, 1, 1);
+    grid->addWidget(passwordField, 1, 1);
 
     rememberBox->setChecked(settings.value(QStringLiteral("remember_password"), false).toBool());
-    layout->addWidget(rememberBox, 2, 0, 1, 2);
+    grid->addWidget(rememberBox, 2, 0, 1, 2);
 
     QFont bold = warningLabel->font();
     bold.setWeight(QFont::Bold);
     warningLabel->setFont(bold);
-    layout->addWidget(warningLabel, 3, 0, 1, 2);
+    grid->addWidget(warningLabel, 3, 0, 1, 2);
     warningLabel->hide();
 
     auto* validateButton = new QPushButton(tr("Validate"), this);
-    layout->addWidget(validateButton, 4, 0, 1, 2);
+    grid->addWidget(validateButton, 4, 0, 1, 2);
 
     storeAbsentLabel->setText(tr("The password cannot be remembered: no secure store answers. "
                                  "It is kept only until Velmora closes."));
     storeAbsentLabel->setWordWrap(true);
-    layout->addWidget(storeAbsentLabel, 5, 0, 1, 2);
+    grid->addWidget(storeAbsentLabel, 5, 0, 1, 2);
     storeAbsentLabel->setVisible(SecureStore::isAbsent());
 
     connect(validateButton, &QPushButton::clicked, this, &GasparDialog::validate);

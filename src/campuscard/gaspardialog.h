@@ -38,7 +38,7 @@ private:
     QSettings settings;
     QString* usernameOut;
     QString* passwordOut;
-    QGridLayout* layout;
+    QGridLayout* grid;
     QLineEdit* usernameField;
     QLineEdit* passwordField;
     QCheckBox* rememberBox;

@@ -70,27 +70,24 @@ public:
         job->setInsecureFallback(false);
         job->setAutoDelete(true);
         job->setKey(key);
-        // Queued: the job may report before start() returns, and the answer must come later.
+        // The job deletes itself once it has reported: what it found is taken at once, and
+        // answered from the event loop (it may report before start() returns).
         connect(job, &QKeychain::Job::finished, this, [this](QKeychain::Job* finished) {
-            onJobFinished(finished);
-        }, Qt::QueuedConnection);
+            const bool answered = succeeded(finished);
+            if (answered && kind == Read)
+                found = static_cast<QKeychain::ReadPasswordJob*>(finished)->textData();
+            QMetaObject::invokeMethod(this, [this, answered] { finish(answered); }, Qt::QueuedConnection);
+        });
         timer.start(SecureStore::waitMs());
         job->start();
     }
 
 private:
-    void onJobFinished(QKeychain::Job* job)
+    bool succeeded(QKeychain::Job* job) const
     {
         const QKeychain::Error error = job->error();
-        if (error == QKeychain::NoError) {
-            if (kind == Read)
-                found = static_cast<QKeychain::ReadPasswordJob*>(job)->textData();
-            finish(true);
-        } else if (error == QKeychain::EntryNotFound && kind != Write) {
-            finish(true);
-        } else {
-            finish(false);
-        }
+        // Nothing to read or to erase is an answer too.
+        return error == QKeychain::NoError || (error == QKeychain::EntryNotFound && kind != Write);
     }
 
     // `answered`: the store took part. Otherwise it is absent from now on, and memory stands in

@@ -67,14 +67,20 @@ QList<QPair<QString, QString>> CampusCardService::logins() const
     return received;
 }
 
-void CampusCardService::clearLogins()
+void CampusCardService::clearRecords()
 {
     received.clear();
+    logoutCount = 0;
 }
 
 int CampusCardService::openSessions() const
 {
     return int(sessions.size());
+}
+
+void CampusCardService::endSessions()
+{
+    sessions.clear();
 }
 
 int CampusCardService::logouts() const

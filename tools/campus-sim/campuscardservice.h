@@ -45,9 +45,12 @@ public:
 
     // Every login received (on either port), as the form's fields decoded, in order of arrival.
     QList<QPair<QString, QString>> logins() const;
-    void clearLogins();
+    // Forgets the logins and logouts received so far.
+    void clearRecords();
     // Sessions still open.
     int openSessions() const;
+    // Ends them all, as when the service restarts.
+    void endSessions();
     // "/client/iphone/?logout" requests received.
     int logouts() const;
 
