@@ -1,6 +1,7 @@
-#include "app/constants.h"
 #include "app/startup.h"
 #include "app/window.h"
+#include "platform/locations.h"
+#include "platform/stackedwindow.h"
 
 #include <QApplication>
 #include <QDir>

@@ -468,4 +468,15 @@ Appuyer pour mettre à jour.</translation>
         <translation>Le mot de passe ne peut pas être mémorisé : aucun trousseau sécurisé ne répond. Il est gardé seulement jusqu'à la fermeture de Velmora.</translation>
     </message>
 </context>
+<context>
+    <name>SaveWarning</name>
+    <message>
+        <source>Timetable not saved</source>
+        <translation>Emploi du temps non enregistré</translation>
+    </message>
+    <message>
+        <source>The timetable could not be written to %1: the disk may be full or the folder not writable. The change is kept until Velmora is closed.</source>
+        <translation>L'emploi du temps n'a pas pu être écrit dans %1 : le disque est peut-être plein ou le dossier protégé en écriture. La modification est gardée jusqu'à la fermeture de Velmora.</translation>
+    </message>
+</context>
 </TS>

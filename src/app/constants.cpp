@@ -20,14 +20,6 @@ const char* const RESTO_FEED_NAMES[RESTO_COUNT] = {
     "CAFETERIA HODLER", "ORNITHORYNQUE",
 };
 
-const QTime MIDNIGHT(0, 0, 0, 0);
-const char* const CALENDAR_NAME = "VelmoraCal";
-
-const QString& DATA_DIR()
-{
-    return Locations::dataDir();
-}
-
 QString RESTO_FEED_URL()
 {
     return Locations::serviceUrl(QStringLiteral("hosts/restaurants"), QStringLiteral("http"),

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QTime>
 #include <QUrl>
 
 // Values shared across the program. The stations and restaurants are identified everywhere
@@ -14,14 +13,5 @@ inline constexpr int RESTO_COUNT = 12;
 extern const char* const RESTO_NAMES[RESTO_COUNT];      // UTF-8
 extern const char* const RESTO_FEED_NAMES[RESTO_COUNT];
 
-extern const QTime MIDNIGHT;
-extern const char* const CALENDAR_NAME;
-
-// The data folder, with a trailing "/"; file names are appended directly.
-const QString& DATA_DIR();
-
 // Addresses built from the host settings, so they are read when needed, not before main.
 QString RESTO_FEED_URL();
-
-// Qt's stand-in for the old stacked-window attribute; every view window carries it.
-inline constexpr int WA_StackedWindow = 127;

@@ -1,7 +1,7 @@
 #include "app/headerwidget.h"
 
-#include "app/images.h"
-#include "app/style.h"
+#include "platform/images.h"
+#include "platform/style.h"
 #include "schedule/schedule.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "app/iconstyle.h"
 
-#include "app/images.h"
+#include "platform/images.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "app/startup.h"
 
-#include "app/constants.h"
 #include "app/iconstyle.h"
+#include "platform/locations.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

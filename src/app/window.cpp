@@ -1,9 +1,9 @@
 #include "app/window.h"
 
 #include "app/homewidget.h"
-#include "app/style.h"
 #include "export/calendarexporter.h"
 #include "platform/stackedwindow.h"
+#include "platform/style.h"
 #include "views/eventremover.h"
 #include "views/scheduleeventwidget.h"
 #include "views/schedulewidget.h"

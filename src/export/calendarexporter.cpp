@@ -1,6 +1,5 @@
 #include "export/calendarexporter.h"
 
-#include "app/constants.h"
 #include "platform/ccalendar.h"
 #include "platform/cevent.h"
 #include "platform/cmulticalendar.h"
@@ -32,6 +31,8 @@ std::string toLatin1(const QString& text)
 }
 
 } // namespace
+
+const char* const CALENDAR_NAME = "VelmoraCal";
 
 CalendarExporter::CalendarExporter(Schedule* schedule)
     : events(schedule->getEvents())

@@ -8,6 +8,9 @@ class CMulticalendar;
 class Event;
 class Schedule;
 
+// The name of the device calendar that the export owns; nothing else writes to it.
+extern const char* const CALENDAR_NAME;
+
 // Rebuilds the device calendar CALENDAR_NAME from the stored timetable, for one export.
 class CalendarExporter
 {

@@ -1,11 +1,11 @@
 #include "platform/ccalendar.h"
 
 #include "platform/cevent.h"
+#include "platform/wholefile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <libical/ical.h>
 
@@ -141,8 +141,5 @@ bool CCalendar::save() const
         text += component;
     text += end;
 
-    QSaveFile file(filePath);
-    // Qt 6.4's commit() misses a failure of the last flush of its buffer and renames a cut file
-    // into place, so the flush is checked first.
-    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.flush() && file.commit();
+    return WholeFile::write(filePath, text);
 }

@@ -2,11 +2,11 @@
 
 #include "platform/ccalendar.h"
 #include "platform/locations.h"
+#include "platform/wholefile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QVector>
 
 #include <libical/ical.h>
@@ -110,10 +110,7 @@ private:
         QByteArray text;
         for (const auto& entry : entries)
             text += QByteArray::number(entry.first) + '\t' + entry.second.toUtf8() + '\n';
-        QSaveFile file(path);
-        // flush() first: Qt 6.4's commit() misses a failed last flush (see CCalendar::save).
-        return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.flush()
-            && file.commit();
+        return WholeFile::write(path, text);
     }
 
     QString path;

@@ -58,3 +58,8 @@ QString calendarFolder()
 }
 
 } // namespace Locations
+
+const QString& DATA_DIR()
+{
+    return Locations::dataDir();
+}

@@ -29,3 +29,6 @@ QString trustedCertificatesFile();
 QString calendarFolder();
 
 } // namespace Locations
+
+// The data folder, with a trailing "/", under its shared name; file names are appended directly.
+const QString& DATA_DIR();

@@ -1,7 +1,5 @@
 #include "platform/stackedwindow.h"
 
-#include "app/constants.h"
-
 #include <QMainWindow>
 
 namespace StackedWindow {

@@ -3,6 +3,10 @@
 class QMainWindow;
 class QWidget;
 
+// Qt's stand-in for the old stacked-window attribute; the main window and every view window
+// carry it.
+inline constexpr int WA_StackedWindow = 127;
+
 namespace StackedWindow {
 
 // A new view window over the window of `opener`: same size and place, the stacked-window

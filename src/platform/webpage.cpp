@@ -1,16 +1,12 @@
 #include "platform/webpage.h"
 
 #include "platform/locations.h"
+#include "platform/networkaccess.h"
+#include "platform/trustedcertificates.h"
 
-#include <QFile>
-#include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
-#include <QSslCertificate>
-#include <QSslConfiguration>
 #include <QTimer>
 #include <QVariant>
 #include <QWebEngineCertificateError>
@@ -34,26 +30,14 @@ QWebEngineProfile* profile()
     return QWebEngineProfile::defaultProfile();
 }
 
-QList<QSslCertificate> trustedCertificates()
-{
-    const QString fileName = Locations::trustedCertificatesFile();
-    if (fileName.isEmpty())
-        return {};
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QSslCertificate::fromData(file.readAll(), QSsl::Pem);
-}
-
-// Only a server that shows a certificate of the trusted file as its own passes, and only for
-// the one fault such a certificate explains: nobody vouches for it. Any certificate further
-// down the chain proves nothing, since a server may append whatever certificates it likes.
+// Only a trusted certificate passes, and only for the one fault it explains: nobody vouches for
+// it. The engine reports a single type even when the name or the dates are wrong as well, so
+// the rule checks those itself.
 void answerCertificateError(const QWebEngineCertificateError& error)
 {
     QWebEngineCertificateError answer = error;
-    const QList<QSslCertificate> chain = answer.certificateChain();
     if (answer.isOverridable() && answer.type() == QWebEngineCertificateError::CertificateAuthorityInvalid
-        && !chain.isEmpty() && trustedCertificates().contains(chain.first())) {
+        && TrustedCertificates::accepts(answer.certificateChain(), answer.url())) {
         answer.acceptCertificate();
     } else {
         answer.rejectCertificate();
@@ -103,35 +87,6 @@ private:
     QWebEngineCookieStore* store;
 };
 
-class NetworkManager : public QNetworkAccessManager
-{
-public:
-    explicit NetworkManager(QObject* parent)
-        : QNetworkAccessManager(parent)
-    {
-        setCookieJar(new CookieJar(profile()->cookieStore(), this));
-    }
-
-protected:
-    QNetworkReply* createRequest(Operation op, const QNetworkRequest& original, QIODevice* outgoingData) override
-    {
-        QNetworkRequest request(original);
-        if (request.url().scheme() == QLatin1String("https")) {
-            QSslConfiguration ssl = request.sslConfiguration();
-            ssl.addCaCertificates(trustedCertificates());
-            request.setSslConfiguration(ssl);
-        }
-        QNetworkReply* reply = QNetworkAccessManager::createRequest(op, request, outgoingData);
-        // A bound on the whole exchange: a server that trickles bytes never ends a transfer timeout.
-        auto* timer = new QTimer(reply);
-        timer->setSingleShot(true);
-        connect(timer, &QTimer::timeout, reply, &QNetworkReply::abort);
-        connect(reply, &QNetworkReply::finished, timer, &QTimer::stop);
-        timer->start(Locations::networkTimeoutMs());
-        return reply;
-    }
-};
-
 } // namespace
 
 // The engine reports every navigation as a start and a matching end, both queued: an end can
@@ -163,7 +118,7 @@ public:
     WebPage* q;
     QWebEnginePage* page = nullptr;
     QPointer<QWebEngineView> shownIn;
-    NetworkManager* manager = nullptr;
+    NetworkAccess* manager = nullptr;
     QTimer timer;
     // Callbacks from the engine check it: the page may call them back while it is deleted.
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
@@ -370,8 +325,10 @@ bool WebPage::isLoading() const
 
 QNetworkAccessManager* WebPage::networkAccessManager()
 {
-    if (!d->manager)
-        d->manager = new NetworkManager(this);
+    if (!d->manager) {
+        d->manager = new NetworkAccess(this);
+        d->manager->setCookieJar(new CookieJar(profile()->cookieStore(), d->manager));
+    }
     return d->manager;
 }
 

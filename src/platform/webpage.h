@@ -46,9 +46,10 @@ public:
     bool isLoading() const;
 
     // A network manager whose cookies mirror the page's, so a request sent beside the page
-    // carries the page's session (and cookies it receives reach the page); it trusts the same
-    // extra certificates as the page, and every request is aborted after the bounded wait.
-    // Creates the engine, like a load.
+    // carries the page's session (and cookies it receives reach the page). Otherwise it is a
+    // NetworkAccess: the same certificate rule as the page, the bounded wait, the redirect and
+    // size limits. Creates the engine, like a load; requests that need no page's cookies go
+    // through a NetworkAccess of their own.
     QNetworkAccessManager* networkAccessManager();
 
     // A view that shows this page (for the few readers that also display it), owned by

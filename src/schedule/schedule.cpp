@@ -1,6 +1,7 @@
 #include "schedule/schedule.h"
 
-#include "app/constants.h"
+#include "platform/locations.h"
+#include "platform/wholefile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -179,14 +180,7 @@ bool Schedule::save()
         writer.writeEndElement();
     }
     writer.writeEndDocument();
-
-    // commit() alone can miss a write that fails on the last buffered bytes, and would then
-    // rename a cut file over the good one.
-    if (writer.hasError() || !out.flush()) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    return WholeFile::commit(&out, !writer.hasError());
 }
 
 bool Schedule::load()

@@ -1,9 +1,10 @@
 #include "views/coursewidget.h"
 
-#include "app/images.h"
-#include "app/style.h"
 #include "import/scheduleinternetloader.h"
+#include "platform/images.h"
+#include "platform/style.h"
 #include "schedule/schedule.h"
+#include "views/savewarning.h"
 
 #include <QDateTime>
 #include <QGridLayout>
@@ -104,10 +105,9 @@ void CourseWidget::onDownloadFinished(bool ok)
     Schedule* downloaded = loader->createSchedule(this);
     schedule->append(*downloaded);
     delete downloaded;
-    if (!schedule->save())
-        qWarning("CourseWidget: the downloaded schedule could not be saved");
     goNormal();
     update();
+    SaveWarning::saveOrWarn(schedule, this);
 }
 
 void CourseWidget::openWeekView()
@@ -169,6 +169,10 @@ void CourseWidget::update(const QDateTime& now)
         roomButton->setText(rooms);
         roomButton->setEnabled(true);
     }
+
+    // Shown again after a moment with nothing to come had hidden them.
+    timeLabel->show();
+    roomButton->show();
 
     const QDate day = next.start.date();
     if (day == now.date())

@@ -3,9 +3,11 @@
 #include "platform/fingerscroll.h"
 #include "schedule/schedule.h"
 #include "views/checkboxeslist.h"
+#include "views/savewarning.h"
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSet>
@@ -67,7 +69,10 @@ void EventRemover::deleteSelected()
         if (checkBoxes.at(i)->isChecked())
             schedule->removeCourse(courses.at(i).first, Event::Type(courses.at(i).second));
     }
-    schedule->save();
+    QPointer<EventRemover> alive(this);
+    SaveWarning::saveOrWarn(schedule, this);
+    if (!alive)
+        return;
 
     for (QCheckBox* box : qAsConst(checkBoxes)) {
         list->removeCheckBox(box);

@@ -1,6 +1,7 @@
 #include "views/scheduleeventwidget.h"
 
 #include "schedule/schedule.h"
+#include "views/savewarning.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -163,6 +164,7 @@ void ScheduleEventWidget::removeEvent()
     disconnect(schedule, &Schedule::modified, this, &ScheduleEventWidget::onScheduleModified);
     schedule->removeEvent(event);
     event = nullptr;
-    schedule->save();
-    closeWindow();
+    SaveWarning::saveOrWarn(schedule, this);
+    if (alive)
+        closeWindow();
 }

@@ -1,6 +1,5 @@
 #include "views/schedulewidget.h"
 
-#include "app/constants.h"
 #include "schedule/schedule.h"
 #include "views/weekeventstablewidget.h"
 
@@ -56,6 +55,7 @@ ScheduleWidget::ScheduleWidget(Schedule* schedule, QWidget* window)
     }
 
     table = new WeekEventsTableWidget(&weekEvents, this);
+    connect(table, &WeekEventsTableWidget::eventClicked, this, &ScheduleWidget::goEvent);
     emptyLabel = new QLabel(tr("No events this week."), this);
     emptyLabel->setObjectName(QStringLiteral("white"));
     emptyLabel->setAlignment(Qt::AlignCenter);

@@ -1,9 +1,7 @@
 #include "views/weekeventstablewidget.h"
 
-#include "app/constants.h"
-#include "app/style.h"
+#include "platform/style.h"
 #include "schedule/event.h"
-#include "views/schedulewidget.h"
 
 #include <QFontMetrics>
 #include <QFrame>
@@ -54,9 +52,10 @@ void fitHourFont(QLabel* label)
 
 } // namespace
 
-WeekEventsTableWidget::WeekEventsTableWidget(const QVector<const Event*>* events, ScheduleWidget* weekView)
+const QTime MIDNIGHT(0, 0, 0, 0);
+
+WeekEventsTableWidget::WeekEventsTableWidget(const QVector<const Event*>* events, QWidget* weekView)
     : QWidget(weekView)
-    , weekView(weekView)
     , events(events)
     , days(0)
     , firstDay(1)
@@ -242,7 +241,7 @@ void WeekEventsTableWidget::onClickedEvent()
     const int index = buttons.indexOf(qobject_cast<QPushButton*>(sender()));
     if (index < 0 || index >= events->size())
         return;
-    weekView->goEvent(events->at(index));
+    emit eventClicked(events->at(index));
 }
 
 void WeekEventsTableWidget::moveOverlappedEvents()

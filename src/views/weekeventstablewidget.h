@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QTime>
 #include <QList>
 #include <QVector>
 #include <QWidget>
@@ -11,7 +12,9 @@ class QLabel;
 class QPushButton;
 class QResizeEvent;
 class QTimer;
-class ScheduleWidget;
+
+// The start of a day, from which the grid measures the times of events.
+extern const QTime MIDNIGHT;
 
 // The week view's grid: day columns, hour rows, a line at the current time and one button
 // per event; buttons of overlapping events take the front in turn.
@@ -20,7 +23,8 @@ class WeekEventsTableWidget : public QWidget
     Q_OBJECT
 
 public:
-    WeekEventsTableWidget(const QVector<const Event*>* events, ScheduleWidget* weekView);
+    // `weekView` is the parent; the grid shows `events`, which its owner keeps up to date.
+    WeekEventsTableWidget(const QVector<const Event*>* events, QWidget* weekView);
 
     void setupGrid(int days, int firstDay, int rangeLength, int rangeStart);
 
@@ -30,6 +34,10 @@ public:
     int getFirstDay() const;
     const QList<QPushButton*>& getButtons() const;
     QList<QList<QPushButton*>> getOverlapGroups() const;
+
+signals:
+    // One of the event buttons was tapped.
+    void eventClicked(const Event* event);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -47,7 +55,6 @@ private:
 
     void placeChildren();
 
-    ScheduleWidget* weekView;
     const QVector<const Event*>* events;
     QList<QPushButton*> buttons;
     QList<QLabel*> labels;

@@ -1,11 +1,11 @@
 #include "testsupport.h"
 
 #include "app/headerwidget.h"
-#include "app/iconstyle.h"
 #include "app/homewidget.h"
+#include "app/iconstyle.h"
 #include "app/startup.h"
 #include "app/window.h"
-#include "app/constants.h"
+#include "platform/stackedwindow.h"
 #include "platform/webpage.h"
 #include "views/eventremover.h"
 #include "views/scheduleeventwidget.h"
@@ -392,9 +392,8 @@ void TestApp::firstUseAskedOnce()
     QString title;
     QString text;
     bool defaultButton = true;
-    TestSupport::whenModal([&](QWidget* modal) {
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        QVERIFY(box);
+    TestSupport::DialogAnswerer dialogs;
+    dialogs.messageBox([&](QMessageBox* box) {
         title = box->windowTitle();
         text = box->text();
         defaultButton = box->defaultButton() != nullptr;
@@ -405,6 +404,7 @@ void TestApp::firstUseAskedOnce()
     });
     {
         Window window;
+        QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
         QCOMPARE(title, QStringLiteral("Welcome to Velmora !"));
         QCOMPARE(text, QStringLiteral("Do you want to enable automaticinformations update ?"));
         QVERIFY(!defaultButton);
@@ -413,16 +413,12 @@ void TestApp::firstUseAskedOnce()
         QCOMPARE(QSettings().value("first_use").toString(), QStringLiteral("false"));
     }
 
-    // The next start asks nothing and keeps the choice.
-    bool asked = false;
-    TestSupport::whenModal([&](QWidget* modal) {
-        asked = true;
-        if (auto* dialog = qobject_cast<QDialog*>(modal))
-            dialog->reject();
-    }, 300);
+    // The next start asks nothing and keeps the choice. The question is asked while the window
+    // is built, so once it stands, anything asked has been seen.
+    TestSupport::DialogAnswerer nothingAsked;
     Window again;
-    QTest::qWait(400);
-    QVERIFY(!asked);
+    QVERIFY2(nothingAsked.problems().isEmpty(), qPrintable(nothingAsked.problems()));
+    QCOMPARE(nothingAsked.seen(), QStringList());
     QCOMPARE(menuAction(&again, "Auto update")->isChecked(), autoUpdate);
 }
 
@@ -445,12 +441,13 @@ void TestApp::menuStartsTimetableImport()
     Window window;
     QCOMPARE(menuTexts(&window), QStringList({"Auto update", "Schedule settings", "About"}));
     QString label;
-    TestSupport::whenModal([&](QWidget* modal) {
-        if (auto* dialog = qobject_cast<QInputDialog*>(modal))
-            label = dialog->labelText();
-        static_cast<QDialog*>(modal)->reject();
+    TestSupport::DialogAnswerer dialogs;
+    dialogs.input([&](QInputDialog* dialog) {
+        label = dialog->labelText();
+        dialog->reject();
     });
     menuAction(&window, "Schedule settings")->trigger();
+    QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
     QCOMPARE(label, QStringLiteral("How many weeks do you wish to download ?"));
     QVERIFY(labelShowing(&window, "Internet schedule download failed.\nPress to retry."));
 }
@@ -578,9 +575,11 @@ void TestApp::removalInEventViewRedrawsWeek()
     auto* eventView = window.findChild<ScheduleEventWidget*>();
     QPointer<QWidget> eventWindow = eventView->parentWidget();
 
-    TestSupport::answerMessageBox(QMessageBox::Yes);
+    TestSupport::DialogAnswerer dialogs;
+    dialogs.messageBox(QMessageBox::Yes, QStringLiteral("Confirmation"));
     menuAction(qobject_cast<QMainWindow*>(eventWindow.data()), "Remove event")->trigger();
     QTRY_VERIFY(!eventWindow);
+    QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
     QCOMPARE(window.timetable()->size(), 0);
     QVERIFY(!labelShowing(week, "No events this week.")->isHidden());
     Schedule reread;
@@ -622,9 +621,8 @@ void TestApp::exportReportsItsOutcome()
     QString shownTitle, shownText;
     int buttons = 0;
     bool hasDefault = true;
-    TestSupport::whenModal([&](QWidget* modal) {
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        QVERIFY(box);
+    TestSupport::DialogAnswerer dialogs;
+    dialogs.messageBox([&](QMessageBox* box) {
         shownTitle = box->windowTitle();
         shownText = box->text();
         buttons = box->buttons().size();
@@ -632,6 +630,7 @@ void TestApp::exportReportsItsOutcome()
         box->accept();
     });
     menuAction(weekWindow, "Export schedule")->trigger();
+    QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
     QCOMPARE(shownTitle, title);
     QCOMPARE(shownText, text);
     QCOMPARE(buttons, 1);

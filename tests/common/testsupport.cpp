@@ -5,17 +5,24 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QDebug>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QInputDialog>
 #include <QLocale>
 #include <QMessageBox>
+#include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtTest>
 
+#include <csignal>
 #include <ctime>
+
+#include <sys/resource.h>
 
 namespace TestSupport {
 
@@ -37,57 +44,61 @@ void pinEnvironment(QTemporaryDir* dataDir)
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
 }
 
-void whenModal(std::function<void(QWidget*)> answer, int timeoutMs)
+namespace {
+QList<DialogAnswerer*> answerers;
+} // namespace
+
+DialogAnswerer::DialogAnswerer()
 {
-    auto* timer = new QTimer(qApp);
-    auto* clock = new QElapsedTimer;
-    clock->start();
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, clock, answer, timeoutMs] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            delete clock;
-            answer(modal);
-        } else if (clock->elapsed() > timeoutMs) {
-            timer->stop();
-            timer->deleteLater();
-            delete clock;
-        }
-    });
-    timer->start();
+    answerers.append(this);
+    connect(&timer, &QTimer::timeout, this, &DialogAnswerer::look);
+    timer.start(20);
 }
 
-void answerMessageBox(int standardButton)
+DialogAnswerer::~DialogAnswerer()
 {
-    whenModal([standardButton](QWidget* modal) {
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        if (!box) {
-            if (auto* dialog = qobject_cast<QDialog*>(modal))
-                dialog->reject();
-            return;
-        }
-        if (standardButton < 0) {
+    timer.stop();
+    answerers.removeOne(this);
+    if (!reported && !failures.isEmpty())
+        QTest::qFail(qPrintable(QStringLiteral("dialogs: ") + failures.join(QStringLiteral("; "))), __FILE__, __LINE__);
+}
+
+DialogAnswerer& DialogAnswerer::queue(Answer answer)
+{
+    answers.append({std::move(answer), {}});
+    return *this;
+}
+
+DialogAnswerer& DialogAnswerer::holdUntil(std::function<bool()> ready)
+{
+    if (!answers.isEmpty())
+        answers.last().ready = std::move(ready);
+    return *this;
+}
+
+DialogAnswerer& DialogAnswerer::messageBox(int button, const QString& title)
+{
+    return queue([button, title](QWidget* dialog) -> QString {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        if (!box)
+            return QStringLiteral("a message box was expected");
+        if (!title.isNull() && box->windowTitle() != title)
+            return QStringLiteral("the message box \"%1\" was expected").arg(title);
+        if (button < 0) {
             box->reject();
-            return;
+            return QString();
         }
-        if (QAbstractButton* button = box->button(QMessageBox::StandardButton(standardButton)))
-            button->click();
-        else
-            box->reject();
+        QAbstractButton* wanted = box->button(QMessageBox::StandardButton(button));
+        if (!wanted)
+            return QStringLiteral("the message box has no button %1").arg(button);
+        wanted->click();
+        return QString();
     });
 }
 
-void answerInputDialog(const QString& text)
+DialogAnswerer& DialogAnswerer::inputText(const QString& text)
 {
-    whenModal([text](QWidget* modal) {
-        auto* dialog = qobject_cast<QInputDialog*>(modal);
-        if (!dialog) {
-            if (auto* other = qobject_cast<QDialog*>(modal))
-                other->reject();
-            return;
-        }
+    return input([text](QInputDialog* dialog) {
         if (text.isNull()) {
             dialog->reject();
             return;
@@ -97,18 +108,123 @@ void answerInputDialog(const QString& text)
     });
 }
 
-void answerIntDialog(int value)
+DialogAnswerer& DialogAnswerer::inputInt(int value)
 {
-    whenModal([value](QWidget* modal) {
-        auto* dialog = qobject_cast<QInputDialog*>(modal);
-        if (!dialog) {
-            if (auto* other = qobject_cast<QDialog*>(modal))
-                other->reject();
-            return;
-        }
+    return input([value](QInputDialog* dialog) {
         dialog->setIntValue(value);
         dialog->accept();
     });
+}
+
+DialogAnswerer& DialogAnswerer::messageBox(std::function<void(QMessageBox*)> answer)
+{
+    return queue([answer](QWidget* dialog) -> QString {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        if (!box)
+            return QStringLiteral("a message box was expected");
+        answer(box);
+        return QString();
+    });
+}
+
+DialogAnswerer& DialogAnswerer::input(std::function<void(QInputDialog*)> answer)
+{
+    return queue([answer](QWidget* dialog) -> QString {
+        auto* input = qobject_cast<QInputDialog*>(dialog);
+        if (!input)
+            return QStringLiteral("an input dialog was expected");
+        answer(input);
+        return QString();
+    });
+}
+
+const QStringList& DialogAnswerer::seen() const
+{
+    return dialogs;
+}
+
+int DialogAnswerer::pending() const
+{
+    return int(answers.size());
+}
+
+QString DialogAnswerer::problems()
+{
+    reported = true;
+    QStringList all = failures;
+    if (!answers.isEmpty())
+        all.append(QStringLiteral("%1 expected dialog(s) never opened").arg(answers.size()));
+    return all.join(QLatin1Char('\n'));
+}
+
+void DialogAnswerer::look()
+{
+    if (answerers.last() != this)
+        return;
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible() || modal == handled)
+        return;
+    if (!answers.isEmpty() && answers.first().ready && !answers.first().ready())
+        return;
+    handled = modal;
+    // From an event of its own, not from this timer: an answer that leads straight to another
+    // dialog would otherwise wait inside this timer's call, which cannot fire again meanwhile.
+    QMetaObject::invokeMethod(this, [this, dialog = QPointer<QWidget>(modal)] {
+        if (dialog)
+            answer(dialog);
+    }, Qt::QueuedConnection);
+}
+
+void DialogAnswerer::answer(QWidget* dialog)
+{
+    QString description = dialog->windowTitle() + QStringLiteral(" | ");
+    if (auto* box = qobject_cast<QMessageBox*>(dialog))
+        description += box->text();
+    else if (auto* input = qobject_cast<QInputDialog*>(dialog))
+        description += input->labelText();
+    dialogs.append(description);
+
+    QString wrong = answers.isEmpty() ? QStringLiteral("no dialog was expected") : answers.takeFirst().answer(dialog);
+    QPointer<QWidget> still(dialog);
+    if (wrong.isEmpty() && still && still->isVisible())
+        wrong = QStringLiteral("the answer left it open");
+    if (wrong.isEmpty())
+        return;
+    failures.append(QStringLiteral("\"%1\": %2").arg(description, wrong));
+    if (!still || !still->isVisible())
+        return;
+    if (auto* other = qobject_cast<QDialog*>(still.data()))
+        other->reject();
+    else
+        still->close();
+}
+
+FileSizeLimit::FileSizeLimit(qint64 bytes)
+{
+    rlimit current {};
+    if (getrlimit(RLIMIT_FSIZE, &current) != 0)
+        return;
+    previousSoft = current.rlim_cur;
+    previousHard = current.rlim_max;
+    previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = current;
+    limited.rlim_cur = rlim_t(bytes);
+    active = setrlimit(RLIMIT_FSIZE, &limited) == 0;
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    if (active) {
+        const rlimit previous {rlim_t(previousSoft), rlim_t(previousHard)};
+        setrlimit(RLIMIT_FSIZE, &previous);
+    }
+    if (previousHandler != SIG_ERR)
+        std::signal(SIGXFSZ, previousHandler ? previousHandler : SIG_DFL);
+}
+
+bool FileSizeLimit::isActive() const
+{
+    return active;
 }
 
 Event makeEvent(const QString& name, const QDateTime& start, const QDateTime& end, Event::Type type,
@@ -128,6 +244,63 @@ QByteArray readAll(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+namespace {
+bool runOpenssl(const QStringList& arguments, const QString& workingFolder)
+{
+    QProcess openssl;
+    openssl.setWorkingDirectory(workingFolder);
+    openssl.setProcessChannelMode(QProcess::MergedChannels);
+    openssl.start(QStandardPaths::findExecutable(QStringLiteral("openssl")), arguments);
+    if (openssl.waitForFinished(30000) && openssl.exitStatus() == QProcess::NormalExit && openssl.exitCode() == 0)
+        return true;
+    qWarning().noquote() << "openssl" << arguments.join(QLatin1Char(' ')) << openssl.readAll();
+    return false;
+}
+} // namespace
+
+QString makeCertificate(const QString& folder, const QString& name, const QString& altNames,
+                        const QDateTime& notBefore, const QDateTime& notAfter)
+{
+    // "req -x509" only counts days from now; "ca -selfsign" takes any start and end.
+    const QString work = folder + QLatin1Char('/') + name + QStringLiteral(".ca");
+    if (!QDir().mkpath(work))
+        return QString();
+    QFile config(work + QStringLiteral("/ca.cnf"));
+    QFile index(work + QStringLiteral("/index.txt"));
+    QFile serial(work + QStringLiteral("/serial"));
+    if (!config.open(QIODevice::WriteOnly) || !index.open(QIODevice::WriteOnly) || !serial.open(QIODevice::WriteOnly))
+        return QString();
+    config.write("[ca]\ndefault_ca = test\n"
+                 "[test]\ndatabase = index.txt\nnew_certs_dir = .\nserial = serial\ndefault_md = sha256\n"
+                 "policy = any\ncopy_extensions = copy\nunique_subject = no\n"
+                 "[any]\ncommonName = supplied\n");
+    // Distinct serials, so that no client takes two of these certificates for one.
+    static int serials = 0;
+    const qulonglong number = qulonglong(QDateTime::currentMSecsSinceEpoch()) * 256 + qulonglong(++serials % 256);
+    serial.write(QString::asprintf("%016llx\n", number).toLatin1());
+    config.close();
+    index.close();
+    serial.close();
+
+    const QString key = folder + QLatin1Char('/') + name + QStringLiteral(".key");
+    const QString certificate = folder + QLatin1Char('/') + name + QStringLiteral(".pem");
+    const auto stamp = [](const QDateTime& t) { return t.toUTC().toString(QStringLiteral("yyyyMMddHHmmss")) + QLatin1Char('Z'); };
+    const bool made =
+        runOpenssl({QStringLiteral("req"), QStringLiteral("-new"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                    QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                    QStringLiteral("-subj"), QStringLiteral("/O=Velmora tests/CN=") + name, QStringLiteral("-addext"),
+                    QStringLiteral("subjectAltName=") + altNames, QStringLiteral("-keyout"), key, QStringLiteral("-out"),
+                    QStringLiteral("request.csr")},
+                   work)
+        && runOpenssl({QStringLiteral("ca"), QStringLiteral("-batch"), QStringLiteral("-config"), QStringLiteral("ca.cnf"),
+                       QStringLiteral("-selfsign"), QStringLiteral("-keyfile"), key, QStringLiteral("-in"),
+                       QStringLiteral("request.csr"), QStringLiteral("-startdate"), stamp(notBefore),
+                       QStringLiteral("-enddate"), stamp(notAfter), QStringLiteral("-notext"), QStringLiteral("-out"),
+                       certificate},
+                      work);
+    return made ? certificate : QString();
 }
 
 } // namespace TestSupport

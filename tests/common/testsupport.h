@@ -3,12 +3,20 @@
 #include "schedule/event.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QStringList>
+#include <QTimer>
 
 #include <functional>
 
-class QWidget;
+class QDateTime;
+class QInputDialog;
+class QMessageBox;
 class QTemporaryDir;
+class QWidget;
 
 namespace TestSupport {
 
@@ -16,14 +24,76 @@ namespace TestSupport {
 // in a temporary directory, the time zone and the locale. Call from initTestCase().
 void pinEnvironment(QTemporaryDir* dataDir);
 
-// Answers the next modal widget from the event loop: the function gets it once it shows.
-void whenModal(std::function<void(QWidget*)> answer, int timeoutMs = 10000);
+// Answers the modal dialogs that open while it lives, in the order they open, each with the
+// next answer queued. A dialog that finds no answer left, or is not of the kind its answer
+// expects, or that its answer leaves open, is closed and recorded: a wrong dialog fails the
+// test instead of hanging it. The test checks problems(); what it leaves unread is reported as
+// a failure when the answerer goes. While answerers are nested, the newest one answers.
+class DialogAnswerer : public QObject
+{
+public:
+    DialogAnswerer();
+    ~DialogAnswerer() override;
 
-// Clicks the button of the next QMessageBox (a QMessageBox::StandardButton), or rejects it
-// with -1; answers a QInputDialog with the given text (or cancels with a null string).
-void answerMessageBox(int standardButton);
-void answerInputDialog(const QString& text);
-void answerIntDialog(int value);
+    // A QMessageBox (with that title, when one is given), answered with a QMessageBox::
+    // StandardButton, or closed with -1.
+    DialogAnswerer& messageBox(int button, const QString& title = QString());
+    // A QInputDialog that gets the text and is accepted; a null text cancels it.
+    DialogAnswerer& inputText(const QString& text);
+    // A QInputDialog that gets the number and is accepted.
+    DialogAnswerer& inputInt(int value);
+    // A dialog of that kind, which `answer` looks at and answers.
+    DialogAnswerer& messageBox(std::function<void(QMessageBox*)> answer);
+    DialogAnswerer& input(std::function<void(QInputDialog*)> answer);
+    // The answer queued last waits until `ready` holds; its dialog stays open meanwhile.
+    DialogAnswerer& holdUntil(std::function<bool()> ready);
+
+    // Every dialog that opened, in order, as "title | text" (an input dialog's label as its text).
+    const QStringList& seen() const;
+    // How many queued answers still wait for their dialog.
+    int pending() const;
+    // Empty when every queued answer found its dialog and no other dialog opened; else what
+    // went wrong, one line each.
+    QString problems();
+
+private:
+    // Answers a dialog; returns why it is not the dialog expected, or an empty string.
+    using Answer = std::function<QString(QWidget*)>;
+    struct Queued
+    {
+        Answer answer;
+        std::function<bool()> ready;
+    };
+    DialogAnswerer& queue(Answer answer);
+    void look();
+    void answer(QWidget* dialog);
+
+    QList<Queued> answers;
+    QStringList dialogs;
+    QStringList failures;
+    QPointer<QWidget> handled;
+    QTimer timer;
+    bool reported = false;
+};
+
+// While it lives, no file of this process may grow beyond `bytes`, as on a full disk: writes
+// past it fail. SIGXFSZ, which would kill the process instead, is ignored meanwhile.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(qint64 bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+    bool isActive() const;
+
+private:
+    bool active = false;
+    unsigned long long previousSoft = 0;
+    unsigned long long previousHard = 0;
+    void (*previousHandler)(int) = nullptr;
+};
 
 // An event of the timetable with the fields tests care about.
 Event makeEvent(const QString& name, const QDateTime& start, const QDateTime& end,
@@ -32,5 +102,12 @@ Event makeEvent(const QString& name, const QDateTime& start, const QDateTime& en
 
 // The whole file, or nothing when it cannot be read.
 QByteArray readAll(const QString& path);
+
+// A self-signed certificate made now with openssl, valid from `notBefore` to `notAfter`, with
+// the subject alternative names given in openssl's form ("IP:127.0.0.1,DNS:localhost"). Writes
+// `folder`/`name`.pem and `folder`/`name`.key; returns the certificate's file, empty on failure
+// (with openssl's words in the test log).
+QString makeCertificate(const QString& folder, const QString& name, const QString& altNames,
+                        const QDateTime& notBefore, const QDateTime& notAfter);
 
 } // namespace TestSupport

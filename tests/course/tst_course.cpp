@@ -13,6 +13,7 @@
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMovie>
 #include <QPushButton>
 #include <QSettings>
@@ -97,66 +98,36 @@ QByteArray fileBytes(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// The semester the import picks for a date: spring strictly between 1 January and 30 July.
-int semesterOf(const QDate& today)
+// The day the imports of these tests take for today: a Tuesday of the autumn semester.
+const QDate ImportDay(2010, 9, 14);
+
+// The classes of a section that an import on ImportDay offers, by name.
+QMap<QString, int> classesOf(const QString& section)
 {
-    const QDate newYear(today.year(), 1, 1);
-    const QDate summer(today.year(), 7, 30);
-    return today > newYear && today < summer ? TimetableService::SpringSemester
-                                             : TimetableService::AutumnSemester;
+    return TimetableService::classes(TimetableService::sections().value(section), TimetableService::AutumnSemester);
 }
 
-QString firstClassOf(const QString& section)
+// The card's import runs on ImportDay instead of the real date.
+bool importOnFixedDay(CourseWidget& card)
 {
-    const QMap<QString, int> classes =
-        TimetableService::classes(TimetableService::sections().value(section), semesterOf(QDate::currentDate()));
-    return classes.isEmpty() ? QString() : classes.firstKey();
+    auto* loader = card.findChild<ScheduleInternetLoader*>();
+    if (loader)
+        loader->setToday(ImportDay);
+    return loader;
 }
 
-// Answers the import's dialogs one after the other while it exists: "reject", "int:<n>" or
-// "item:<text>". Dialogs beyond the script are rejected and counted.
-class DialogScript
+// Queues the answers to the import's dialogs: "reject", "int:<n>" or "item:<text>".
+void answerImport(TestSupport::DialogAnswerer& dialogs, const QStringList& answers)
 {
-public:
-    explicit DialogScript(const QStringList& answers = QStringList())
-        : answers(answers)
-    {
-        timer.setInterval(20);
-        QObject::connect(&timer, &QTimer::timeout, [this] { step(); });
-        timer.start();
+    for (const QString& answer : answers) {
+        if (answer == QLatin1String("reject"))
+            dialogs.inputText(QString());
+        else if (answer.startsWith(QLatin1String("int:")))
+            dialogs.inputInt(answer.mid(4).toInt());
+        else
+            dialogs.inputText(answer.mid(5));
     }
-    int remaining() const { return answers.size(); }
-    QStringList labels;
-    int unexpected = 0;
-
-private:
-    void step()
-    {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        auto* input = qobject_cast<QInputDialog*>(dialog);
-        if (!input || answers.isEmpty()) {
-            ++unexpected;
-            dialog->reject();
-            return;
-        }
-        labels << input->labelText();
-        const QString answer = answers.takeFirst();
-        if (answer == QLatin1String("reject")) {
-            input->reject();
-        } else if (answer.startsWith(QLatin1String("int:"))) {
-            input->setIntValue(answer.mid(4).toInt());
-            input->accept();
-        } else {
-            input->setTextValue(answer.mid(5));
-            input->accept();
-        }
-    }
-
-    QStringList answers;
-    QTimer timer;
-};
+}
 
 // A timetable on disk, loaded the way the main window loads it.
 void seedStoredTimetable(const QString& file)
@@ -200,6 +171,7 @@ private slots:
     void importReplacesTimetable();
     void failedImportKeepsTimetable_data();
     void failedImportKeepsTimetable();
+    void failedSaveAfterImportIsSaid();
     void pressStopsRunningImport_data();
     void pressStopsRunningImport();
 
@@ -552,17 +524,17 @@ void TestCourse::pressInNormalDoesNothing()
     QSignalSpy weekSpy(&card, &CourseWidget::weekViewRequested);
     QSignalSpy mapSpy(&card, &CourseWidget::mapViewRequested);
 
-    DialogScript dialogs;
+    TestSupport::DialogAnswerer dialogs;
     pressCard(card);
     QTest::mouseClick(partsOf(card).main, Qt::LeftButton);
-    QCOMPARE(dialogs.unexpected, 0);
+    QCOMPARE(dialogs.seen(), QStringList());
     QCOMPARE(card.currentState(), int(CourseWidget::Normal));
     QCOMPARE(weekSpy.count(), 0);
     QCOMPARE(mapSpy.count(), 0);
 
     QTest::mouseClick(partsOf(card).week, Qt::LeftButton);
     QCOMPARE(weekSpy.count(), 1);
-    QCOMPARE(dialogs.unexpected, 0);
+    QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
 }
 
 void TestCourse::pressAsksForWeeks_data()
@@ -591,15 +563,15 @@ void TestCourse::pressAsksForWeeks()
     int stateDuringQuestion = -1;
     QString label;
     QString mainText;
-    TestSupport::whenModal([&](QWidget* modal) {
-        auto* dialog = qobject_cast<QInputDialog*>(modal);
-        QVERIFY(dialog);
+    TestSupport::DialogAnswerer dialogs;
+    dialogs.input([&](QInputDialog* dialog) {
         stateDuringQuestion = card.currentState();
         label = dialog->labelText();
         mainText = partsOf(card).main->text();
         dialog->reject();
     });
     pressCard(card);
+    QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
     QCOMPARE(stateDuringQuestion, int(CourseWidget::Updating));
     QCOMPARE(label, QStringLiteral("How many weeks do you wish to download ?"));
     QCOMPARE(mainText, QStringLiteral("Please wait...\nPush to abort."));
@@ -643,13 +615,13 @@ void TestCourse::singleRoomOpensMap()
     QPushButton* room = partsOf(card).room;
 
     // The map opens on the press itself, before the finger is lifted.
-    DialogScript dialogs;
+    TestSupport::DialogAnswerer dialogs;
     QTest::mousePress(room, Qt::LeftButton);
     QCOMPARE(mapSpy.count(), 1);
     QCOMPARE(mapSpy.at(0).at(0).toString(), QStringLiteral("CO 1"));
     QTest::mouseRelease(room, Qt::LeftButton);
     QCOMPARE(mapSpy.count(), 1);
-    QCOMPARE(dialogs.unexpected, 0);
+    QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
     QCOMPARE(card.currentState(), int(CourseWidget::Normal));
 }
 
@@ -682,9 +654,8 @@ void TestCourse::severalRoomsOfferChoice()
     QString initial;
     bool editable = true;
     QWidget* dialogParent = nullptr;
-    TestSupport::whenModal([&](QWidget* modal) {
-        auto* dialog = qobject_cast<QInputDialog*>(modal);
-        QVERIFY(dialog);
+    TestSupport::DialogAnswerer dialogs;
+    dialogs.input([&](QInputDialog* dialog) {
         items = dialog->comboBoxItems();
         title = dialog->windowTitle();
         label = dialog->labelText();
@@ -701,6 +672,7 @@ void TestCourse::severalRoomsOfferChoice()
         }
     });
     QTest::mousePress(room, Qt::LeftButton);
+    QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
 
     QCOMPARE(items, QStringList({"CO 1", "CO 2", "CM 1 221"}));
     QCOMPARE(title, QStringLiteral("Select room"));
@@ -726,26 +698,26 @@ void TestCourse::importReplacesTimetable()
     card.show();
     QVERIFY(QTest::qWaitForWindowExposed(&card));
     card.goError();
+    QVERIFY(importOnFixedDay(card));
 
-    const QString className = firstClassOf("Informatique");
-    QVERIFY(!className.isEmpty());
-    const int classValue = TimetableService::classes(TimetableService::sections().value("Informatique"),
-                                                     semesterOf(QDate::currentDate()))
-                               .value(className);
-    const QDate today = QDate::currentDate();
-    QVector<CampusSim::SimEvent> expected = TimetableService::timetableWeek(classValue, today);
-    expected += TimetableService::timetableWeek(classValue, today.addDays(7));
+    const QMap<QString, int> classes = classesOf("Informatique");
+    QVERIFY(!classes.isEmpty());
+    const QString className = classes.firstKey();
+    QVector<CampusSim::SimEvent> expected = TimetableService::timetableWeek(classes.first(), ImportDay);
+    expected += TimetableService::timetableWeek(classes.first(), ImportDay.addDays(7));
     QVERIFY(!expected.isEmpty());
 
     server.setFault(CampusSim::Fault::None);
     server.clearRequestLog();
     QSignalSpy modified(&schedule, &Schedule::modified);
-    DialogScript script({"int:2", "item:Informatique", "item:" + className});
+    TestSupport::DialogAnswerer dialogs;
+    answerImport(dialogs, {"int:2", "item:Informatique", "item:" + className});
     pressCard(card);
     QTRY_COMPARE_WITH_TIMEOUT(card.currentState(), int(CourseWidget::Normal), 60000);
-    QCOMPARE(script.labels, QStringList({"How many weeks do you wish to download ?", "Select your section :",
-                                         "Select your class :"}));
-    QCOMPARE(script.unexpected, 0);
+    QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
+    QCOMPARE(dialogs.seen(), QStringList({"Question | How many weeks do you wish to download ?",
+                                          "Schedule choice : | Select your section :",
+                                          "Schedule choice : | Select your class :"}));
     qDebug() << server.requestLog();
     QCOMPARE(server.requestLog().size(), 4);
     QCOMPARE(modified.count(), 2);
@@ -773,14 +745,11 @@ void TestCourse::importReplacesTimetable()
         QCOMPARE(reread.getEvents()->at(i).locations, schedule.getEvents()->at(i).locations);
     }
 
-    Event next;
+    // Seen from the start of the first week imported, the next course is the first one.
+    card.update(QDateTime(ImportDay.addDays(1 - ImportDay.dayOfWeek()), QTime(0, 0)));
     const Parts p = partsOf(card);
-    if (schedule.getNextEvent(next)) {
-        QCOMPARE(p.main->text(), "<b>" + next.titleString() + "</b>");
-        QVERIFY(p.room->isVisible());
-    } else {
-        QCOMPARE(p.main->text(), QStringLiteral("No next events."));
-    }
+    QCOMPARE(p.main->text(), "<b>" + schedule.getEvents()->at(0).titleString() + "</b>");
+    QVERIFY(p.room->isVisible());
     QVERIFY(p.icon->isHidden());
 }
 
@@ -820,11 +789,11 @@ void TestCourse::failedImportKeepsTimetable()
     server.clearRequestLog();
     auto noFault = qScopeGuard([this] { server.setFault(CampusSim::Fault::None); });
     QSignalSpy modified(&schedule, &Schedule::modified);
-    DialogScript script(answers);
+    TestSupport::DialogAnswerer dialogs;
+    answerImport(dialogs, answers);
     card.download();
     QTRY_COMPARE_WITH_TIMEOUT(card.currentState(), int(CourseWidget::Error), 60000);
-    QCOMPARE(script.remaining(), 0);
-    QCOMPARE(script.unexpected, 0);
+    QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
     const Parts p = partsOf(card);
     QCOMPARE(p.main->text(), QStringLiteral("Internet schedule download failed.\nPress to retry."));
     QVERIFY(p.icon->isVisible());
@@ -833,6 +802,52 @@ void TestCourse::failedImportKeepsTimetable()
     QCOMPARE(modified.count(), 0);
     QCOMPARE(schedule.size(), 2);
     QCOMPARE(fileBytes(file), before);
+}
+
+void TestCourse::failedSaveAfterImportIsSaid()
+{
+    const QString file = dataDir.filePath("schedule.xml");
+    seedStoredTimetable(file);
+    const QByteArray before = fileBytes(file);
+    Schedule schedule;
+    QVERIFY(schedule.load());
+    // The folder of the file has gone: whatever the import brings cannot be written.
+    const QString unwritable = dataDir.filePath("gone/schedule.xml");
+    schedule.setFileName(unwritable);
+    CourseWidget card(nullptr, &schedule);
+    card.resize(295, 249);
+    card.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&card));
+    QVERIFY(importOnFixedDay(card));
+
+    const QMap<QString, int> classes = classesOf("Informatique");
+    QVERIFY(!classes.isEmpty());
+    const QString className = classes.firstKey();
+    const int expected = TimetableService::timetableWeek(classes.first(), ImportDay).size();
+    QVERIFY(expected > 0);
+
+    server.setFault(CampusSim::Fault::None);
+    QString title;
+    QString text;
+    int stateDuringWarning = -1;
+    TestSupport::DialogAnswerer dialogs;
+    dialogs.inputInt(1).inputText("Informatique").inputText(className).messageBox([&](QMessageBox* box) {
+        title = box->windowTitle();
+        text = box->text();
+        stateDuringWarning = card.currentState();
+        box->button(QMessageBox::Ok)->click();
+    });
+    card.download();
+    QTRY_COMPARE_WITH_TIMEOUT(dialogs.pending(), 0, 60000);
+    QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
+    QCOMPARE(title, QStringLiteral("Timetable not saved"));
+    QVERIFY(text.contains(unwritable));
+    // The card shows the imported timetable, which stays for this run; the old file is as it was.
+    QCOMPARE(stateDuringWarning, int(CourseWidget::Normal));
+    QCOMPARE(card.currentState(), int(CourseWidget::Normal));
+    QCOMPARE(schedule.size(), expected);
+    QCOMPARE(fileBytes(file), before);
+    QVERIFY(!QFile::exists(unwritable));
 }
 
 void TestCourse::pressStopsRunningImport_data()
@@ -870,7 +885,8 @@ void TestCourse::pressStopsRunningImport()
     server.clearRequestLog();
     auto noFault = qScopeGuard([this] { server.setFault(CampusSim::Fault::None); });
     QSignalSpy received(&server, &CampusSim::Server::requestReceived);
-    DialogScript script({"int:2"});
+    TestSupport::DialogAnswerer dialogs;
+    dialogs.inputInt(2);
     pressCard(card);
     QCOMPARE(card.currentState(), int(CourseWidget::Updating));
     QVERIFY(received.count() > 0 || received.wait(30000));
@@ -885,7 +901,7 @@ void TestCourse::pressStopsRunningImport()
     QVERIFY(p.icon->isHidden());
     QCOMPARE(p.main->text(), stored ? QStringLiteral("<b>Analyse II (course)</b>")
                                     : QStringLiteral("Press to download schedule."));
-    QCOMPARE(script.unexpected, 0);
+    QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
     QCOMPARE(server.requestLog().size(), 1);
     QCOMPARE(schedule.size(), stored ? 2 : 0);
     QCOMPARE(fileBytes(file), before);
@@ -926,12 +942,13 @@ void TestCourse::dashboardPassesRequests()
 
     // The timetable menu command starts an import on the card, whatever it shows.
     int stateDuringQuestion = -1;
-    TestSupport::whenModal([&](QWidget* modal) {
+    TestSupport::DialogAnswerer dialogs;
+    dialogs.input([&](QInputDialog* dialog) {
         stateDuringQuestion = course->currentState();
-        if (auto* dialog = qobject_cast<QDialog*>(modal))
-            dialog->reject();
+        dialog->reject();
     });
     home.setCourse();
+    QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
     QCOMPARE(stateDuringQuestion, int(CourseWidget::Updating));
     QCOMPARE(course->currentState(), int(CourseWidget::Error));
     QCOMPARE(schedule.size(), 1);

@@ -1,7 +1,7 @@
 #include "testsupport.h"
 
-#include "app/constants.h"
-#include "app/style.h"
+#include "platform/locations.h"
+#include "platform/style.h"
 #include "schedule/schedule.h"
 #include "views/checkboxeslist.h"
 #include "views/eventremover.h"
@@ -107,17 +107,28 @@ QStringList readBack(bool* loaded = nullptr)
 
 // Answers the next message box with `button` (-1 closes it), after running `meanwhile`, which
 // stands for whatever else happens while the box waits for the user, and remembers what the
-// box looked like. It stops looking when it goes out of scope, so a box that never showed (its
-// page was closed under it) cannot leave an answer behind for a later test.
-class BoxAnswer : public QObject
+// box looked like. Any other dialog is closed and fails the test. It stops looking when it goes
+// out of scope, so a box that never showed (its page was closed under it) cannot leave an
+// answer behind for a later test.
+class BoxAnswer
 {
 public:
     explicit BoxAnswer(int button, std::function<void()> meanwhile = {})
-        : button(button)
-        , meanwhile(std::move(meanwhile))
     {
-        connect(&timer, &QTimer::timeout, this, &BoxAnswer::look);
-        timer.start(20);
+        dialogs.messageBox([this, button, meanwhile](QMessageBox* box) {
+            seen = true;
+            title = box->windowTitle();
+            text = box->text();
+            buttons = box->standardButtons();
+            defaultButton = box->defaultButton() != nullptr;
+            parent = box->parent();
+            if (meanwhile)
+                meanwhile();
+            if (button < 0)
+                box->reject();
+            else if (QAbstractButton* chosen = box->button(QMessageBox::StandardButton(button)))
+                chosen->click();
+        });
     }
 
     bool seen = false;
@@ -128,29 +139,7 @@ public:
     QObject* parent = nullptr;
 
 private:
-    void look()
-    {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        timer.stop();
-        seen = true;
-        title = box->windowTitle();
-        text = box->text();
-        buttons = box->standardButtons();
-        defaultButton = box->defaultButton() != nullptr;
-        parent = box->parent();
-        if (meanwhile)
-            meanwhile();
-        if (button < 0)
-            box->reject();
-        else
-            box->button(QMessageBox::StandardButton(button))->click();
-    }
-
-    int button;
-    std::function<void()> meanwhile;
-    QTimer timer;
+    TestSupport::DialogAnswerer dialogs;
 };
 
 // A view window as the main window builds it, deleted at the end of the test if still open.
@@ -264,6 +253,8 @@ private slots:
     void validateNothingTicked_data();
     void validateNothingTicked();
     void removerOddNames();
+    void failedSaveIsSaid_data();
+    void failedSaveIsSaid();
 
     void frenchTexts();
 
@@ -817,6 +808,64 @@ void TestEventViews::removerOddNames()
     QCOMPARE(boxTexts(remover), QStringList{QStringLiteral("[other] ")});
 }
 
+void TestEventViews::failedSaveIsSaid_data()
+{
+    QTest::addColumn<bool>("wholeCourse");
+    QTest::newRow("event removal") << false;
+    QTest::newRow("course removal") << true;
+}
+
+void TestEventViews::failedSaveIsSaid()
+{
+    QFETCH(bool, wholeCourse);
+    Schedule store;
+    fill(&store, week());
+    QVERIFY(store.save());
+    const QByteArray before = fileBytes();
+    const QStringList left = describeAll({week().at(0), week().at(2)});
+    ViewWindow view;
+    QString warning;
+    TestSupport::DialogAnswerer dialogs;
+    if (!wholeCourse)
+        dialogs.messageBox(QMessageBox::Yes, QStringLiteral("Confirmation"));
+    dialogs.messageBox([&warning](QMessageBox* box) {
+        warning = box->text();
+        QCOMPARE(box->windowTitle(), QStringLiteral("Timetable not saved"));
+        QCOMPARE(box->icon(), QMessageBox::Warning);
+        QCOMPARE(box->textFormat(), Qt::PlainText);
+        box->button(QMessageBox::Ok)->click();
+    });
+    {
+        // Far less than the timetable needs, as when the disk fills up.
+        TestSupport::FileSizeLimit limit(64);
+        QVERIFY(limit.isActive());
+        if (wholeCourse) {
+            EventRemover* remover = view.showRemover(&store);
+            boxAt(remover, 1)->setChecked(true);  // [exercice] Physique
+            QTest::mouseClick(validateButton(remover), Qt::LeftButton);
+            QCOMPARE(boxTexts(remover), QStringList({QStringLiteral("[course] Analyse II"), QStringLiteral("[practical] Chimie")}));
+        } else {
+            view.showEvent(&store, 1)->removeEvent();
+        }
+    }
+    QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
+    qDebug() << warning;
+    QVERIFY(warning.contains(QDir::toNativeSeparators(scheduleFile())));
+    // The change stays for this run; the file keeps the timetable as it was, and nothing half
+    // written is left beside it.
+    QCOMPARE(describe(store), left);
+    QCOMPARE(fileBytes(), before);
+    QCOMPARE(QDir(dataDir.path()).entryList({QStringLiteral("schedule.xml*")}, QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("schedule.xml")});
+    if (!wholeCourse)
+        QTRY_VERIFY(view.window.isNull());
+
+    // Once the disk has room again, the next change saves everything.
+    store.removeEvent(&store.getEvents()->at(0));
+    QVERIFY(store.save());
+    QCOMPARE(readBack(), describeAll({week().at(2)}));
+}
+
 void TestEventViews::frenchTexts()
 {
     QTranslator translator;
@@ -854,6 +903,24 @@ void TestEventViews::frenchTexts()
     QVERIFY(validateButton(remover));
     QCOMPARE(validateButton(remover)->text(), QStringLiteral("Valider"));
     QCOMPARE(boxTexts(remover), QStringList({QStringLiteral("[cours] Analyse II"), QStringLiteral("[exercices] Analyse II")}));
+
+    QString warningTitle;
+    QString warningText;
+    TestSupport::DialogAnswerer dialogs;
+    dialogs.messageBox([&](QMessageBox* box) {
+        warningTitle = box->windowTitle();
+        warningText = box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    {
+        TestSupport::FileSizeLimit limit(64);
+        QTest::mouseClick(validateButton(remover), Qt::LeftButton);
+    }
+    QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
+    QCOMPARE(warningTitle, QStringLiteral("Emploi du temps non enregistré"));
+    QCOMPARE(warningText, QStringLiteral("L'emploi du temps n'a pas pu être écrit dans %1 : le disque est peut-être plein ou "
+                                         "le dossier protégé en écriture. La modification est gardée jusqu'à la fermeture "
+                                         "de Velmora.").arg(QDir::toNativeSeparators(scheduleFile())));
 }
 
 QTEST_MAIN(TestEventViews)

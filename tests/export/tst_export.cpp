@@ -1,6 +1,5 @@
 #include "testsupport.h"
 
-#include "app/constants.h"
 #include "export/calendarexporter.h"
 #include "platform/ccalendar.h"
 #include "platform/cevent.h"

@@ -2,6 +2,7 @@
 
 #include "eventlines.h"
 
+#include "app/startup.h"
 #include "campussim.h"
 #include "import/reportpages.h"
 #include "import/scheduleinternetloader.h"
@@ -10,6 +11,7 @@
 #include "schedule/schedule.h"
 #include "timetableservice.h"
 
+#include <QApplication>
 #include <QInputDialog>
 #include <QSettings>
 #include <QTranslator>
@@ -53,40 +55,28 @@ struct SeenDialog
 
 using SeenDialogs = std::shared_ptr<QList<SeenDialog>>;
 
-// Answers the next dialogs in order, one after the other as each opens, and notes what they
-// showed.
-void answerInOrder(QList<Answer> answers, const SeenDialogs& seen)
+// Queues the answers in order; each notes what its dialog showed.
+void answerInOrder(TestSupport::DialogAnswerer& dialogs, const QList<Answer>& answers, const SeenDialogs& seen)
 {
-    if (answers.isEmpty())
-        return;
-    TestSupport::whenModal(
-            [answers, seen](QWidget* modal) mutable {
-                const Answer answer = answers.takeFirst();
-                auto* dialog = qobject_cast<QInputDialog*>(modal);
-                if (!dialog) {
-                    if (auto* other = qobject_cast<QDialog*>(modal))
-                        other->reject();
-                } else {
-                    seen->append({dialog->windowTitle(), dialog->labelText(), dialog->comboBoxItems(),
-                                  dialog->intMinimum(), dialog->intMaximum(), dialog->intValue(),
-                                  dialog->parentWidget()});
-                    switch (answer.kind) {
-                    case Answer::Number:
-                        dialog->setIntValue(answer.number);
-                        dialog->accept();
-                        break;
-                    case Answer::Choice:
-                        dialog->setTextValue(answer.choice);
-                        dialog->accept();
-                        break;
-                    case Answer::Cancel:
-                        dialog->reject();
-                        break;
-                    }
-                }
-                answerInOrder(answers, seen);
-            },
-            LoadTimeoutMs);
+    for (const Answer& answer : answers) {
+        dialogs.input([answer, seen](QInputDialog* dialog) {
+            seen->append({dialog->windowTitle(), dialog->labelText(), dialog->comboBoxItems(), dialog->intMinimum(),
+                          dialog->intMaximum(), dialog->intValue(), dialog->parentWidget()});
+            switch (answer.kind) {
+            case Answer::Number:
+                dialog->setIntValue(answer.number);
+                dialog->accept();
+                break;
+            case Answer::Choice:
+                dialog->setTextValue(answer.choice);
+                dialog->accept();
+                break;
+            case Answer::Cancel:
+                dialog->reject();
+                break;
+            }
+        });
+    }
 }
 
 QString className(int section, int semester, int index = 0)
@@ -195,7 +185,9 @@ QList<bool> TestNavigation::download(ScheduleInternetLoader& loader, const QList
                                      const SeenDialogs& seen, int expectedSignals)
 {
     QSignalSpy finished(&loader, &ScheduleInternetLoader::loadFinished);
-    answerInOrder(answers, seen);
+    // Going out of scope, it reports any dialog that was not among the answers.
+    TestSupport::DialogAnswerer dialogs;
+    answerInOrder(dialogs, answers, seen);
     loader.startDownload();
     for (int i = 0; i < 200 && finished.count() < expectedSignals; ++i)
         finished.wait(LoadTimeoutMs / 200);
@@ -435,7 +427,8 @@ void TestNavigation::stopDuringLoad()
     loader.setToday(Today);
     QSignalSpy finished(&loader, &ScheduleInternetLoader::loadFinished);
     connect(&sim, &CampusSim::Server::requestReceived, &loader, &ScheduleInternetLoader::stopDownload);
-    answerInOrder({Answer::weeks(1)}, std::make_shared<QList<SeenDialog>>());
+    TestSupport::DialogAnswerer dialogs;
+    dialogs.inputInt(1);
     loader.startDownload();
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, LoadTimeoutMs);
     QCOMPARE(finished.at(0).at(0).toBool(), false);
@@ -457,40 +450,26 @@ void TestNavigation::restartDuringLoad()
     QVERIFY(page);
     QSignalSpy pages(page, &WebPage::loadFinished);
     QSignalSpy finished(&loader, &ScheduleInternetLoader::loadFinished);
-    answerInOrder({Answer::weeks(1)}, std::make_shared<QList<SeenDialog>>());
+    TestSupport::DialogAnswerer dialogs;
+    dialogs.inputInt(1);
     loader.startDownload();
     QTRY_COMPARE_WITH_TIMEOUT(sim.requestLog().size(), 1, LoadTimeoutMs);
     sim.setFault(Fault::None);
 
+    // The second week question is held open until the first download's page is in; a section
+    // choice opened over it would take the answer meant for the week question, and fail.
     const QString chosenClass = className(Informatique, TimetableService::AutumnSemester);
     const SeenDialogs seen = std::make_shared<QList<SeenDialog>>();
-    QStringList labels;
-    std::function<void(QWidget*)> answerWeeks = [&](QWidget* modal) {
-        auto* dialog = qobject_cast<QInputDialog*>(modal);
-        if (!dialog)
-            return;
-        if (dialog->labelText() != QLatin1String("How many weeks do you wish to download ?")) {
-            labels.append(dialog->labelText());
-            dialog->reject();
-            TestSupport::whenModal(answerWeeks, LoadTimeoutMs);
-            return;
-        }
-        // Held open until the first download's page is in.
-        if (pages.isEmpty()) {
-            TestSupport::whenModal(answerWeeks, LoadTimeoutMs);
-            return;
-        }
-        dialog->setIntValue(1);
-        dialog->accept();
-        answerInOrder({Answer::choose(QStringLiteral("Informatique")), Answer::choose(chosenClass)}, seen);
-    };
-    TestSupport::whenModal(answerWeeks, LoadTimeoutMs);
+    answerInOrder(dialogs, {Answer::weeks(1)}, seen);
+    dialogs.holdUntil([&pages] { return !pages.isEmpty(); });
+    answerInOrder(dialogs, {Answer::choose(QStringLiteral("Informatique")), Answer::choose(chosenClass)}, seen);
     loader.startDownload();
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, LoadTimeoutMs);
-    qDebug() << finished << labels << sim.requestLog();
+    qDebug() << finished << dialogs.seen() << sim.requestLog();
+    QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
     QCOMPARE(finished.at(0).at(0).toBool(), true);
-    QCOMPARE(labels, QStringList());
-    QCOMPARE(seen->size(), 2);
+    QCOMPARE(seen->size(), 3);
+    QCOMPARE(seen->at(0).label, QStringLiteral("How many weeks do you wish to download ?"));
     QCOMPARE(sim.requestLog().size(), 4);
     std::unique_ptr<Schedule> schedule(loader.createSchedule(nullptr));
     const int classValue = TimetableService::classes(Informatique, TimetableService::AutumnSemester).value(chosenClass);
@@ -513,9 +492,13 @@ void TestNavigation::frenchDialog()
     QCOMPARE(seen->at(0).label, QStringLiteral("Combien de semaines voulez-vous télécharger?"));
 }
 
-int runNavigationTests(int argc, char** argv)
+// The web engine must be prepared before the application object exists.
+int main(int argc, char** argv)
 {
+    Startup::prepareProcess();
+    QApplication app(argc, argv);
     TestNavigation test;
+    QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
 

@@ -2,10 +2,10 @@
 #include "request.h"
 #include "response.h"
 #include "service.h"
-#include "testserver.h"
 #include "testsupport.h"
 
 #include "app/startup.h"
+#include "platform/networkaccess.h"
 #include "platform/webpage.h"
 
 #include <QApplication>
@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <QUrlQuery>
 #include <QtTest>
 
 #include <memory>
@@ -27,22 +28,71 @@ namespace {
 const QString StartPage = QStringLiteral("/imoniteur_ISAP/!GEDPUBLICREPORTS.filter?ww_i_reportModel=3918337");
 const QString SecurePath = QStringLiteral("/platform/secure");
 
-// A page of our own on the simulator's HTTPS port, whatever services it simulates there.
-class SecurePage : public CampusSim::Service
+const int SlowMs = 1500;
+
+// Pages of our own on the simulator, whatever services it simulates beside them:
+//   /script         a paragraph that the page's own script rewrites (also on HTTPS, as SecurePath)
+//   /slow           answers after SlowMs
+//   /hang           never answers
+//   /empty/<code>   that status, with no body
+//   /setcookie?n=v  sets the cookie n=v
+//   /cookie         shows the Cookie header it received
+//   /form           a form that leads to /script (its submit button has the id "go")
+//   /autosubmit     a form posted to /script as soon as the page has loaded
+class PlatformPages : public CampusSim::Service
 {
 public:
     QString name() const override { return QStringLiteral("platform"); }
 
     bool handles(const CampusSim::Request& request) const override
     {
-        return request.secure && request.decodedPath() == SecurePath;
+        const QString path = request.decodedPath();
+        if (request.secure)
+            return path == SecurePath;
+        return path == QLatin1String("/script") || path == QLatin1String("/slow") || path == QLatin1String("/hang")
+            || path.startsWith(QLatin1String("/empty/")) || path == QLatin1String("/setcookie")
+            || path == QLatin1String("/cookie") || path == QLatin1String("/form") || path == QLatin1String("/autosubmit");
     }
 
-    CampusSim::Response respond(const CampusSim::Request&) override
+    CampusSim::Response respond(const CampusSim::Request& request) override
     {
-        return CampusSim::Response::html(QStringLiteral(
-            "<html><body><p id=\"state\">served</p>"
-            "<script>document.getElementById('state').textContent = 'scr' + 'ipted';</script></body></html>"));
+        using CampusSim::Response;
+        const QString path = request.decodedPath();
+        if (path == QLatin1String("/script") || path == SecurePath) {
+            return Response::html(QStringLiteral(
+                "<html><head><title>script</title></head><body><p id=\"state\">served</p>"
+                "<script>document.getElementById('state').textContent = 'scr' + 'ipted';</script></body></html>"));
+        }
+        if (path == QLatin1String("/slow")) {
+            Response r = Response::html(QStringLiteral("<html><body><p>slow</p></body></html>"));
+            r.delayMs = SlowMs;
+            return r;
+        }
+        if (path == QLatin1String("/hang")) {
+            Response r;
+            r.hang = true;
+            return r;
+        }
+        if (path.startsWith(QLatin1String("/empty/")))
+            return Response::bytes(QByteArray(), "text/html", path.mid(7).toInt());
+        if (path == QLatin1String("/setcookie")) {
+            Response r = Response::html(QStringLiteral("<html><body><p>cookie set</p></body></html>"));
+            for (const auto& item : QUrlQuery(QString::fromLatin1(request.query)).queryItems())
+                r.setCookie(item.first.toLatin1() + '=' + item.second.toLatin1());
+            return r;
+        }
+        if (path == QLatin1String("/cookie")) {
+            return Response::html(QStringLiteral("<html><body><pre id=\"cookie\">")
+                                  + QString::fromLatin1(request.header("Cookie")) + QStringLiteral("</pre></body></html>"));
+        }
+        if (path == QLatin1String("/form")) {
+            return Response::html(QStringLiteral(
+                "<html><body><form action=\"/script\" method=\"get\"><input name=\"q\" value=\"1\">"
+                "<input type=\"submit\" id=\"go\" value=\"Go\"></form></body></html>"));
+        }
+        return Response::html(QStringLiteral(
+            "<html><body onload=\"document.forms[0].submit()\"><form action=\"/script\" method=\"post\">"
+            "<input name=\"ticket\" value=\"t1\"></form></body></html>"));
     }
 };
 
@@ -116,22 +166,44 @@ private slots:
     void deletedPageStaysQuiet();
 
 private:
+    QString certificate(const char* name) const
+    {
+        return dataDir.filePath(QLatin1String(name) + QStringLiteral(".pem"));
+    }
+
     QTemporaryDir dataDir;
-    TestServer server;
     CampusSim::Server sim;
 };
 
 void TestPlatform::initTestCase()
 {
     TestSupport::pinEnvironment(&dataDir);
-    QVERIFY(server.start());
-    sim.addService(new SecurePage);
+    sim.addService(new PlatformPages);
     QVERIFY(sim.start());
+
+    // Certificates for the rule's refusals, each with its key beside it.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QString loopback = QStringLiteral("IP:127.0.0.1,DNS:localhost");
+    QVERIFY(!TestSupport::makeCertificate(dataDir.path(), QStringLiteral("stranger"), loopback, now.addDays(-1),
+                                          now.addDays(1)).isEmpty());
+    QVERIFY(!TestSupport::makeCertificate(dataDir.path(), QStringLiteral("elsewhere"),
+                                          QStringLiteral("DNS:elsewhere.test,IP:10.1.2.3"), now.addDays(-1),
+                                          now.addDays(1)).isEmpty());
+    QVERIFY(!TestSupport::makeCertificate(dataDir.path(), QStringLiteral("expired"), loopback, now.addDays(-30),
+                                          now.addDays(-1)).isEmpty());
+    QVERIFY(!TestSupport::makeCertificate(dataDir.path(), QStringLiteral("future"), loopback, now.addDays(1),
+                                          now.addDays(30)).isEmpty());
+    // A stranger's certificate with the simulator's trusted one after it.
+    QFile appended(certificate("appended"));
+    QVERIFY(appended.open(QIODevice::WriteOnly));
+    appended.write(TestSupport::readAll(certificate("stranger")) + TestSupport::readAll(sim.certificateFile()));
+    QVERIFY(QFile::copy(dataDir.filePath(QStringLiteral("stranger.key")), dataDir.filePath(QStringLiteral("appended.key"))));
 }
 
 void TestPlatform::init()
 {
     sim.setFault(CampusSim::Fault::None);
+    sim.setCertificate(QString(), QString());
     QSettings().remove(QStringLiteral("network/timeout_ms"));
     QSettings().remove(QStringLiteral("tls/trusted_certificates"));
 }
@@ -156,7 +228,7 @@ void TestPlatform::noEngineBeforeFirstLoad()
     QVERIFY(!WebPage::engineCreated());
 
     QSignalSpy spy(&page, &WebPage::loadFinished);
-    page.load(server.url(QStringLiteral("/script")));
+    page.load(sim.httpUrl(QStringLiteral("/script")));
     QVERIFY(WebPage::engineCreated());
     QVERIFY(page.isLoading());
     QVERIFY(spy.wait(LoadWait));
@@ -166,14 +238,14 @@ void TestPlatform::loadReportsDocumentAfterScripts()
 {
     WebPage page;
     QSignalSpy spy(&page, &WebPage::loadFinished);
-    page.load(server.url(QStringLiteral("/script")));
+    page.load(sim.httpUrl(QStringLiteral("/script")));
     QVERIFY(spy.wait(LoadWait));
     const QString html = spy.at(0).at(1).toString();
     qDebug() << html;
     QCOMPARE(spy.at(0).at(0).toBool(), true);
     QVERIFY(html.contains(QLatin1String("<p id=\"state\">scripted</p>")));
     QVERIFY(!page.isLoading());
-    QCOMPARE(page.url(), server.url(QStringLiteral("/script")));
+    QCOMPARE(page.url(), sim.httpUrl(QStringLiteral("/script")));
     QVERIFY(!spy.wait(500));
     QCOMPARE(spy.count(), 1);
 }
@@ -190,17 +262,17 @@ void TestPlatform::replacedLoadReportsOnlyTheLast()
     QFETCH(bool, waitForRequest);
     WebPage page;
     QSignalSpy spy(&page, &WebPage::loadFinished);
-    QSignalSpy requests(&server, &TestServer::requestReceived);
-    page.load(server.url(QStringLiteral("/slow")));
+    QSignalSpy requests(&sim, &CampusSim::Server::requestReceived);
+    page.load(sim.httpUrl(QStringLiteral("/slow")));
     if (waitForRequest)
         QVERIFY(requests.wait(LoadWait));
-    page.load(server.url(QStringLiteral("/script")));
+    page.load(sim.httpUrl(QStringLiteral("/script")));
     QVERIFY(spy.wait(LoadWait));
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.at(0).at(0).toBool(), true);
     QVERIFY(spy.at(0).at(1).toString().contains(QLatin1String("scripted")));
     // The slow page would have answered by now.
-    QVERIFY(!spy.wait(server.slowDelayMs + 500));
+    QVERIFY(!spy.wait(SlowMs + 500));
     QCOMPARE(spy.count(), 1);
 }
 
@@ -218,8 +290,8 @@ void TestPlatform::stopReportsFailureOnce()
     QFETCH(bool, waitForRequest);
     WebPage page;
     QSignalSpy spy(&page, &WebPage::loadFinished);
-    QSignalSpy requests(&server, &TestServer::requestReceived);
-    page.load(server.url(path));
+    QSignalSpy requests(&sim, &CampusSim::Server::requestReceived);
+    page.load(sim.httpUrl(path));
     if (waitForRequest)
         QVERIFY(requests.wait(LoadWait));
     page.stop();
@@ -232,7 +304,7 @@ void TestPlatform::stopReportsFailureOnce()
     QCOMPARE(spy.count(), 1);
 
     // Whatever the engine still had to say about the stopped load is not taken for the next one.
-    page.load(server.url(QStringLiteral("/script")));
+    page.load(sim.httpUrl(QStringLiteral("/script")));
     QVERIFY(spy.wait(LoadWait));
     QCOMPARE(spy.count(), 2);
     QCOMPARE(spy.at(1).at(0).toBool(), true);
@@ -246,7 +318,7 @@ void TestPlatform::stopWhenIdleDoesNothing()
     WebPage page;
     QSignalSpy spy(&page, &WebPage::loadFinished);
     page.stop();
-    page.load(server.url(QStringLiteral("/script")));
+    page.load(sim.httpUrl(QStringLiteral("/script")));
     QVERIFY(spy.wait(LoadWait));
     page.stop();
     QVERIFY(!spy.wait(500));
@@ -286,12 +358,12 @@ void TestPlatform::lateEngineSignalsAreNotTaken()
                 engineLoaded = true;
             } else if (engineLoaded && spy.isEmpty()) {
                 acted = true;
-                page.load(server.url(QStringLiteral("/form")));
+                page.load(sim.httpUrl(QStringLiteral("/form")));
             }
         }
     });
     poll.start();
-    page.load(server.url(stopWhenStarted ? QStringLiteral("/slow") : QStringLiteral("/script")));
+    page.load(sim.httpUrl(stopWhenStarted ? QStringLiteral("/slow") : QStringLiteral("/script")));
     QTRY_VERIFY_WITH_TIMEOUT(acted, LoadWait);
     poll.stop();
 
@@ -299,7 +371,7 @@ void TestPlatform::lateEngineSignalsAreNotTaken()
         QCOMPARE(spy.count(), 1);
         QCOMPARE(spy.at(0).at(0).toBool(), false);
         QVERIFY(!spy.wait(1000));
-        page.load(server.url(QStringLiteral("/form")));
+        page.load(sim.httpUrl(QStringLiteral("/form")));
     }
     const int reports = stopWhenStarted ? 2 : 1;
     QTRY_COMPARE_WITH_TIMEOUT(spy.count(), reports, LoadWait);
@@ -317,7 +389,7 @@ void TestPlatform::loadRunsOutOfTime()
     QSignalSpy spy(&page, &WebPage::loadFinished);
     QElapsedTimer clock;
     clock.start();
-    page.load(server.url(QStringLiteral("/hang")));
+    page.load(sim.httpUrl(QStringLiteral("/hang")));
     QVERIFY(spy.wait(LoadWait));
     QCOMPARE(spy.at(0).at(0).toBool(), false);
     QVERIFY(clock.elapsed() >= 400);
@@ -325,7 +397,7 @@ void TestPlatform::loadRunsOutOfTime()
     QCOMPARE(spy.count(), 1);
 
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
-    getAndWait(page.networkAccessManager(), server.url(QStringLiteral("/hang")), &error);
+    getAndWait(page.networkAccessManager(), sim.httpUrl(QStringLiteral("/hang")), &error);
     QCOMPARE(error, QNetworkReply::OperationCanceledError);
 }
 
@@ -336,8 +408,8 @@ void TestPlatform::failedLoads_data()
     const CampusSim::Fault none = CampusSim::Fault::None;
     QTest::newRow("404 with a body") << sim.httpUrl(QStringLiteral("/nowhere")) << none;
     QTest::newRow("500 with a body") << sim.httpUrl(StartPage) << CampusSim::Fault::Http500;
-    QTest::newRow("404 without a body") << server.url(QStringLiteral("/empty/404")) << none;
-    QTest::newRow("500 without a body") << server.url(QStringLiteral("/empty/500")) << none;
+    QTest::newRow("404 without a body") << sim.httpUrl(QStringLiteral("/empty/404")) << none;
+    QTest::newRow("500 without a body") << sim.httpUrl(QStringLiteral("/empty/500")) << none;
     QTest::newRow("body cut short") << sim.httpUrl(StartPage) << CampusSim::Fault::CutBody;
     QTest::newRow("connection refused") << sim.httpUrl(StartPage) << CampusSim::Fault::Refuse;
 }
@@ -368,11 +440,11 @@ void TestPlatform::oversizedDocumentFails()
     WebPage page;
     QSignalSpy spy(&page, &WebPage::loadFinished);
     page.setHtml(QStringLiteral("<p>") + QString(3 * 1024 * 1024, QLatin1Char('x')) + QStringLiteral("</p>"),
-                 server.url(QStringLiteral("/")));
+                 sim.httpUrl(QStringLiteral("/")));
     QVERIFY(spy.wait(LoadWait));
     QCOMPARE(spy.at(0).at(0).toBool(), false);
 
-    page.setHtml(QStringLiteral("<p id=\"small\">fits</p>"), server.url(QStringLiteral("/")));
+    page.setHtml(QStringLiteral("<p id=\"small\">fits</p>"), sim.httpUrl(QStringLiteral("/")));
     QVERIFY(spy.wait(LoadWait));
     QCOMPARE(spy.count(), 2);
     QCOMPARE(spy.at(1).at(0).toBool(), true);
@@ -381,44 +453,48 @@ void TestPlatform::oversizedDocumentFails()
 
 void TestPlatform::certificates_data()
 {
+    // The server's certificate (with its key) and the trusted file; empty names stand for the
+    // simulator's own certificate and for no trusted file.
+    QTest::addColumn<QString>("served");
     QTest::addColumn<QString>("trustedFile");
     QTest::addColumn<CampusSim::Fault>("fault");
     QTest::addColumn<bool>("loaded");
     QTest::addColumn<QNetworkReply::NetworkError>("managerError");
     const CampusSim::Fault none = CampusSim::Fault::None;
+    const auto refused = QNetworkReply::SslHandshakeFailedError;
+    const QString own = sim.certificateFile();
     // The engine remembers a certificate it was told to accept for the rest of the run, so the
     // refusals come first.
-    QTest::newRow("no trusted file") << QString() << none << false << QNetworkReply::SslHandshakeFailedError;
-    QTest::newRow("file without this certificate")
-        << QStringLiteral("other") << none << false << QNetworkReply::SslHandshakeFailedError;
-    QTest::newRow("trusted certificate appended by another server")
-        << sim.certificateFile() << none << false << QNetworkReply::SslHandshakeFailedError;
-    QTest::newRow("missing file") << dataDir.filePath(QStringLiteral("none.pem")) << none << false
-                                  << QNetworkReply::SslHandshakeFailedError;
-    QTest::newRow("file with this certificate") << sim.certificateFile() << none << true << QNetworkReply::NoError;
-    QTest::newRow("trusted, but the server fails") << sim.certificateFile() << CampusSim::Fault::Http500 << false
+    QTest::newRow("no trusted file") << QString() << QString() << none << false << refused;
+    QTest::newRow("file without this certificate") << QString() << certificate("stranger") << none << false << refused;
+    QTest::newRow("missing file") << QString() << dataDir.filePath(QStringLiteral("none.pem")) << none << false
+                                  << refused;
+    QTest::newRow("trusted certificate appended after the server's own")
+        << certificate("appended") << own << none << false << refused;
+    QTest::newRow("trusted certificate for another host")
+        << certificate("elsewhere") << certificate("elsewhere") << none << false << refused;
+    QTest::newRow("trusted certificate expired")
+        << certificate("expired") << certificate("expired") << none << false << refused;
+    QTest::newRow("trusted certificate not yet valid")
+        << certificate("future") << certificate("future") << none << false << refused;
+    QTest::newRow("trusted certificate") << QString() << own << none << true << QNetworkReply::NoError;
+    QTest::newRow("trusted, but the server fails") << QString() << own << CampusSim::Fault::Http500 << false
                                                    << QNetworkReply::InternalServerError;
 }
 
 void TestPlatform::certificates()
 {
+    QFETCH(QString, served);
     QFETCH(QString, trustedFile);
     QFETCH(CampusSim::Fault, fault);
     QFETCH(bool, loaded);
     QFETCH(QNetworkReply::NetworkError, managerError);
-    // Another simulator makes another self-signed certificate.
-    CampusSim::Server other;
-    if (trustedFile == QLatin1String("other")) {
-        QVERIFY(other.start());
-        trustedFile = other.certificateFile();
-    }
+    if (!served.isEmpty())
+        QVERIFY(sim.setCertificate(served, QString(served).replace(QLatin1String(".pem"), QLatin1String(".key"))));
     if (!trustedFile.isEmpty())
         QSettings().setValue(QStringLiteral("tls/trusted_certificates"), trustedFile);
     sim.setFault(fault);
-    const bool impostor = QByteArray(QTest::currentDataTag()).contains("appended");
-    if (impostor && !server.startHttps(sim.certificateFile()))
-        QFAIL("no HTTPS server");
-    const QUrl url = impostor ? server.httpsUrl(QStringLiteral("/script")) : sim.httpsUrl(SecurePath);
+    const QUrl url = sim.httpsUrl(SecurePath);
 
     WebPage page;
     QSignalSpy spy(&page, &WebPage::loadFinished);
@@ -427,11 +503,15 @@ void TestPlatform::certificates()
     QCOMPARE(spy.at(0).at(0).toBool(), loaded);
     QCOMPARE(spy.at(0).at(1).toString().contains(QLatin1String("scripted")), loaded);
 
-    QNetworkReply::NetworkError error = QNetworkReply::NoError;
-    const QByteArray body = getAndWait(page.networkAccessManager(), url, &error);
-    qDebug() << error;
-    QCOMPARE(error, managerError);
-    QCOMPARE(body.contains("served"), loaded);
+    // The page's manager and a plain one apply the same rule.
+    NetworkAccess door;
+    for (QNetworkAccessManager* manager : {page.networkAccessManager(), static_cast<QNetworkAccessManager*>(&door)}) {
+        QNetworkReply::NetworkError error = QNetworkReply::NoError;
+        const QByteArray body = getAndWait(manager, url, &error);
+        qDebug() << error;
+        QCOMPARE(error, managerError);
+        QCOMPARE(body.contains("served"), loaded);
+    }
 }
 
 void TestPlatform::cookiesSharedWithManager()
@@ -441,19 +521,19 @@ void TestPlatform::cookiesSharedWithManager()
     QNetworkAccessManager* manager = page.networkAccessManager();
 
     // Set by a page, sent by the manager.
-    page.load(server.url(QStringLiteral("/setcookie?session=fromPage")));
+    page.load(sim.httpUrl(QStringLiteral("/setcookie?session=fromPage")));
     QVERIFY(spy.wait(LoadWait));
     QCOMPARE(spy.at(0).at(0).toBool(), true);
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
-    const QByteArray echoed = getAndWait(manager, server.url(QStringLiteral("/cookie")), &error);
+    const QByteArray echoed = getAndWait(manager, sim.httpUrl(QStringLiteral("/cookie")), &error);
     qDebug() << echoed;
     QCOMPARE(error, QNetworkReply::NoError);
     QVERIFY(echoed.contains("session=fromPage"));
 
     // Set through the manager, sent by the page.
-    getAndWait(manager, server.url(QStringLiteral("/setcookie?other=fromManager")), &error);
+    getAndWait(manager, sim.httpUrl(QStringLiteral("/setcookie?other=fromManager")), &error);
     QCOMPARE(error, QNetworkReply::NoError);
-    page.load(server.url(QStringLiteral("/cookie")));
+    page.load(sim.httpUrl(QStringLiteral("/cookie")));
     QVERIFY(spy.wait(LoadWait));
     const QString html = spy.at(1).at(1).toString();
     qDebug() << html;
@@ -461,9 +541,9 @@ void TestPlatform::cookiesSharedWithManager()
     QVERIFY(html.contains(QLatin1String("session=fromPage")));
 
     // A page changes a cookie: the manager sends the new value.
-    page.load(server.url(QStringLiteral("/setcookie?session=changed")));
+    page.load(sim.httpUrl(QStringLiteral("/setcookie?session=changed")));
     QVERIFY(spy.wait(LoadWait));
-    const QByteArray changed = getAndWait(manager, server.url(QStringLiteral("/cookie")), &error);
+    const QByteArray changed = getAndWait(manager, sim.httpUrl(QStringLiteral("/cookie")), &error);
     qDebug() << changed;
     QVERIFY(changed.contains("session=changed"));
     QVERIFY(!changed.contains("fromPage"));
@@ -473,7 +553,7 @@ void TestPlatform::pageStartedNavigationIsReported()
 {
     WebPage page;
     QSignalSpy spy(&page, &WebPage::loadFinished);
-    page.load(server.url(QStringLiteral("/form")));
+    page.load(sim.httpUrl(QStringLiteral("/form")));
     QVERIFY(spy.wait(LoadWait));
     QCOMPARE(spy.at(0).at(0).toBool(), true);
 
@@ -482,18 +562,18 @@ void TestPlatform::pageStartedNavigationIsReported()
     QCOMPARE(spy.count(), 2);
     QCOMPARE(spy.at(1).at(0).toBool(), true);
     QVERIFY(spy.at(1).at(1).toString().contains(QLatin1String("scripted")));
-    QCOMPARE(page.url(), server.url(QStringLiteral("/script?q=1")));
+    QCOMPARE(page.url(), sim.httpUrl(QStringLiteral("/script?q=1")));
     QVERIFY(!spy.wait(500));
     QCOMPARE(spy.count(), 2);
 
     // A page that moves on as soon as it has loaded: each document is reported, the last one
     // being where the page came to rest.
     spy.clear();
-    page.load(server.url(QStringLiteral("/autosubmit")));
+    page.load(sim.httpUrl(QStringLiteral("/autosubmit")));
     QTRY_VERIFY_WITH_TIMEOUT(!spy.isEmpty() && spy.last().at(1).toString().contains(QLatin1String("scripted")), LoadWait);
     QVERIFY(!spy.wait(1000));
     qDebug() << spy;
-    QVERIFY(server.requestLog.contains(QStringLiteral("POST /script")));
+    QVERIFY(sim.requestLog().contains(QStringLiteral("POST /script")));
     for (const QList<QVariant>& report : spy)
         QCOMPARE(report.at(0).toBool(), true);
     QVERIFY(spy.count() <= 2);
@@ -503,7 +583,7 @@ void TestPlatform::scriptsRunInOrder()
 {
     WebPage page;
     QSignalSpy spy(&page, &WebPage::loadFinished);
-    page.setHtml(QStringLiteral("<html><body><p id=\"log\"></p></body></html>"), server.url(QStringLiteral("/")));
+    page.setHtml(QStringLiteral("<html><body><p id=\"log\"></p></body></html>"), sim.httpUrl(QStringLiteral("/")));
     QVERIFY(spy.wait(LoadWait));
     QCOMPARE(spy.at(0).at(0).toBool(), true);
 
@@ -569,7 +649,7 @@ void TestPlatform::scriptString()
     QSignalSpy spy(page, &WebPage::loadFinished);
     page->setHtml(QStringLiteral("<html><head><title>kept</title><script>window.value = ") + actual
                       + QStringLiteral(";</script></head><body></body></html>"),
-                  server.url(QStringLiteral("/")));
+                  sim.httpUrl(QStringLiteral("/")));
     QVERIFY(spy.wait(LoadWait));
     QCOMPARE(spy.at(0).at(0).toBool(), true);
     const QString codes = QStringLiteral("Array.prototype.map.call(%1, function (c) { return c.charCodeAt(0); }).join(',')");
@@ -592,12 +672,12 @@ void TestPlatform::viewShowsThePage()
 
     QSignalSpy spy(page, &WebPage::loadFinished);
     page->setHtml(QStringLiteral("<html><body><h1>Map of BC 410</h1><img src=\"/nothing.png\"></body></html>"),
-                  server.url(QStringLiteral("/map/")));
+                  sim.httpUrl(QStringLiteral("/map/")));
     QVERIFY(spy.wait(LoadWait));
     QCOMPARE(spy.at(0).at(0).toBool(), true);
-    QCOMPARE(view->url(), server.url(QStringLiteral("/map/")));
+    QCOMPARE(view->url(), sim.httpUrl(QStringLiteral("/map/")));
     // The relative link was taken against the base address.
-    QTRY_VERIFY(server.requestLog.contains(QStringLiteral("GET /nothing.png")));
+    QTRY_VERIFY(sim.requestLog().contains(QStringLiteral("GET /nothing.png")));
 
     // The view outlives its page without harm.
     delete page;
@@ -610,8 +690,8 @@ void TestPlatform::deletedPageStaysQuiet()
     // Deleted while loading, while its html is read, and by a receiver of its report.
     for (const QString& path : {QStringLiteral("/slow"), QStringLiteral("/script")}) {
         auto* page = new WebPage;
-        page->load(server.url(path));
-        QSignalSpy requests(&server, &TestServer::requestReceived);
+        page->load(sim.httpUrl(path));
+        QSignalSpy requests(&sim, &CampusSim::Server::requestReceived);
         QVERIFY(requests.wait(LoadWait));
         delete page;
     }
@@ -622,14 +702,14 @@ void TestPlatform::deletedPageStaysQuiet()
         reported = true;
         delete page;
     });
-    page->load(server.url(QStringLiteral("/script")));
+    page->load(sim.httpUrl(QStringLiteral("/script")));
     QTRY_VERIFY_WITH_TIMEOUT(reported, LoadWait);
     QVERIFY(!guard);
 
     // Other pages still work.
     WebPage other;
     QSignalSpy spy(&other, &WebPage::loadFinished);
-    other.load(server.url(QStringLiteral("/script")));
+    other.load(sim.httpUrl(QStringLiteral("/script")));
     QVERIFY(spy.wait(LoadWait));
     QCOMPARE(spy.at(0).at(0).toBool(), true);
 }

@@ -421,12 +421,8 @@ void TestWeek::chooserPreselection()
     QStringList items;
     bool editable = true;
     QWidget* parent = nullptr;
-    TestSupport::whenModal([&](QWidget* modal) {
-        auto* dialog = qobject_cast<QInputDialog*>(modal);
-        if (!dialog) {
-            modal->close();
-            return;
-        }
+    TestSupport::DialogAnswerer dialogs;
+    dialogs.input([&](QInputDialog* dialog) {
         title = dialog->windowTitle();
         label = dialog->labelText();
         items = dialog->comboBoxItems();
@@ -438,6 +434,7 @@ void TestWeek::chooserPreselection()
         dialog->reject();
     });
     week.view->chooseWeek();
+    QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
 
     QStringList expectedItems;
     for (const QDate& monday : knownWeeks)
@@ -462,8 +459,10 @@ void TestWeek::chooserMovesToTheChosenWeek()
                      makeEvent(QStringLiteral("Later"), QDateTime(later.addDays(3), QTime(14, 0)),
                                QDateTime(later.addDays(3), QTime(16, 0)))});
     const QString laterTitle = week.view->weekTitle(later, later.addDays(6));
-    TestSupport::answerInputDialog(laterTitle);
+    TestSupport::DialogAnswerer dialogs;
+    dialogs.inputText(laterTitle);
     week.view->chooseWeek();
+    QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
     QCOMPARE(week.view->getWeekStart(), later);
     QCOMPARE(week.view->getWeekEnd(), later.addDays(6));
     QCOMPARE(week.window->windowTitle(), laterTitle);
@@ -476,8 +475,12 @@ void TestWeek::chooserCancelled()
     WeekWindow week({makeEvent(QStringLiteral("Later"), QDateTime(thisMonday().addDays(15), QTime(14, 0)),
                                QDateTime(thisMonday().addDays(15), QTime(16, 0)))});
     week.view->next();
-    TestSupport::answerInputDialog(QString());
+    TestSupport::DialogAnswerer dialogs;
+    dialogs.inputText(QString());
     week.view->chooseWeek();
+    QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
+    // The chooser itself was cancelled, not the warning that there is nothing to choose.
+    QCOMPARE(dialogs.seen(), QStringList{QStringLiteral("Week selection | Please select a week.")});
     QCOMPARE(week.view->getWeekStart(), thisMonday().addDays(7));
 }
 
@@ -488,12 +491,8 @@ void TestWeek::chooserWarnsWithoutWeeks()
     QString title, text;
     QWidget* parent = nullptr;
     int buttons = 0;
-    TestSupport::whenModal([&](QWidget* modal) {
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        if (!box) {
-            modal->close();
-            return;
-        }
+    TestSupport::DialogAnswerer dialogs;
+    dialogs.messageBox([&](QMessageBox* box) {
         title = box->windowTitle();
         text = box->text();
         parent = box->parentWidget();
@@ -501,6 +500,7 @@ void TestWeek::chooserWarnsWithoutWeeks()
         box->button(QMessageBox::Ok)->click();
     });
     week.view->chooseWeek();
+    QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
     QCOMPARE(title, QStringLiteral("Warning"));
     QCOMPARE(text, QStringLiteral("There are no other weeks."));
     QCOMPARE(parent, static_cast<QWidget*>(week.view));

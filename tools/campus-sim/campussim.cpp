@@ -33,7 +33,8 @@ namespace {
 class TlsServer : public QTcpServer
 {
 public:
-    QSslCertificate certificate;
+    // The server's own certificate first; a test may append others, as a real server may.
+    QList<QSslCertificate> chain;
     QSslKey key;
 
 protected:
@@ -45,7 +46,7 @@ protected:
             return;
         }
         socket->setPeerVerifyMode(QSslSocket::VerifyNone);
-        socket->setLocalCertificate(certificate);
+        socket->setLocalCertificateChain(chain);
         socket->setPrivateKey(key);
         addPendingConnection(socket);
         socket->startServerEncryption();
@@ -136,9 +137,10 @@ bool Server::Private::makeCertificate()
     QFile keyFile(keyPath);
     if (!certFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly))
         return false;
-    https.certificate = ownCertificate = QSslCertificate(&certFile, QSsl::Pem);
+    ownCertificate = QSslCertificate(&certFile, QSsl::Pem);
+    https.chain = {ownCertificate};
     https.key = ownKey = QSslKey(&keyFile, QSsl::Ec, QSsl::Pem);
-    if (https.certificate.isNull() || https.key.isNull()) {
+    if (ownCertificate.isNull() || https.key.isNull()) {
         qWarning() << "campus-sim: unusable certificate or key";
         return false;
     }
@@ -405,7 +407,7 @@ bool Server::setOption(const QString& service, const QString& key, const QString
 bool Server::setCertificate(const QString& certificatePemFile, const QString& keyPemFile)
 {
     if (certificatePemFile.isEmpty() && keyPemFile.isEmpty()) {
-        d->https.certificate = d->ownCertificate;
+        d->https.chain = {d->ownCertificate};
         d->https.key = d->ownKey;
         return true;
     }
@@ -413,7 +415,7 @@ bool Server::setCertificate(const QString& certificatePemFile, const QString& ke
     const QSslKey key = readKey(keyPemFile);
     if (certificates.isEmpty() || key.isNull())
         return false;
-    d->https.certificate = certificates.first();
+    d->https.chain = certificates;
     d->https.key = key;
     return true;
 }

@@ -76,7 +76,8 @@ public:
 
     // Serves another certificate and key (PEM files) on the HTTPS port from the next connection
     // on, such as an expired one or one for another host made by a test; empty names go back to
-    // the simulator's own. False when they cannot be read.
+    // the simulator's own. Further certificates in the file are sent after the first, as a server
+    // may append any it likes. False when they cannot be read.
     bool setCertificate(const QString& certificatePemFile, const QString& keyPemFile);
 
     // "none", "refuse", "slow", "http500", "cut", "garbage", "maintenance", "hangscript", "auth",

@@ -9,7 +9,7 @@
 // VELMORA_DATA_DIR, the D-Bus session), so scripts/demo gives it those of the demo.
 // Exit status: 0 done, 1 the import failed, 2 wrong arguments, 3 imported but the keyring did
 // not take the password.
-#include "app/constants.h"
+#include "platform/locations.h"
 #include "app/startup.h"
 #include "import/scheduleinternetloader.h"
 #include "platform/securestore.h"

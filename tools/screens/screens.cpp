@@ -1,10 +1,12 @@
 // Renders Velmora's screens at 800 x 480 with a sample timetable, in English and in French:
 //   velmora-screens OUTPUT_FOLDER
-// writes home-en.png, week-en.png, event-en.png, remove-en.png and the same with -fr.
-#include "app/constants.h"
+// writes home-en.png, week-en.png, event-en.png, remove-en.png, savewarning-en.png and the same
+// with -fr.
 #include "app/homewidget.h"
 #include "app/startup.h"
 #include "app/window.h"
+#include "platform/locations.h"
+#include "schedule/schedule.h"
 #include "views/eventremover.h"
 #include "views/scheduleeventwidget.h"
 #include "views/schedulewidget.h"
@@ -14,9 +16,12 @@
 #include <QDir>
 #include <QLocale>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTranslator>
 
 namespace {
@@ -111,6 +116,29 @@ void render(const QString& folder, const QString& suffix)
     removeWindow->resize(800, 480);
     settle();
     removeWindow->grab().save(folder + QStringLiteral("/remove-") + suffix + QStringLiteral(".png"));
+
+    // A save that fails, drawn where the box opens over the removal screen.
+    Schedule* timetable = window.timetable();
+    const QString fileName = timetable->fileName();
+    timetable->setFileName(DATA_DIR() + QStringLiteral("unwritable/schedule.xml"));
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        poll.stop();
+        settle();
+        QPixmap shot = removeWindow->grab();
+        QPainter painter(&shot);
+        const QPixmap boxShot = box->grab();
+        painter.drawPixmap((shot.width() - boxShot.width()) / 2, (shot.height() - boxShot.height()) / 2, boxShot);
+        painter.end();
+        shot.save(folder + QStringLiteral("/savewarning-") + suffix + QStringLiteral(".png"));
+        box->accept();
+    });
+    poll.start(20);
+    QMetaObject::invokeMethod(remover, "deleteSelected");
+    timetable->setFileName(fileName);
 }
 
 } // namespace

@@ -710,10 +710,6 @@ void TestReportPages::withoutTagsIsTheMinimalWildcard()
     }
 }
 
-int runReportPagesTests(int argc, char** argv)
-{
-    TestReportPages test;
-    return QTest::qExec(&test, argc, argv);
-}
+QTEST_MAIN(TestReportPages)
 
 #include "tst_reportpages.moc"

@@ -1,4 +1,4 @@
-#include "app/style.h"
+#include "platform/style.h"
 
 #include <QFile>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "app/images.h"
+#include "platform/images.h"
 
 #include <QFileInfo>
 #include <QImageReader>
