@@ -26,6 +26,8 @@ GasparDialog::GasparDialog(QString* username, QString* password, bool* validated
     , store(new SecureStore(SecureStore::campusLoginKey(), this))
 {
     *validatedOut = false;
+    // The dialog follows its contents: the warning and the note come and go after it is shown.
+    grid->setSizeConstraint(QLayout::SetFixedSize);
 
     grid->addWidget(new QLabel(tr("Username :"), this), 0, 0);
     usernameField->setText(settings.value(QStringLiteral("username")).toString());

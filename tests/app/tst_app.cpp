@@ -439,7 +439,7 @@ void TestApp::menuStartsTimetableImport()
 {
     QSettings().setValue("first_use", "false");
     Window window;
-    QCOMPARE(menuTexts(&window), QStringList({"Auto update", "Schedule settings", "About"}));
+    QCOMPARE(menuTexts(&window), QStringList({"Auto update", "Schedule settings", "Camipro settings", "About"}));
     QString label;
     TestSupport::DialogAnswerer dialogs;
     dialogs.input([&](QInputDialog* dialog) {

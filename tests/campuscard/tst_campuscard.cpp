@@ -331,7 +331,8 @@ void TestCampusCard::init()
     server.setSlowDelayMs(10000);
     for (const auto& [key, value] : {std::pair{"whole_francs", "false"}, {"login_redirect", ""},
                                      {"login_ids", "standard"}, {"form_method", "post"},
-                                     {"refuse_logins", "false"}, {"status_bytes", "0"}})
+                                     {"refuse_logins", "false"}, {"status_bytes", "0"},
+                                     {"dead_form", "false"}})
         QVERIFY(server.setOption(QStringLiteral("campuscard"), QLatin1String(key), QLatin1String(value)));
     service()->setAccount(CampusCardService::firstAccount());
     service()->setAccount(CampusCardService::secondAccount());
@@ -1144,25 +1145,29 @@ void TestCampusCard::faultsEndTheUpdate_data()
     QTest::addColumn<QString>("option");   // "key=value" of the service, or empty
     QTest::addColumn<bool>("sendsCredentials");
     QTest::addColumn<int>("state");        // where the update ends before the error's 5 s
+    QTest::addColumn<int>("waitMs");       // the bounded wait of every load
     using CampusSim::Fault;
     const int error = CamiproWidget::Error;
-    QTest::newRow("connection refused") << Fault::Refuse << QString() << false << error;
-    QTest::newRow("slow beyond the wait") << Fault::Slow << QString() << false << error;
-    QTest::newRow("server error") << Fault::Http500 << QString() << false << error;
-    QTest::newRow("body cut short") << Fault::CutBody << QString() << false << error;
-    QTest::newRow("garbage") << Fault::Garbage << QString() << false << error;
-    QTest::newRow("maintenance page") << Fault::Maintenance << QString() << false << error;
-    QTest::newRow("HTTP authentication") << Fault::Auth << QString() << false << error;
-    QTest::newRow("no answer") << Fault::Hang << QString() << false << error;
-    QTest::newRow("login form with other ids") << Fault::None << "login_ids=other" << false << error;
-    QTest::newRow("login form sent in the URL") << Fault::None << "form_method=get" << false << error;
-    QTest::newRow("login page over plain HTTP") << Fault::None << "login_redirect=http" << false << error;
-    QTest::newRow("login page on another host") << Fault::None << "login_redirect=localhost" << false << error;
-    QTest::newRow("login page forever") << Fault::None << "refuse_logins=true" << true << error;
+    QTest::newRow("connection refused") << Fault::Refuse << QString() << false << error << 5000;
+    QTest::newRow("slow beyond the wait") << Fault::Slow << QString() << false << error << 5000;
+    QTest::newRow("server error") << Fault::Http500 << QString() << false << error << 5000;
+    QTest::newRow("body cut short") << Fault::CutBody << QString() << false << error << 5000;
+    QTest::newRow("garbage") << Fault::Garbage << QString() << false << error << 5000;
+    QTest::newRow("maintenance page") << Fault::Maintenance << QString() << false << error << 5000;
+    QTest::newRow("HTTP authentication") << Fault::Auth << QString() << false << error << 5000;
+    QTest::newRow("no answer") << Fault::Hang << QString() << false << error << 5000;
+    QTest::newRow("login form with other ids") << Fault::None << "login_ids=other" << false << error << 5000;
+    QTest::newRow("login form sent in the URL") << Fault::None << "form_method=get" << false << error << 5000;
+    QTest::newRow("login page over plain HTTP") << Fault::None << "login_redirect=http" << false << error << 5000;
+    QTest::newRow("login page of another server") << Fault::None << "login_redirect=second-server" << false << error
+                                                   << 5000;
+    QTest::newRow("login form that is never sent") << Fault::None << "dead_form=true" << false << error << 5000;
+    QTest::newRow("login page forever") << Fault::None << "refuse_logins=true" << true << error << 5000;
+    // The engine takes a few seconds to hand over a page that large.
     QTest::newRow("status page of 5 MB") << Fault::None << "status_bytes=5000000" << true
-                                         << int(CamiproWidget::Normal);
+                                         << int(CamiproWidget::Normal) << 30000;
     // Last: the engine's process for the page stays busy for a while.
-    QTest::newRow("script that never returns") << Fault::HangScript << QString() << false << error;
+    QTest::newRow("script that never returns") << Fault::HangScript << QString() << false << error << 5000;
 }
 
 void TestCampusCard::faultsEndTheUpdate()
@@ -1171,15 +1176,26 @@ void TestCampusCard::faultsEndTheUpdate()
     QFETCH(QString, option);
     QFETCH(bool, sendsCredentials);
     QFETCH(int, state);
+    QFETCH(int, waitMs);
 
-    QSettings().setValue(QStringLiteral("network/timeout_ms"), 5000);
+    QSettings().setValue(QStringLiteral("network/timeout_ms"), waitMs);
     const Account account = CampusCardService::firstAccount();
+    CampusSim::Server other;
     if (!option.isEmpty()) {
         QString value = option.section(QLatin1Char('='), 1);
-        if (value == QLatin1String("http"))
+        if (value == QLatin1String("http")) {
             value = server.httpUrl(QStringLiteral("/client/iphone")).toString();
-        else if (value == QLatin1String("localhost"))
-            value = QStringLiteral("https://localhost:%1/client/iphone").arg(server.httpsPort());
+        } else if (value == QLatin1String("second-server")) {
+            // A server whose certificate is trusted as well, serving the same login page.
+            QVERIFY(other.start());
+            const QString both = dataDir.filePath(QStringLiteral("both.pem"));
+            QFile file(both);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(TestSupport::readAll(server.certificateFile()) + TestSupport::readAll(other.certificateFile()));
+            file.close();
+            QSettings().setValue(QStringLiteral("tls/trusted_certificates"), both);
+            value = other.httpsUrl(QStringLiteral("/client/iphone")).toString();
+        }
         QVERIFY(server.setOption(QStringLiteral("campuscard"), option.section(QLatin1Char('='), 0, 0), value));
     }
     server.setFault(QStringLiteral("campuscard"), fault);
@@ -1192,13 +1208,15 @@ void TestCampusCard::faultsEndTheUpdate()
     clock.start();
     card.onReload();
     // Within the bounded waits: a page, then at most the login's page and the logout's.
-    QTRY_VERIFY_WITH_TIMEOUT(card.currentState() != CamiproWidget::Updating, 3 * 5000 + 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(card.currentState() != CamiproWidget::Updating, 3 * waitMs + 10000);
     qDebug() << "update ended after" << clock.elapsed() << "ms";
     QCOMPARE(card.currentState(), state);
     const QList<QPair<QString, QString>> logins = service()->logins();
     QCOMPARE(logins.size(), sendsCredentials ? 1 : 0);
+    if (auto* otherService = static_cast<CampusCardService*>(other.service(QStringLiteral("campuscard"))))
+        QCOMPARE(otherService->logins().size(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(card.currentState(), int(CamiproWidget::Normal),
-                              CamiproWidget::ErrorDisplayMs + 3 * 5000 + 5000);
+                              CamiproWidget::ErrorDisplayMs + 3 * waitMs + 5000);
     if (state == CamiproWidget::Error) {
         QCOMPARE(partsOf(card).balance->text(), QStringLiteral("9.90 CHF"));
         QCOMPARE(QSettings().value(QStringLiteral("camipro_balance")).toInt(), 990);

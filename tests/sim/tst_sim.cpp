@@ -541,8 +541,9 @@ void TestSim::https()
     QSignalSpy finished(reply.get(), &QNetworkReply::finished);
     QVERIFY(finished.wait(20000));
     qDebug() << reply->error() << reply->errorString();
-    // The handshake passed: the answer is the server's own (nothing is served there yet).
-    QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 404);
+    // The handshake passed: the answer is the campus card service's login page.
+    QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    QVERIFY(reply->readAll().contains("(Gaspar)"));
     QCOMPARE(server.requestLog(), QStringList{QStringLiteral("GET /client/iphone")});
 }
 

@@ -148,6 +148,8 @@ bool CampusCardService::setOption(const QString& key, const QString& value)
         return readBool(value, &wholeFrancs);
     if (key == QLatin1String("refuse_logins"))
         return readBool(value, &refuseLogins);
+    if (key == QLatin1String("dead_form"))
+        return readBool(value, &deadForm);
     if (key == QLatin1String("login_redirect")) {
         loginRedirect = value.toUtf8();
         return true;
@@ -188,14 +190,15 @@ Response CampusCardService::loginPage(bool failed) const
     if (failed)
         page += QStringLiteral("<p class=\"error\">Nom d'utilisateur ou mot de passe incorrect. "
                                "Wrong user name or password.</p>\n");
-    page += QStringLiteral("<form method=\"%1\" action=\"/client/iphone\">\n"
+    page += QStringLiteral("<form method=\"%1\" action=\"/client/iphone\"%5>\n"
                            "<p><label for=\"%2\">Nom d'utilisateur</label>\n"
                            "<input type=\"text\" id=\"%2\" name=\"username\" autocomplete=\"username\"></p>\n"
                            "<p><label for=\"%3\">Mot de passe</label>\n"
                            "<input type=\"password\" id=\"%3\" name=\"password\" autocomplete=\"current-password\"></p>\n"
                            "<p><input type=\"submit\" id=\"%4\" value=\"Connexion\"></p>\n"
                            "</form>\n</body></html>\n")
-                .arg(getForm ? QStringLiteral("get") : QStringLiteral("post"), userId, passwordId, submitId);
+                .arg(getForm ? QStringLiteral("get") : QStringLiteral("post"), userId, passwordId, submitId,
+                     deadForm ? QStringLiteral(" onsubmit=\"return false;\"") : QString());
     return Response::html(page);
 }
 

@@ -20,6 +20,7 @@ namespace CampusSim {
 //   login_ids      standard/other: the login form's fields carry other ids
 //   form_method    post/get: how the login form is sent
 //   refuse_logins  true/false: every login, right or wrong, gets the login page again
+//   dead_form      true/false: the login form's page script keeps it from being sent
 //   status_bytes   a size: the status page is padded to about that many bytes (0: off)
 class CampusCardService : public Service
 {
@@ -74,6 +75,7 @@ private:
     bool otherIds = false;
     bool getForm = false;
     bool refuseLogins = false;
+    bool deadForm = false;
     int statusBytes = 0;
 };
 

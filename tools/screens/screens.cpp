@@ -1,10 +1,14 @@
 // Renders Velmora's screens at 800 x 480 with a sample timetable, in English and in French:
 //   velmora-screens OUTPUT_FOLDER
 // writes home-en.png, week-en.png, event-en.png, remove-en.png, savewarning-en.png and the same
-// with -fr.
+// with -fr. Also camipro-<state>-en.png (the home screen with the campus card in each of its
+// states) and gaspar-en.png, gaspar-warning-en.png (the credentials dialog over it), and the
+// same with -fr.
 #include "app/homewidget.h"
 #include "app/startup.h"
 #include "app/window.h"
+#include "campuscard/camiprowidget.h"
+#include "campuscard/gaspardialog.h"
 #include "platform/locations.h"
 #include "schedule/schedule.h"
 #include "views/eventremover.h"
@@ -12,6 +16,9 @@
 #include "views/schedulewidget.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPainter>
 #include <QApplication>
 #include <QDir>
 #include <QLocale>
@@ -141,6 +148,58 @@ void render(const QString& folder, const QString& suffix)
     timetable->setFileName(fileName);
 }
 
+// The window with a dialog drawn where it sits over it (offscreen, each is a window of its own).
+QPixmap withDialog(QWidget* window, QDialog* dialog)
+{
+    QPixmap shot = window->grab();
+    QPainter painter(&shot);
+    QPoint at = dialog->geometry().topLeft() - window->geometry().topLeft();
+    if (!QRect(QPoint(0, 0), window->size()).contains(QRect(at, dialog->size())))
+        at = QPoint((window->width() - dialog->width()) / 2, (window->height() - dialog->height()) / 2);
+    painter.drawPixmap(at, dialog->grab());
+    return shot;
+}
+
+void renderCampusCard(const QString& folder, const QString& suffix)
+{
+    Window window;
+    window.resize(800, 480);
+    window.show();
+    settle();
+    auto* card = window.dashboard()->findChild<CamiproWidget*>();
+    const auto save = [&](const QString& name) {
+        settle();
+        window.grab().save(folder + QStringLiteral("/camipro-") + name + QLatin1Char('-') + suffix + QStringLiteral(".png"));
+    };
+    card->goNormal();
+    save(QStringLiteral("normal"));
+    card->goUpdating();
+    save(QStringLiteral("updating"));
+    card->goError();
+    save(QStringLiteral("error"));
+    card->goPressToConfig();
+    save(QStringLiteral("press"));
+
+    QString username;
+    QString password;
+    bool validated = false;
+    GasparDialog dialog(&username, &password, &validated, card);
+    dialog.show();
+    settle();
+    const QList<QLineEdit*> fields = dialog.findChildren<QLineEdit*>();
+    if (fields.size() == 2) {
+        fields.at(0)->setText(QStringLiteral("student"));
+        fields.at(1)->setText(QStringLiteral("sample"));
+        fields.at(1)->setModified(true);
+    }
+    settle();
+    withDialog(&window, &dialog).save(folder + QStringLiteral("/gaspar-") + suffix + QStringLiteral(".png"));
+    if (auto* remember = dialog.findChild<QCheckBox*>())
+        remember->setChecked(true);
+    settle();
+    withDialog(&window, &dialog).save(folder + QStringLiteral("/gaspar-warning-") + suffix + QStringLiteral(".png"));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -158,9 +217,12 @@ int main(int argc, char** argv)
     QSettings().clear();
     QSettings().setValue(QStringLiteral("first_use"), QStringLiteral("false"));
     writeSampleTimetable();
+    QSettings().setValue(QStringLiteral("camipro_balance"), 2345);
+    QSettings().setValue(QStringLiteral("camipro_date"), QDateTime(QDate::currentDate(), QTime(8, 42)));
 
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
     render(out, QStringLiteral("en"));
+    renderCampusCard(out, QStringLiteral("en"));
 
     QTranslator french;
     if (!french.load(QStringLiteral(":/translations/Velmora_fr.qm")))
@@ -168,6 +230,7 @@ int main(int argc, char** argv)
     QCoreApplication::installTranslator(&french);
     QLocale::setDefault(QLocale(QLocale::French, QLocale::Switzerland));
     render(out, QStringLiteral("fr"));
+    renderCampusCard(out, QStringLiteral("fr"));
 
     QSettings().clear();
     return 0;
