@@ -121,20 +121,21 @@ bool installQtTranslation(QTranslator* translator, const QString& localeName)
 std::optional<int> handleCommandLine(const QStringList& arguments)
 {
     QCoreApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION));
-    const auto tr = [](const char* text) { return QCoreApplication::translate("Startup", text); };
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        tr("Velmora shows your day on campus: the course going on now and the next one, the next "
-           "metro departures, your campus card balance and today's menus.")
+        QCoreApplication::translate("Startup",
+                                    "Velmora shows your day on campus: the course going on now and the next one, "
+                                    "the next metro departures, your campus card balance and today's menus.")
         + QStringLiteral("\n\n")
-        + tr("Data folder: %1 (VELMORA_DATA_DIR chooses another)").arg(DATA_DIR()) + QLatin1Char('\n')
-        + tr("Settings file: %1").arg(QSettings().fileName()));
+        + QCoreApplication::translate("Startup", "Data folder: %1 (VELMORA_DATA_DIR chooses another)").arg(DATA_DIR())
+        + QLatin1Char('\n') + QCoreApplication::translate("Startup", "Settings file: %1").arg(QSettings().fileName()));
     // Our own help and version options rather than Qt's, whose descriptions Qt does not
     // translate.
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, tr("Show this help and exit."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QCoreApplication::translate("Startup", "Show this help and exit."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                     tr("Show the version and exit."));
+                                     QCoreApplication::translate("Startup", "Show the version and exit."));
     parser.addOption(help);
     parser.addOption(version);
 
@@ -145,10 +146,11 @@ std::optional<int> handleCommandLine(const QStringList& arguments)
     if (!parser.parse(arguments))
         error = parser.errorText();
     else if (!parser.positionalArguments().isEmpty())
-        error = tr("Unexpected argument: %1").arg(parser.positionalArguments().constFirst());
+        error = QCoreApplication::translate("Startup", "Unexpected argument: %1")
+                    .arg(parser.positionalArguments().constFirst());
     if (!error.isEmpty()) {
         err << program << ": " << error << '\n'
-            << tr("Try \"%1 --help\" for more information.").arg(program) << '\n';
+            << QCoreApplication::translate("Startup", "Try \"%1 --help\" for more information.").arg(program) << '\n';
         return 1;
     }
     if (parser.isSet(help)) {
