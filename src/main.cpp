@@ -12,14 +12,19 @@
 int main(int argc, char* argv[])
 {
     Startup::prepareProcess();
+    Startup::prepareCommandLine(argc, argv);
     QApplication app(argc, argv);
     Startup::installStyle();
     Startup::setApplicationNames();
+    Startup::setDesktopIdentity();
+    Startup::quitOnTerminationSignals();
 
     QTranslator translator;
     Startup::installTranslation(&translator, QLocale::system().name());
     QTranslator qtTranslator;
     Startup::installQtTranslation(&qtTranslator, QLocale::system().name());
+    if (const std::optional<int> exitCode = Startup::handleCommandLine(app.arguments()))
+        return *exitCode;
 
     int code = 0;
     {

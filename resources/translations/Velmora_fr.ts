@@ -566,4 +566,35 @@ Appuyer pour mettre à jour.</translation>
         <translation>Le mot de passe ne peut pas être mémorisé : aucun trousseau sécurisé ne répond. Il est gardé seulement jusqu'à la fermeture de Velmora.</translation>
     </message>
 </context>
+<context>
+    <name>Startup</name>
+    <message>
+        <source>Velmora shows your day on campus: the course going on now and the next one, the next metro departures, your campus card balance and today's menus.</source>
+        <translation>Velmora affiche votre journée sur le campus : le cours en cours et le suivant, les prochains départs du métro, le crédit de votre carte du campus et les menus du jour.</translation>
+    </message>
+    <message>
+        <source>Data folder: %1 (VELMORA_DATA_DIR chooses another)</source>
+        <translation>Dossier des données : %1 (VELMORA_DATA_DIR en choisit un autre)</translation>
+    </message>
+    <message>
+        <source>Settings file: %1</source>
+        <translation>Fichier des réglages : %1</translation>
+    </message>
+    <message>
+        <source>Show this help and exit.</source>
+        <translation>Affiche cette aide et quitte.</translation>
+    </message>
+    <message>
+        <source>Show the version and exit.</source>
+        <translation>Affiche la version et quitte.</translation>
+    </message>
+    <message>
+        <source>Unexpected argument: %1</source>
+        <translation>Argument inattendu : %1</translation>
+    </message>
+    <message>
+        <source>Try &quot;%1 --help&quot; for more information.</source>
+        <translation>Essayez « %1 --help » pour en savoir plus.</translation>
+    </message>
+</context>
 </TS>

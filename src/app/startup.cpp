@@ -1,21 +1,26 @@
 #include "app/startup.h"
 
 #include "app/iconstyle.h"
+#include "platform/locations.h"
 #include "platform/webpage.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QEvent>
+#include <QFileInfo>
+#include <QIcon>
 #include <QLibraryInfo>
-#include <QPointer>
 #include <QSettings>
+#include <QSocketNotifier>
+#include <QTextStream>
 #include <QTimer>
 #include <QTranslator>
 #include <QWidget>
 
 #include <csignal>
-
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -66,6 +71,17 @@ private:
 
 namespace Startup {
 
+namespace {
+int signalSockets[2] = {-1, -1};
+
+void onTerminationSignal(int)
+{
+    // Writing a byte is all a signal handler may safely do; the event loop reads it and quits.
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(signalSockets[0], &byte, 1);
+}
+} // namespace
+
 void prepareProcess()
 {
     // Chromium's sandbox refuses to run as root; only then, and only if the user has not
@@ -88,6 +104,17 @@ void releaseWebEngineAfterFirstPaint(QWidget* home)
     new FirstPaintWatcher(home);
 }
 
+void prepareCommandLine(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (argument == "-h" || argument == "--help" || argument == "-v" || argument == "--version") {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            return;
+        }
+    }
+}
+
 void installStyle()
 {
     if (!qobject_cast<IconStyle*>(QApplication::style()))
@@ -98,6 +125,36 @@ void setApplicationNames()
 {
     QCoreApplication::setOrganizationName(QStringLiteral("Corvalis prod"));
     QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
+}
+
+void quitOnTerminationSignals()
+{
+    // Close-on-exec, so that the web engine's helper processes do not inherit the sockets.
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalSockets) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(signalSockets[1], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t read = ::read(signalSockets[1], &byte, 1);
+        QCoreApplication::quit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(signal, &action, nullptr);
+}
+
+void setDesktopIdentity()
+{
+    // The installed desktop entry's name without ".desktop": Wayland compositors find the
+    // entry, and so the icon, through it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("prod.corvalis.Velmora"));
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/images/appicon/%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
 }
 
 QString languageOf(const QString& localeName)
@@ -122,6 +179,52 @@ bool installQtTranslation(QTranslator* translator, const QString& localeName)
         return false;
     QCoreApplication::installTranslator(translator);
     return true;
+}
+
+std::optional<int> handleCommandLine(const QStringList& arguments)
+{
+    QCoreApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QCoreApplication::translate("Startup",
+                                    "Velmora shows your day on campus: the course going on now and the next one, "
+                                    "the next metro departures, your campus card balance and today's menus.")
+        + QStringLiteral("\n\n")
+        + QCoreApplication::translate("Startup", "Data folder: %1 (VELMORA_DATA_DIR chooses another)").arg(DATA_DIR())
+        + QLatin1Char('\n') + QCoreApplication::translate("Startup", "Settings file: %1").arg(QSettings().fileName()));
+    // Our own help and version options rather than Qt's, whose descriptions Qt does not
+    // translate.
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QCoreApplication::translate("Startup", "Show this help and exit."));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QCoreApplication::translate("Startup", "Show the version and exit."));
+    parser.addOption(help);
+    parser.addOption(version);
+
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const QString program = QFileInfo(arguments.value(0, QStringLiteral("velmora"))).fileName();
+    QString error;
+    if (!parser.parse(arguments))
+        error = parser.errorText();
+    else if (!parser.positionalArguments().isEmpty())
+        error = QCoreApplication::translate("Startup", "Unexpected argument: %1")
+                    .arg(parser.positionalArguments().constFirst());
+    if (!error.isEmpty()) {
+        err << program << ": " << error << '\n'
+            << QCoreApplication::translate("Startup", "Try \"%1 --help\" for more information.").arg(program) << '\n';
+        return 1;
+    }
+    if (parser.isSet(help)) {
+        out << parser.helpText();
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        out << QCoreApplication::applicationName() << ' ' << QCoreApplication::applicationVersion() << '\n';
+        return 0;
+    }
+    return std::nullopt;
 }
 
 } // namespace Startup

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 class QTranslator;
 class QWidget;
@@ -21,11 +24,22 @@ void holdWebEngine();
 // ends the program there, to time a whole start.
 void releaseWebEngineAfterFirstPaint(QWidget* home);
 
+// Before the application object exists: a command line that asks only for text (--help,
+// --version) needs no window system, so the offscreen platform serves it, display or not.
+void prepareCommandLine(int argc, char* argv[]);
+
 // The application's style (once the application object exists).
 void installStyle();
 
 // Names that select the per-user settings store.
 void setApplicationNames();
+
+// SIGTERM, SIGINT and SIGHUP end the event loop, so the program closes as when its window is
+// closed instead of dying where it stands.
+void quitOnTerminationSignals();
+
+// The desktop entry the windows belong to, and the icon every window shows.
+void setDesktopIdentity();
 
 // "fr_CH" gives "fr"; a name without "_" is taken whole.
 QString languageOf(const QString& localeName);
@@ -36,5 +50,10 @@ bool installTranslation(QTranslator* translator, const QString& localeName);
 
 // Qt's own texts (the OK and Cancel of dialogs) in the same language, when the system has them.
 bool installQtTranslation(QTranslator* translator, const QString& localeName);
+
+// Reads the command line, once the translation is installed: --help and --version print
+// their text, a wrong argument an error. Returns the exit code when the program ends there,
+// nothing when it goes on.
+std::optional<int> handleCommandLine(const QStringList& arguments);
 
 } // namespace Startup

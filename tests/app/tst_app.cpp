@@ -83,8 +83,13 @@ private slots:
     void programStarts_data();
     void programStarts();
     void fileSizeLimitFailsSaves();
+    void commandLine_data();
+    void commandLine();
+    void closesOnTerminationSignals_data();
+    void closesOnTerminationSignals();
     void qtTextsFollowTheLanguage();
     void styleKeepsMenuOverflowIcons();
+    void windowShowsTheApplicationIcon();
     void firstUseAskedOnce_data();
     void firstUseAskedOnce();
     void menuStoresAutoUpdate();
@@ -266,6 +271,116 @@ void TestApp::fileSizeLimitFailsSaves()
     QVERIFY(output.contains("PASS   : TestApp::fileSizeLimitFailsSaves()"));
 }
 
+void TestApp::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<bool>("display");  // whether the run gets a platform of its own
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("out");  // %d: the data folder, %s: the settings file
+    QTest::addColumn<QStringList>("err");
+
+    const QStringList english = {"Usage: ", "Data folder: %d (VELMORA_DATA_DIR chooses another)\n",
+                                 "Settings file: %s\n", "-h, --help", "Show the version and exit."};
+    const QStringList french = {"Utilisation : ", QStringLiteral("Dossier des donn\u00e9es : %d "),
+                                QStringLiteral("Fichier des r\u00e9glages : %s\n"),
+                                "Affiche cette aide et quitte.", "Affiche la version et quitte."};
+    QTest::newRow("help") << QStringList{"--help"} << "en_GB.UTF-8" << false << 0 << english << QStringList();
+    QTest::newRow("-h in French") << QStringList{"-h"} << "fr_CH.UTF-8" << false << 0 << french << QStringList();
+    QTest::newRow("version") << QStringList{"--version"} << "fr_FR.UTF-8" << false << 0
+                             << QStringList{"Velmora " VELMORA_VERSION "\n"} << QStringList();
+    QTest::newRow("-v") << QStringList{"-v"} << "C" << false << 0 << QStringList{"Velmora " VELMORA_VERSION "\n"}
+                        << QStringList();
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << "en_GB.UTF-8" << true << 1 << QStringList()
+                                    << QStringList{"velmora: Unknown option 'bogus'.\n", "\"velmora --help\""};
+    QTest::newRow("unknown option in French")
+        << QStringList{"--bogus"} << "fr_CH.UTF-8" << true << 1 << QStringList()
+        << QStringList{"velmora: Option inconnue", QStringLiteral("Essayez \u00ab velmora --help \u00bb")};
+    QTest::newRow("argument") << QStringList{"timetable.xml"} << "en_GB.UTF-8" << true << 1 << QStringList()
+                              << QStringList{"velmora: Unexpected argument: timetable.xml\n"};
+}
+
+void TestApp::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, lang);
+    QFETCH(bool, display);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, out);
+    QFETCH(QStringList, err);
+
+    QTemporaryDir home;
+    const QString data = home.filePath("data/");
+    const QString config = home.filePath("config");
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VELMORA_DATA_DIR", data);
+    env.insert("XDG_CONFIG_HOME", config);
+    env.insert("LC_ALL", lang);
+    env.insert("LANG", lang);
+    // Help and version answer without any window system, as in a terminal without a display.
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    if (display)
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+    else
+        env.remove("QT_QPA_PLATFORM");
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(VELMORA_BINARY), arguments);
+    QVERIFY(program.waitForFinished(30000));
+    const QString stdOut = QString::fromUtf8(program.readAllStandardOutput());
+    const QString stdErr = QString::fromUtf8(program.readAllStandardError());
+    const QByteArray shown = ("\nstdout:\n" + stdOut + "\nstderr:\n" + stdErr).toUtf8();
+    QVERIFY2(program.exitStatus() == QProcess::NormalExit && program.exitCode() == exitCode, shown.constData());
+    for (QString expected : out) {
+        expected.replace("%d", data).replace("%s", config + "/Corvalis prod/Velmora.conf");
+        QVERIFY2(stdOut.contains(expected), (expected.toUtf8() + " missing" + shown).constData());
+    }
+    if (out.isEmpty())
+        QCOMPARE(stdOut, QString());
+    for (const QString& expected : err)
+        QVERIFY2(stdErr.contains(expected), (expected.toUtf8() + " missing" + shown).constData());
+    // The program itself never started.
+    QVERIFY(!QFileInfo::exists(data));
+}
+
+void TestApp::closesOnTerminationSignals_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+}
+
+void TestApp::closesOnTerminationSignals()
+{
+    QFETCH(int, signal);
+
+    QTemporaryDir home;
+    const QString data = home.filePath("data/");
+    const QString config = home.filePath("config");
+    QSettings seeded(config + "/Corvalis prod/Velmora.conf", QSettings::IniFormat);
+    seeded.setValue("first_use", "false");
+    seeded.sync();
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VELMORA_DATA_DIR", data);
+    env.insert("XDG_CONFIG_HOME", config);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(QStringLiteral(VELMORA_BINARY), QStringList());
+    QVERIFY(program.waitForStarted());
+    // The data folder is made just before the window shows and the event loop runs.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(data).isDir(), 10000);
+    QCOMPARE(::kill(pid_t(program.processId()), signal), 0);
+    QVERIFY(program.waitForFinished(30000));
+    if (program.exitStatus() != QProcess::NormalExit || program.exitCode() != 0)
+        qWarning().noquote() << program.readAll();
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+}
+
 void TestApp::qtTextsFollowTheLanguage()
 {
     QTranslator qt;
@@ -292,6 +407,25 @@ void TestApp::styleKeepsMenuOverflowIcons()
              qtOwn.pixmap(16, 16).size());
     // Everything else is the platform style's.
     QVERIFY(!QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning).isNull());
+}
+
+void TestApp::windowShowsTheApplicationIcon()
+{
+    Startup::setDesktopIdentity();
+    // The desktop entry that gets installed carries the name the windows announce.
+    QVERIFY(QFile::exists(QStringLiteral(TEST_DATA_DIR "/../../resources/desktop/")
+                          + QGuiApplication::desktopFileName() + QStringLiteral(".desktop")));
+
+    QSettings().setValue("first_use", "false");
+    Window window;
+    const QIcon icon = window.windowIcon();
+    QList<QSize> sizes;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        sizes << QSize(size, size);
+    QCOMPARE(icon.availableSizes(), sizes);
+    for (const QSize& size : sizes)
+        QCOMPARE(icon.pixmap(size).size(), size);
+    QApplication::setWindowIcon(QIcon());
 }
 
 void TestApp::firstUseAskedOnce_data()

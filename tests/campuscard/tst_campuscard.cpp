@@ -1276,6 +1276,8 @@ void TestCampusCard::storeAbsent()
 
     // Remembered for this run only: the next dialog offers it.
     QCOMPARE(storedPassword(), account.password);
+    // The session must be over, or the next update finds the status page without logging in.
+    QTRY_COMPARE_WITH_TIMEOUT(service()->logouts(), 1, UpdateWait);
     card.onReload();
     QTRY_COMPARE_WITH_TIMEOUT(service()->logins().size(), 2, UpdateWait);
     QString username, password;

@@ -1,0 +1,165 @@
+#include "testsupport.h"
+
+#include "campuscardservice.h"
+#include "campussim.h"
+#include "schedule/schedule.h"
+#include "timetableservice.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QtTest>
+
+using CampusSim::CampusCardService;
+using CampusSim::Fault;
+using CampusSim::TimetableService;
+
+Q_DECLARE_METATYPE(CampusSim::Fault)
+
+namespace {
+
+constexpr int SetupTimeoutMs = 240000;
+
+// What the weekly reports that the simulator served hold, read back from its request log.
+int eventsServed(const QStringList& requestLog)
+{
+    const QRegularExpression report(QStringLiteral("GEDPUBLICREPORTS\\.html\\?ww_x_GPS=(\\d+).*ww_x_DATE=([\\d.]+)"));
+    int count = 0;
+    for (const QString& line : requestLog) {
+        const QRegularExpressionMatch match = report.match(line);
+        if (match.hasMatch())
+            count += TimetableService::timetableWeek(match.captured(1).toInt(),
+                                                     QDate::fromString(match.captured(2), QStringLiteral("d.M.yyyy")))
+                         .size();
+    }
+    return count;
+}
+
+} // namespace
+
+class TestDemo : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void setup_data();
+    void setup();
+
+private:
+    QTemporaryDir dataDir;
+};
+
+void TestDemo::initTestCase()
+{
+    TestSupport::pinEnvironment(&dataDir);
+}
+
+void TestDemo::setup_data()
+{
+    QTest::addColumn<bool>("ownKeyring");  // run in a D-Bus session with a keyring of its own
+    QTest::addColumn<bool>("account");     // the campus card account is given
+    QTest::addColumn<Fault>("timetableFault");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("remembered");  // the keyring holds the password, read back
+
+    QTest::newRow("account remembered") << true << true << Fault::None << 0 << true;
+    QTest::newRow("no account") << true << false << Fault::None << 0 << false;
+    // The import still counts, but the setup says that the card will have to ask.
+    QTest::newRow("no keyring") << false << true << Fault::None << 3 << false;
+    QTest::newRow("timetable service down") << true << true << Fault::Http500 << 1 << true;
+}
+
+void TestDemo::setup()
+{
+    QFETCH(bool, ownKeyring);
+    QFETCH(bool, account);
+    QFETCH(Fault, timetableFault);
+    QFETCH(int, exitCode);
+    QFETCH(bool, remembered);
+
+    CampusSim::Server server;
+    QVERIFY(server.start());
+    server.setFault(QStringLiteral("timetable"), timetableFault);
+
+    QTemporaryDir home;
+    const QString data = home.filePath("data/");
+    const QString runtime = home.filePath("run");
+    QVERIFY(QDir().mkpath(runtime));
+    QVERIFY(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    env.insert("XDG_DATA_HOME", home.filePath("share"));
+    env.insert("XDG_CACHE_HOME", home.filePath("cache"));
+    env.insert("XDG_RUNTIME_DIR", runtime);
+    env.insert("VELMORA_DATA_DIR", data);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+
+    QStringList arguments{"--http", server.httpHost(), "--https", server.httpsHost(), "--certificate",
+                          server.certificateFile()};
+    const CampusCardService::Account student = CampusCardService::firstAccount();
+    if (account)
+        arguments << "--username" << student.username;
+    QProcess setupTool;
+    if (ownKeyring) {
+        // As scripts/demo runs it: a session bus and an unlocked keyring that exist for this run.
+        setupTool.setProgram("dbus-run-session");
+        setupTool.setArguments(QStringList{"--", "bash", "-c",
+                                           "eval \"$(printf '\\n' | gnome-keyring-daemon --unlock "
+                                           "--components=secrets 2>/dev/null)\"; exec \"$0\" \"$@\"",
+                                           QStringLiteral(VELMORA_DEMO_SETUP)}
+                               + arguments);
+    } else {
+        env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home.filePath("no-bus"));
+        setupTool.setProgram(QStringLiteral(VELMORA_DEMO_SETUP));
+        setupTool.setArguments(arguments);
+    }
+    setupTool.setProcessEnvironment(env);
+    setupTool.start();
+    QVERIFY(setupTool.waitForStarted());
+    setupTool.write(student.password.toUtf8() + '\n');
+    setupTool.closeWriteChannel();
+    // The simulator answers from this thread: the event loop runs while the tool works.
+    QTRY_VERIFY_WITH_TIMEOUT(setupTool.state() == QProcess::NotRunning, SetupTimeoutMs);
+    const QByteArray output = setupTool.readAllStandardOutput() + setupTool.readAllStandardError();
+    if (setupTool.exitCode() != exitCode)
+        qWarning().noquote() << output;
+    QCOMPARE(setupTool.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(setupTool.exitCode(), exitCode);
+    // The password is handed over on standard input and never shown.
+    QVERIFY(!output.contains(student.password.toUtf8()));
+
+    // Velmora will find the simulator through its settings, whatever happened to the import.
+    const QSettings settings(home.filePath("config/Corvalis prod/Velmora.conf"), QSettings::IniFormat);
+    for (const char* key : {"hosts/timetable", "hosts/transit", "hosts/map", "hosts/restaurants", "hosts/institution"})
+        QCOMPARE(settings.value(key).toString(), server.httpHost());
+    QCOMPARE(settings.value("hosts/campuscard").toString(), server.httpsHost());
+    QCOMPARE(settings.value("tls/trusted_certificates").toString(), server.certificateFile());
+    QCOMPARE(settings.value("auto_update").toBool(), true);
+    QCOMPARE(settings.value("first_use").toString(), QStringLiteral("false"));
+    QCOMPARE(settings.value("username").toString(), account ? student.username : QString());
+    QCOMPARE(settings.value("remember_password", false).toBool(), remembered);
+    QVERIFY(!settings.value("password").toString().contains(student.password));
+    const QByteArray settingsFile = TestSupport::readAll(settings.fileName());
+    QVERIFY(!settingsFile.isEmpty());
+    QVERIFY(!settingsFile.contains(student.password.toUtf8()));
+
+    Schedule imported;
+    imported.setFileName(data + "schedule.xml");
+    if (exitCode == 1) {
+        QVERIFY(!QFile::exists(imported.fileName()));
+        return;
+    }
+    // Walked through the report pages as a user would: filter, class list, seven weeks.
+    const QStringList log = server.requestLog();
+    QVERIFY(!log.isEmpty());
+    QCOMPARE(log.first(), "GET " + TimetableService::startPath());
+    QCOMPARE(log.filter("GEDPUBLICREPORTS.html?").size(), 7);
+    QVERIFY(imported.load());
+    QVERIFY(imported.size() > 0);
+    QCOMPARE(imported.size(), eventsServed(log));
+}
+
+QTEST_MAIN(TestDemo)
+#include "tst_demo.moc"
