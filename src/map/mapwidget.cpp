@@ -27,10 +27,7 @@ MapWidget::MapWidget(const QString& room, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
 
     page = new WebPage(this);
-    // view() hands back the engine's own view class, which only the platform folder knows. Made
-    // the first child widget of this one, it is found again as a plain QWidget.
-    page->view(this);
-    webView = findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    webView = page->view(this);
     layout->addWidget(webView);
     connect(page, &WebPage::loadFinished, this, &MapWidget::pageLoaded);
     page->load(pageUrl);
