@@ -74,6 +74,7 @@ CamiproWidget::CamiproWidget(QWidget* parent)
     infoLabel->setWordWrap(true);
     infoLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     grid->addWidget(infoLabel, 2, 1);
+    setAccessibleName(tr("Campus card balance"));
 
     connect(webView, &WebPage::loadFinished, this, &CamiproWidget::onPageLoaded);
 
@@ -137,6 +138,7 @@ void CamiproWidget::goPressToConfig()
     balanceLabel->hide();
     statusIcon->hide();
     infoLabel->setText(tr("Press to configure."));
+    describe();
 }
 
 void CamiproWidget::goUpdating()
@@ -148,6 +150,7 @@ void CamiproWidget::goUpdating()
     loadingMovie.start();
     statusIcon->show();
     infoLabel->setText(tr("Updating...\nPress to abort."));
+    describe();
 }
 
 void CamiproWidget::goNormal()
@@ -171,6 +174,7 @@ void CamiproWidget::goNormal()
         qDebug("goNormal() called, but no camipro_date !");
         infoLabel->clear();
     }
+    describe();
 }
 
 void CamiproWidget::goError()
@@ -182,6 +186,17 @@ void CamiproWidget::goError()
     statusIcon->show();
     infoLabel->setText(tr("Loading failed !"));
     errorTimer.start();
+    describe();
+}
+
+void CamiproWidget::describe()
+{
+    QStringList shown;
+    if (!balanceLabel->isHidden())
+        shown << balanceLabel->text();
+    if (!infoLabel->text().isEmpty())
+        shown << infoLabel->text().replace(QLatin1Char('\n'), QLatin1Char(' '));
+    setAccessibleDescription(shown.join(QStringLiteral(". ")));
 }
 
 void CamiproWidget::onPageLoaded(bool ok, const QString& html)
