@@ -53,6 +53,14 @@
         <source>No current event.</source>
         <translation>Aucune activité actuellement.</translation>
     </message>
+    <message>
+        <source>Current event</source>
+        <translation>Activité en cours</translation>
+    </message>
+    <message>
+        <source>%1, from %2 to %3</source>
+        <translation>%1, de %2 à %3</translation>
+    </message>
 </context>
 <context>
     <name>TsolWidget</name>
@@ -67,6 +75,34 @@
     <message>
         <source>---</source>
         <translation>---</translation>
+    </message>
+    <message>
+        <source>Choose the station</source>
+        <translation>Choisir la station</translation>
+    </message>
+    <message>
+        <source>Metro departures</source>
+        <translation>Départs du métro</translation>
+    </message>
+    <message>
+        <source>Towards %1: %2.</source>
+        <translation>Direction %1 : %2.</translation>
+    </message>
+    <message>
+        <source>no departure known</source>
+        <translation>aucun départ connu</translation>
+    </message>
+    <message>
+        <source>%1, then %2</source>
+        <translation>%1, puis %2</translation>
+    </message>
+    <message>
+        <source>Station %1.</source>
+        <translation>Station %1.</translation>
+    </message>
+    <message>
+        <source>Updating...</source>
+        <translation>Actualisation...</translation>
     </message>
 </context>
 <context>
@@ -319,6 +355,38 @@ indiquée.</translation>
         <source>Please select your room</source>
         <translation>Selectionner votre salle</translation>
     </message>
+    <message>
+        <source>Show the room on the map</source>
+        <translation>Afficher la salle sur le plan</translation>
+    </message>
+    <message>
+        <source>Open the week view</source>
+        <translation>Ouvrir la vue de la semaine</translation>
+    </message>
+    <message>
+        <source>Next course</source>
+        <translation>Prochain cours</translation>
+    </message>
+    <message>
+        <source>%1, today from %2 to %3.</source>
+        <translation>%1, aujourd'hui de %2 à %3.</translation>
+    </message>
+    <message>
+        <source>%1, tomorrow from %2 to %3.</source>
+        <translation>%1, demain de %2 à %3.</translation>
+    </message>
+    <message>
+        <source>%1, %2, from %3 to %4.</source>
+        <translation>%1, %2, de %3 à %4.</translation>
+    </message>
+    <message>
+        <source>Room: %1.</source>
+        <translation>Salle : %1.</translation>
+    </message>
+    <message>
+        <source>Rooms: %1.</source>
+        <translation>Salles : %1.</translation>
+    </message>
 </context>
 <context>
     <name>ScheduleWidget</name>
@@ -465,6 +533,18 @@ indiquée.</translation>
         <source>)&lt;/font&gt; ?</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Restaurant suggestion</source>
+        <translation>Suggestion de restaurant</translation>
+    </message>
+    <message>
+        <source>Why not %1 (%2)?</source>
+        <translation>Pourquoi pas %1 (%2) ?</translation>
+    </message>
+    <message>
+        <source>Press to see the menus.</source>
+        <translation>Appuyer pour voir les menus.</translation>
+    </message>
 </context>
 <context>
     <name>FavDishesDialog</name>
@@ -537,6 +617,10 @@ Appuyer pour mettre à jour.</translation>
     <message>
         <source>Loading failed !</source>
         <translation>Echec du chargement !</translation>
+    </message>
+    <message>
+        <source>Campus card balance</source>
+        <translation>Solde de la carte du campus</translation>
     </message>
 </context>
 <context>

@@ -36,6 +36,7 @@ HeaderWidget::HeaderWidget(QWidget* parent, Schedule* schedule)
 
     if (Style::apply(this, QStringLiteral(":/style/headerwidget.css")))
         setObjectName(QStringLiteral("headerwidget"));
+    setAccessibleName(tr("Current event"));
 
     update();
 
@@ -59,9 +60,13 @@ void HeaderWidget::update(const QDateTime& now)
         eventLabel->setVisible(true);
         timeLabel->setText(current.timeString().replace(QStringLiteral(" - "), QStringLiteral("\n")));
         timeLabel->setVisible(true);
+        setAccessibleDescription(tr("%1, from %2 to %3")
+                                         .arg(current.name, current.start.time().toString(QStringLiteral("hh:mm")),
+                                              current.end.time().toString(QStringLiteral("hh:mm"))));
     } else {
         statusLabel->setText(tr("No current event."));
         eventLabel->setVisible(false);
         timeLabel->setVisible(false);
+        setAccessibleDescription(statusLabel->text());
     }
 }

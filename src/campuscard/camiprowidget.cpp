@@ -71,6 +71,7 @@ CamiproWidget::CamiproWidget(QWidget* parent)
     infoLabel->setWordWrap(true);
     infoLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     grid->addWidget(infoLabel, 2, 1);
+    setAccessibleName(tr("Campus card balance"));
 
     connect(webView, &WebPage::loadFinished, this, &CamiproWidget::onPageLoaded);
 
@@ -142,6 +143,7 @@ void CamiproWidget::goPressToConfig()
     balanceLabel->hide();
     statusIcon->hide();
     infoLabel->setText(tr("Press to configure."));
+    describe();
 }
 
 void CamiproWidget::goUpdating()
@@ -153,6 +155,7 @@ void CamiproWidget::goUpdating()
     loadingMovie.start();
     statusIcon->show();
     infoLabel->setText(tr("Updating...\nPress to abort."));
+    describe();
 }
 
 void CamiproWidget::goNormal()
@@ -176,6 +179,7 @@ void CamiproWidget::goNormal()
         qDebug("goNormal() called, but no camipro_date !");
         infoLabel->clear();
     }
+    describe();
 }
 
 void CamiproWidget::goError()
@@ -187,6 +191,17 @@ void CamiproWidget::goError()
     statusIcon->show();
     infoLabel->setText(tr("Loading failed !"));
     errorTimer.start();
+    describe();
+}
+
+void CamiproWidget::describe()
+{
+    QStringList shown;
+    if (!balanceLabel->isHidden())
+        shown << balanceLabel->text();
+    if (!infoLabel->text().isEmpty())
+        shown << infoLabel->text().replace(QLatin1Char('\n'), QLatin1Char(' '));
+    setAccessibleDescription(shown.join(QStringLiteral(". ")));
 }
 
 void CamiproWidget::onPageLoaded(bool ok, const QString& html)

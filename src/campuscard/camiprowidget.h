@@ -56,6 +56,8 @@ private:
     void logOut();
     void abort();
     void onLoginTimeout();
+    // Tells assistive technology what the card shows: the balance, then the line under it.
+    void describe();
 
     int balance;  // hundredths of a franc; negative when none is known
     int step;

@@ -87,6 +87,7 @@ TsolWidget::TsolWidget(QWidget* parent, bool startAtCampus)
     stationButton = new QPushButton(TsolInternetLoader::stationName(station).toUpper(), this);
     stationButton->setObjectName(QStringLiteral("bluebutton"));
     stationButton->setFixedWidth(180);
+    stationButton->setAccessibleName(tr("Choose the station"));
     connect(stationButton, &QPushButton::clicked, this, &TsolWidget::changeStation);
     bigTimeRenens = timeLabel(tr("---"), QStringLiteral("bigtime"), this);
     bigTimeLausanne = timeLabel(tr("---"), QStringLiteral("bigtime"), this);
@@ -103,6 +104,7 @@ TsolWidget::TsolWidget(QWidget* parent, bool startAtCampus)
     grid->addWidget(lausanneArrow, 2, 2, 1, 2, Qt::AlignHCenter);
     grid->addWidget(bigTimeLausanne, 3, 2, 2, 2, Qt::AlignHCenter);
     grid->addWidget(smallTimeLausanne, 5, 2, 1, 2, Qt::AlignHCenter);
+    setAccessibleName(tr("Metro departures"));
 
     loader = new TsolInternetLoader(this);
     loader->setStation(station);
@@ -112,6 +114,7 @@ TsolWidget::TsolWidget(QWidget* parent, bool startAtCampus)
     refreshTimer->setSingleShot(false);
     refreshTimer->setInterval(RefreshIntervalMs);
     statusIcon->hide();
+    showTimes({}, {}, QTime());
 
     if (QSettings().value(QStringLiteral("auto_update"), false).toBool()) {
         showLoading();
@@ -161,17 +164,38 @@ void TsolWidget::onResult(bool ok)
 void TsolWidget::showTimes(const QVector<QTime>& towardsRenens, const QVector<QTime>& towardsFlon,
                            const QTime& now)
 {
-    fillSide(bigTimeRenens, smallTimeRenens, towardsRenens, now);
-    fillSide(bigTimeLausanne, smallTimeLausanne, towardsFlon, now);
+    const QString renens = fillSide(bigTimeRenens, smallTimeRenens, towardsRenens, now);
+    const QString flon = fillSide(bigTimeLausanne, smallTimeLausanne, towardsFlon, now);
+    // The arrows that tell the two sides apart are pictures: the description names the ends.
+    timesDescription = tr("Towards %1: %2.").arg(TsolInternetLoader::stationName(0), renens) + QLatin1Char(' ')
+            + tr("Towards %1: %2.").arg(TsolInternetLoader::stationName(STATION_COUNT - 1), flon);
+    describe();
 }
 
-void TsolWidget::fillSide(QLabel* big, QLabel* small, const QVector<QTime>& departures, const QTime& now)
+QString TsolWidget::fillSide(QLabel* big, QLabel* small, const QVector<QTime>& departures, const QTime& now)
 {
     const auto text = [&now](const QTime& departure) {
         return QString::number(minutesUntil(departure, now)) + QStringLiteral(" min");
     };
     big->setText(departures.isEmpty() ? tr("---") : text(departures.at(0)));
     small->setText(departures.size() < 2 ? tr("---") : text(departures.at(1)));
+    if (departures.isEmpty())
+        return tr("no departure known");
+    if (departures.size() < 2)
+        return big->text();
+    return tr("%1, then %2").arg(big->text(), small->text());
+}
+
+void TsolWidget::describe()
+{
+    const QString name = TsolInternetLoader::stationName(station);
+    stationButton->setAccessibleDescription(name);
+    QString text = tr("Station %1.").arg(name);
+    // A fetch started from the error display keeps the error text up until it ends.
+    if (!statusIcon->isHidden() && statusIcon->movie())
+        text += QLatin1Char(' ') + tr("Updating...");
+    text += QLatin1Char(' ') + (errorLabel->isHidden() ? timesDescription : errorLabel->text());
+    setAccessibleDescription(text);
 }
 
 int TsolWidget::minutesUntil(const QTime& departure, const QTime& now)
@@ -201,6 +225,7 @@ void TsolWidget::changeStation()
     favorites.increment(TsolInternetLoader::stationIndex(TsolInternetLoader::stationName(station)));
     animateStrip();
     stationButton->setText(TsolInternetLoader::stationName(station).toUpper());
+    describe();
     loader->setStation(station);
     QSettings().setValue(QStringLiteral("tsol_station"), station);
     reloadData();
@@ -221,19 +246,20 @@ void TsolWidget::showNormal()
     errorLabel->hide();
     statusIcon->hide();
     loadingMovie.stop();
+    describe();
 }
 
 void TsolWidget::showError()
 {
     statusIcon->setPixmap(warningPixmap);
     statusIcon->show();
-    for (QLabel* label : {bigTimeRenens, smallTimeRenens, bigTimeLausanne, smallTimeLausanne}) {
-        label->setText(tr("---"));
+    showTimes({}, {}, QTime());
+    for (QLabel* label : {bigTimeRenens, smallTimeRenens, bigTimeLausanne, smallTimeLausanne})
         label->hide();
-    }
     renensArrow->hide();
     lausanneArrow->hide();
     errorLabel->show();
+    describe();
 }
 
 void TsolWidget::showLoading()
@@ -242,6 +268,7 @@ void TsolWidget::showLoading()
     // The movie runs only while it is shown: a hidden animation still costs a phone its battery.
     loadingMovie.start();
     statusIcon->show();
+    describe();
 }
 
 void TsolWidget::animateStrip()

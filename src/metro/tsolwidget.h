@@ -57,7 +57,10 @@ private:
     void showError();
     void showLoading();
     void animateStrip();
-    void fillSide(QLabel* big, QLabel* small, const QVector<QTime>& departures, const QTime& now);
+    // Returns the side's departures as a screen reader says them.
+    QString fillSide(QLabel* big, QLabel* small, const QVector<QTime>& departures, const QTime& now);
+    // Tells assistive technology what the card shows now.
+    void describe();
 
     int station;
     QPushButton* stationButton;
@@ -79,4 +82,5 @@ private:
     QTimer* refreshTimer;
     QLabel* strip;
     QPropertyAnimation* stripAnimation;
+    QString timesDescription;
 };

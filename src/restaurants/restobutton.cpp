@@ -36,6 +36,7 @@ RestoButton::RestoButton(RestoDownloader* downloader, QWidget* parent)
     textLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     layout->addWidget(captionLabel);
     layout->addWidget(textLabel);
+    setAccessibleName(tr("Restaurant suggestion"));
 
     updateBestResto();
     connect(downloader, &RestoDownloader::restoDlEnd, this, &RestoButton::updateBestResto);
@@ -63,10 +64,13 @@ void RestoButton::updateBestResto()
     if (!downloader->findBestResto(name, dishes)) {
         textLabel->setTextFormat(Qt::PlainText);
         textLabel->setText(tr("Click to compare."));
+        setAccessibleDescription(textLabel->text());
         qDebug("No best resto found.");
     } else {
         textLabel->setTextFormat(Qt::RichText);
         textLabel->setText(suggestionText(name, dishes));
+        setAccessibleDescription(tr("Why not %1 (%2)?").arg(name, dishes.join(QStringLiteral(", "))) + QLatin1Char(' ')
+                                 + tr("Press to see the menus."));
     }
     fitText();
 }

@@ -51,6 +51,9 @@ CourseWidget::CourseWidget(QWidget* parent, Schedule* schedule)
 
     weekButton = new QPushButton(tr("Week"), this);
     weekButton->setObjectName(QStringLiteral("redButton"));
+    roomButton->setAccessibleName(tr("Show the room on the map"));
+    weekButton->setAccessibleName(tr("Open the week view"));
+    setAccessibleName(tr("Next course"));
 
     iconLabel = new QLabel(this);
     iconLabel->setFixedSize(40, 40);
@@ -160,6 +163,8 @@ void CourseWidget::update(const QDateTime& now)
         timeLabel->hide();
         roomButton->setText(QString());
         roomButton->hide();
+        roomButton->setAccessibleDescription(QString());
+        describe(mainLabel->text());
         return;
     }
 
@@ -189,6 +194,29 @@ void CourseWidget::update(const QDateTime& now)
         timeLabel->setText(tr("Tommorow\n") + next.timeString());
     else
         timeLabel->setText(next.dateString() + QLatin1Char('\n') + next.timeString());
+
+    const QString from = next.start.time().toString(QStringLiteral("hh:mm"));
+    const QString to = next.end.time().toString(QStringLiteral("hh:mm"));
+    QString text;
+    if (day == now.date())
+        text = tr("%1, today from %2 to %3.").arg(next.titleString(), from, to);
+    else if (day == now.date().addDays(1))
+        text = tr("%1, tomorrow from %2 to %3.").arg(next.titleString(), from, to);
+    else
+        text = tr("%1, %2, from %3 to %4.").arg(next.titleString(), next.dateString(), from, to);
+    const QString roomList = next.locationsString(QStringLiteral(", "));
+    roomButton->setAccessibleDescription(roomList);
+    if (rooms.isEmpty())
+        text += QLatin1Char(' ') + tr("No specified\nroom.");
+    else
+        text += QLatin1Char(' ') + (next.locations.size() == 1 ? tr("Room: %1.") : tr("Rooms: %1.")).arg(roomList);
+    describe(text);
+}
+
+void CourseWidget::describe(const QString& text)
+{
+    // Said in one go, the lines of the card's labels are one sentence after another.
+    setAccessibleDescription(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
 }
 
 void CourseWidget::goPressToConfig()
@@ -199,6 +227,7 @@ void CourseWidget::goPressToConfig()
     iconLabel->hide();
     mainLabel->setTextFormat(Qt::PlainText);
     mainLabel->setText(tr("Press to download schedule."));
+    describe(mainLabel->text());
     timeLabel->hide();
     roomButton->hide();
     weekButton->hide();
@@ -215,6 +244,7 @@ void CourseWidget::goUpdating()
     iconLabel->show();
     mainLabel->setTextFormat(Qt::PlainText);
     mainLabel->setText(tr("Please wait...\nPush to abort."));
+    describe(mainLabel->text());
     timeLabel->hide();
     roomButton->hide();
     weekButton->hide();
@@ -241,6 +271,7 @@ void CourseWidget::goError()
     iconLabel->show();
     mainLabel->setTextFormat(Qt::PlainText);
     mainLabel->setText(tr("Internet schedule download failed.\nPress to retry."));
+    describe(mainLabel->text());
     timeLabel->hide();
     roomButton->hide();
     weekButton->hide();

@@ -48,6 +48,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Tells assistive technology what the card shows, as one line.
+    void describe(const QString& text);
+
     Schedule* schedule;
     ScheduleInternetLoader* loader;
     int state;
