@@ -33,6 +33,9 @@ int main(int argc, char* argv[])
         window.setAttribute(Qt::WidgetAttribute(WA_StackedWindow));
         QDir().mkpath(DATA_DIR());
         Startup::releaseWebEngineAfterFirstPaint(window.dashboard());
+        // The cards are laid out for a handheld's 800 x 480 screen; left to itself a desktop
+        // window would open at the dashboard's bare minimum.
+        window.resize(800, 480);
         window.show();
         code = app.exec();
     }
