@@ -9,16 +9,14 @@
 // VELMORA_DATA_DIR, the D-Bus session), so scripts/demo gives it those of the demo.
 // Exit status: 0 done, 1 the import failed, 2 wrong arguments, 3 imported but the keyring did
 // not take the password.
-#include "platform/locations.h"
 #include "app/startup.h"
-#include "import/scheduleinternetloader.h"
+#include "demoimport.h"
+#include "platform/locations.h"
 #include "platform/securestore.h"
-#include "schedule/schedule.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
-#include <QInputDialog>
 #include <QSettings>
 #include <QTextStream>
 #include <QTimer>
@@ -88,66 +86,28 @@ int main(int argc, char* argv[])
         }
     }
 
-    // Every question of the import is answered with what it proposes (seven weeks, the first
-    // section, the first class); anything else that opens ends the setup as a failure.
+    // Every question of the import is answered with what it proposes; anything else that opens
+    // ends the setup as a failure.
     int exitCode = -1;
     bool keyringFailed = false;
-    const auto finish = [&](int code, const QString& message) {
-        if (exitCode >= 0)
-            return;
-        exitCode = code;
-        say(code == 0 ? stdout : stderr, message);
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            if (auto* dialog = qobject_cast<QDialog*>(modal))
-                dialog->reject();
-        }
-        QTimer::singleShot(0, &app, [&app, code] { app.exit(code); });
-    };
-    QTimer answerer;
-    answerer.setInterval(50);
-    QObject::connect(&answerer, &QTimer::timeout, &app, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
-            return;
-        auto* dialog = qobject_cast<QInputDialog*>(modal);
-        if (!dialog) {
-            finish(1, QStringLiteral("unexpected window \"%1\"").arg(modal->windowTitle()));
-            return;
-        }
-        say(stdout, dialog->labelText() + QLatin1Char(' ')
-                        + (dialog->inputMode() == QInputDialog::IntInput ? QString::number(dialog->intValue())
-                                                                         : dialog->textValue()));
-        dialog->accept();
+    DemoImport import;
+    QObject::connect(&import, &DemoImport::answered, &app, [](const QString& question, const QString& answer) {
+        say(stdout, question + QLatin1Char(' ') + answer);
     });
-    answerer.start();
-    QTimer::singleShot(ImportTimeoutMs, &app, [&] { finish(1, QStringLiteral("the import took too long")); });
-
-    ScheduleInternetLoader loader(nullptr);
-    QObject::connect(&loader, &ScheduleInternetLoader::loadFinished, &app, [&](bool ok) {
-        if (!ok) {
-            finish(1, QStringLiteral("the timetable import failed"));
-            return;
-        }
-        Schedule schedule;
-        Schedule* downloaded = loader.createSchedule(nullptr);
-        schedule.append(*downloaded);
-        delete downloaded;
-        if (schedule.size() == 0)
-            finish(1, QStringLiteral("the import gave no events"));
-        else if (!schedule.save())
-            finish(1, QStringLiteral("cannot write %1").arg(schedule.fileName()));
-        else if (keyringFailed)
-            finish(KeyringFailed, QStringLiteral("%1 events imported, but the keyring did not take the password")
-                                      .arg(schedule.size()));
-        else
-            finish(0, QStringLiteral("%1 events imported into %2").arg(schedule.size()).arg(schedule.fileName()));
+    QObject::connect(&import, &DemoImport::finished, &app, [&](bool ok, const QString& message) {
+        exitCode = !ok ? 1 : keyringFailed ? KeyringFailed : 0;
+        say(exitCode == 0 ? stdout : stderr,
+            exitCode == KeyringFailed
+                ? QStringLiteral("%1 events imported, but the keyring did not take the password").arg(import.eventCount())
+                : message);
+        QTimer::singleShot(0, &app, [&app, code = exitCode] { app.exit(code); });
     });
 
     // The account first, stored as the credentials dialog stores it when "remember" is ticked;
     // then the import.
     SecureStore store(SecureStore::campusLoginKey());
     if (password.isEmpty()) {
-        QTimer::singleShot(0, &loader, &ScheduleInternetLoader::startDownload);
+        import.start(ImportTimeoutMs);
     } else {
         // Read back before it counts as remembered: the card will read it the same way.
         store.writePassword(password, [&](bool persistent) {
@@ -159,7 +119,7 @@ int main(int argc, char* argv[])
                 settings.setValue(QStringLiteral("username"), parser.value(username));
                 settings.setValue(QStringLiteral("remember_password"), remembered);
                 settings.sync();
-                QTimer::singleShot(0, &loader, &ScheduleInternetLoader::startDownload);
+                import.start(ImportTimeoutMs);
             });
         });
     }

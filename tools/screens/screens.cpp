@@ -8,12 +8,20 @@
 // The room map: map-known, map-unknown and map-unreachable, from the simulator's map service.
 // Campus card: camipro-<state> (the home screen with the card in each of its states), gaspar and
 // gaspar-warning (the credentials dialog over it).
+//
+//   velmora-screens --docs OUTPUT_FOLDER
+// writes the README's pictures from the demo's data instead: home.png, home-fr.png, week.png and
+// menus.png. The timetable is imported from the simulator's report pages as the demo imports it,
+// the campus card logs in with the simulator's first account through its credentials dialog,
+// and the metro and the menus come from the simulator as the program fetches them.
 #include "app/homewidget.h"
 #include "app/startup.h"
 #include "app/window.h"
 #include "campuscard/camiprowidget.h"
 #include "campuscard/gaspardialog.h"
+#include "campuscardservice.h"
 #include "campussim.h"
+#include "demoimport.h"
 #include "map/mapwidget.h"
 #include "metro/stationdialog.h"
 #include "metro/tsolinternetloader.h"
@@ -100,8 +108,15 @@ void writeSampleTimetable()
     schedule.save();
 }
 
-// Today's feeds as the downloader stores them, and favourite dishes that the restaurant with
-// the longest menu serves, so that the card suggests it and the browser opens on it.
+// Favourite dishes that the restaurant with the longest menu serves today, so that the card
+// suggests it and the browser opens on it.
+void storeSampleFavourites(RestoDownloader* downloader)
+{
+    const auto menus = CampusSim::RestaurantService::menus(8, QDate::currentDate());
+    downloader->storeFavDishes({menus.at(0).dishes.at(1), menus.at(1).dishes.at(1), menus.at(3).dishes.at(1)});
+}
+
+// Today's feeds as the downloader stores them, and the favourite dishes.
 void writeSampleFeeds()
 {
     RestoDownloader downloader;
@@ -111,8 +126,7 @@ void writeSampleFeeds()
             file.write(QString::fromLatin1(CampusSim::RestaurantService::feed(n, QDate::currentDate())).toUtf8());
         QSettings().setValue(RestoDownloader::updateKey(n), QDate::currentDate());
     }
-    const auto menus = CampusSim::RestaurantService::menus(8, QDate::currentDate());
-    downloader.storeFavDishes({menus.at(0).dishes.at(1), menus.at(1).dishes.at(1), menus.at(3).dishes.at(1)});
+    storeSampleFavourites(&downloader);
 }
 
 void settle()
@@ -389,6 +403,192 @@ void renderCampusCard(const QString& folder, const QString& suffix)
     withDialog(&window, &dialog).save(folder + QStringLiteral("/gaspar-warning-") + suffix + QStringLiteral(".png"));
 }
 
+// The README's pictures, from the demo's data.
+
+constexpr int ImportTimeoutMs = 180000;
+constexpr int CardTimeoutMs = 60000;
+
+// The demo's timetable, imported from the simulator's report pages into the data folder.
+bool importDemoTimetable()
+{
+    DemoImport import;
+    bool finished = false;
+    bool imported = false;
+    QObject::connect(&import, &DemoImport::finished, [&](bool ok, const QString& message) {
+        finished = true;
+        imported = ok;
+        qInfo().noquote() << "timetable:" << message;
+    });
+    import.start(ImportTimeoutMs);
+    // The import bounds its own wait; this one only stands behind it.
+    waitUntil([&] { return finished; }, ImportTimeoutMs + 10000);
+    return imported;
+}
+
+// A press on the campus card, and its credentials dialog answered with the simulator's first
+// account, "remember" left off. True once the card shows the balance that login read.
+bool logInCampusCard(CamiproWidget* card)
+{
+    const CampusSim::CampusCardService::Account account = CampusSim::CampusCardService::firstAccount();
+    QString failure;
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        auto* dialog = qobject_cast<GasparDialog*>(modal);
+        const QList<QLineEdit*> fields = dialog ? dialog->findChildren<QLineEdit*>() : QList<QLineEdit*>();
+        auto* remember = dialog ? dialog->findChild<QCheckBox*>() : nullptr;
+        auto* validate = dialog ? dialog->findChild<QPushButton*>() : nullptr;
+        if (fields.size() != 2 || !remember || !validate) {
+            failure = QStringLiteral("unexpected window \"%1\"").arg(modal->windowTitle());
+            if (auto* other = qobject_cast<QDialog*>(modal))
+                other->reject();
+            else
+                modal->close();
+            return;
+        }
+        fields.at(0)->setText(account.username);
+        fields.at(1)->setText(account.password);
+        // Typed, as far as the dialog knows: a late answer of the secure store must not empty it.
+        fields.at(1)->setModified(true);
+        remember->setChecked(false);
+        validate->click();
+    });
+    answerer.start(50);
+    card->onReload();
+    const bool ended = waitUntil(
+        [&] { return !failure.isEmpty() || card->currentState() != CamiproWidget::Updating; }, CardTimeoutMs);
+    answerer.stop();
+    if (!failure.isEmpty()) {
+        qWarning().noquote() << "campus card:" << failure;
+        return false;
+    }
+    const QVariant balance = QSettings().value(QStringLiteral("camipro_balance"));
+    if (!ended || card->currentState() != CamiproWidget::Normal || balance.toInt() != account.balanceCents) {
+        qWarning("campus card: the login did not give the account's balance");
+        return false;
+    }
+    return true;
+}
+
+// Shows the home screen once every card has what it fetched: the metro's departures, every
+// restaurant's menus of today (the card then suggests one) and the balance of a login.
+bool showLiveHome(Window& window)
+{
+    // Disconnects the waits below when they are over; the metro goes on refreshing.
+    QObject waits;
+    auto* tsol = window.dashboard()->findChild<TsolWidget*>();
+    bool metroDone = false;
+    bool metroOk = false;
+    // The card fetches from the event loop once the window is built, with auto update on.
+    QObject::connect(tsol->internetLoader(), &TsolInternetLoader::loadFinished, &waits, [&](bool ok) {
+        metroDone = true;
+        metroOk = ok;
+    });
+    window.resize(800, 480);
+    window.show();
+    RestoDownloader* restaurants = window.restaurants();
+    const auto menusFetched = [restaurants] {
+        if (restaurants->state() != RestoDownloader::Finished)
+            return false;
+        for (int n = 0; n < RESTO_COUNT; ++n) {
+            if (!restaurants->isFresh(n, QDate::currentDate()))
+                return false;
+        }
+        return true;
+    };
+    if (!waitUntil([&] { return metroDone && menusFetched(); }, CardTimeoutMs) || !metroOk) {
+        qWarning("the departures or the menus did not come");
+        return false;
+    }
+    QString suggested;
+    QStringList dishes;
+    if (!restaurants->findBestResto(suggested, dishes)) {
+        qWarning("no restaurant serves a favourite dish today");
+        return false;
+    }
+    if (!logInCampusCard(window.dashboard()->findChild<CamiproWidget*>()))
+        return false;
+    // The metro strip slides to its station.
+    runFor(1200);
+    return true;
+}
+
+bool renderDocs(const QString& folder, const QString& dataFolder)
+{
+    // The credentials dialog erases the remembered password when "remember" is off: these runs
+    // must never reach the user's own keyring, so they get a session bus that does not exist and
+    // the password stays in this process.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + dataFolder.toUtf8() + "/no-bus");
+    CampusSim::Server sim;
+    if (!sim.start()) {
+        qWarning("campus simulator not started");
+        return false;
+    }
+    sim.applyToSettings();
+    // As in the demo: every card fetches when the window opens.
+    QSettings().setValue(QStringLiteral("auto_update"), true);
+    if (!importDemoTimetable())
+        return false;
+    {
+        RestoDownloader downloader;
+        storeSampleFavourites(&downloader);
+    }
+    const auto save = [&folder](QWidget* widget, const QString& name) {
+        settle();
+        return widget->grab().save(folder + QLatin1Char('/') + name);
+    };
+
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    {
+        Window window;
+        if (!showLiveHome(window) || !save(&window, QStringLiteral("home.png")))
+            return false;
+
+        // The week of today's report, or the next imported one with events during holidays.
+        window.dashboard()->displaySchedule();
+        ScheduleWidget* week = window.currentWeekView();
+        for (int n = 0; n < 7 && week->getWeekEvents().isEmpty(); ++n)
+            week->next();
+        if (week->getWeekEvents().isEmpty()) {
+            qWarning("no imported week has events");
+            return false;
+        }
+        auto* weekWindow = qobject_cast<QMainWindow*>(week->parentWidget());
+        weekWindow->resize(800, 480);
+        if (!save(weekWindow, QStringLiteral("week.png")))
+            return false;
+        weekWindow->close();
+
+        window.dashboard()->displayResto();
+        auto* menusWindow = qobject_cast<QMainWindow*>(window.findChild<RestoWidget*>()->parentWidget());
+        menusWindow->resize(800, 480);
+        if (!save(menusWindow, QStringLiteral("menus.png")))
+            return false;
+        menusWindow->close();
+        settle();
+    }
+
+    QTranslator french;
+    if (!french.load(QStringLiteral(":/translations/Velmora_fr.qm"))) {
+        qWarning("French translation missing");
+        return false;
+    }
+    QCoreApplication::installTranslator(&french);
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::Switzerland));
+    // The balance shown must be this login's too.
+    QSettings().remove(QStringLiteral("camipro_balance"));
+    QSettings().remove(QStringLiteral("camipro_date"));
+    bool written = false;
+    {
+        Window window;
+        written = showLiveHome(window) && save(&window, QStringLiteral("home-fr.png"));
+    }
+    QCoreApplication::removeTranslator(&french);
+    return written;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -398,7 +598,9 @@ int main(int argc, char** argv)
     Startup::installStyle();
     QStandardPaths::setTestModeEnabled(true);
     Startup::setApplicationNames();
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+    const bool docs = argc > 2 && qstrcmp(argv[1], "--docs") == 0;
+    const QString out = docs ? QString::fromLocal8Bit(argv[2])
+                             : argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     QDir().mkpath(out);
 
     QTemporaryDir data;
@@ -408,6 +610,11 @@ int main(int argc, char** argv)
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, data.path() + QStringLiteral("/settings"));
     QSettings().clear();
     QSettings().setValue(QStringLiteral("first_use"), QStringLiteral("false"));
+    if (docs) {
+        const bool written = renderDocs(out, data.path());
+        QSettings().clear();
+        return written ? 0 : 1;
+    }
     writeSampleTimetable();
     writeSampleFeeds();
     QSettings().setValue(QStringLiteral("camipro_balance"), 2345);
