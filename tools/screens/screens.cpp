@@ -27,6 +27,7 @@
 #include "metro/tsolinternetloader.h"
 #include "metro/tsolwidget.h"
 #include "platform/locations.h"
+#include "platform/securestore.h"
 #include "restaurants/favdishesdialog.h"
 #include "restaurants/restaurants.h"
 #include "restaurants/restodownloader.h"
@@ -469,6 +470,10 @@ bool logInCampusCard(CamiproWidget* card)
         qWarning("campus card: the login did not give the account's balance");
         return false;
     }
+    if (!SecureStore::isAbsent()) {
+        qWarning("campus card: a keyring answered, which this run must never reach");
+        return false;
+    }
     return true;
 }
 
@@ -515,12 +520,8 @@ bool showLiveHome(Window& window)
     return true;
 }
 
-bool renderDocs(const QString& folder, const QString& dataFolder)
+bool renderDocs(const QString& folder)
 {
-    // The credentials dialog erases the remembered password when "remember" is off: these runs
-    // must never reach the user's own keyring, so they get a session bus that does not exist and
-    // the password stays in this process.
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + dataFolder.toUtf8() + "/no-bus");
     CampusSim::Server sim;
     if (!sim.start()) {
         qWarning("campus simulator not started");
@@ -593,17 +594,22 @@ bool renderDocs(const QString& folder, const QString& dataFolder)
 
 int main(int argc, char** argv)
 {
+    const bool docs = argc > 2 && qstrcmp(argv[1], "--docs") == 0;
+    QTemporaryDir data;
+    // The credentials dialog erases the remembered password when "remember" is off: the docs run
+    // must never reach the user's own keyring, so it gets a session bus that does not exist, from
+    // before anything could connect to the real one, and the password stays in this process.
+    if (docs)
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + data.path().toUtf8() + "/no-bus");
     Startup::prepareProcess();
     QApplication app(argc, argv);
     Startup::installStyle();
     QStandardPaths::setTestModeEnabled(true);
     Startup::setApplicationNames();
-    const bool docs = argc > 2 && qstrcmp(argv[1], "--docs") == 0;
     const QString out = docs ? QString::fromLocal8Bit(argv[2])
                              : argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     QDir().mkpath(out);
 
-    QTemporaryDir data;
     qputenv("VELMORA_DATA_DIR", data.path().toUtf8() + '/');
     // A settings store of this run alone: the simulator's hosts must not reach, nor be cleared
     // by, other programs running in test mode.
@@ -611,7 +617,7 @@ int main(int argc, char** argv)
     QSettings().clear();
     QSettings().setValue(QStringLiteral("first_use"), QStringLiteral("false"));
     if (docs) {
-        const bool written = renderDocs(out, data.path());
+        const bool written = renderDocs(out);
         QSettings().clear();
         return written ? 0 : 1;
     }
