@@ -130,6 +130,14 @@ void CamiproWidget::onReload()
     ++updateCount;
     loginTimer.stop();
     goUpdating();
+    // A page replaced in the last moments of its load may still hand in its own document as
+    // the next one's: the logout page then reads as a page that is neither the login nor the
+    // status. The new update waits for the logout to end instead (within the bounded wait).
+    if (step == LogoutPage && awaitingPage && webView->isLoading()) {
+        reloadAfterLogout = true;
+        return;
+    }
+    reloadAfterLogout = false;
     step = EntryPage;
     awaitingPage = true;
     webView->load(CAMIPRO_URL());
@@ -210,6 +218,11 @@ void CamiproWidget::onPageLoaded(bool ok, const QString& html)
     // dialog is up, or after the logout) are not read.
     if (!awaitingPage)
         return;
+    if (reloadAfterLogout && step == LogoutPage) {
+        awaitingPage = false;
+        onReload();
+        return;
+    }
     loginTimer.stop();
     if (!ok) {
         qDebug("onPageLoaded(false)");
@@ -344,6 +357,7 @@ void CamiproWidget::logOut()
 void CamiproWidget::abort()
 {
     ++updateCount;
+    reloadAfterLogout = false;
     awaitingPage = false;
     loginTimer.stop();
     webView->stop();

@@ -81,4 +81,6 @@ private:
     // that comes back afterwards is dropped.
     quint64 updateCount = 0;
     bool awaitingPage = false;
+    // An update asked for while the logout page still loads; it starts once that load ends.
+    bool reloadAfterLogout = false;
 };

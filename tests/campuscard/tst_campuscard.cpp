@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -269,6 +270,7 @@ private slots:
 
     void loginReadsBalance_data();
     void loginReadsBalance();
+    void updateDuringLogoutWaitsForIt();
     void awkwardCredentialsArriveUnchanged_data();
     void awkwardCredentialsArriveUnchanged();
     void refusedLoginIsNotRepeated();
@@ -318,7 +320,7 @@ void TestCampusCard::init()
     for (const auto& [key, value] : {std::pair{"whole_francs", "false"}, {"login_redirect", ""},
                                      {"login_ids", "standard"}, {"form_method", "post"},
                                      {"refuse_logins", "false"}, {"status_bytes", "0"},
-                                     {"dead_form", "false"}})
+                                     {"dead_form", "false"}, {"logout_delay_ms", "0"}})
         QVERIFY(server.setOption(QStringLiteral("campuscard"), QLatin1String(key), QLatin1String(value)));
     service()->setAccount(CampusCardService::firstAccount());
     service()->setAccount(CampusCardService::secondAccount());
@@ -913,6 +915,45 @@ void TestCampusCard::loginReadsBalance()
     QCOMPARE(server.requestLog(),
              QStringList({"GET /client/iphone", "POST /client/iphone", "GET /client/iphone/?logout",
                           "GET /client/iphone", "POST /client/iphone", "GET /client/iphone/?logout"}));
+}
+
+// A press while the logout page of the last update still loads: the new update waits for it,
+// since a page replaced in the last moments of its load may hand in its own document instead.
+void TestCampusCard::updateDuringLogoutWaitsForIt()
+{
+    const Account account = CampusCardService::firstAccount();
+    QVERIFY(server.setOption(QStringLiteral("campuscard"), QStringLiteral("logout_delay_ms"), QStringLiteral("1500")));
+    CamiproWidget card(nullptr);
+    card.resize(221, 149);
+    card.show();
+    CredentialDialogs dialogs({loginAs(account, false)});
+    QElapsedTimer clock;
+    clock.start();
+    qint64 firstLogoutAt = -1;
+    qint64 secondEntryAt = -1;
+    connect(&server, &CampusSim::Server::requestReceived, &card, [&](const QString& line) {
+        if (line.endsWith(QLatin1String("?logout")) && firstLogoutAt < 0)
+            firstLogoutAt = clock.elapsed();
+        else if (line == QLatin1String("GET /client/iphone") && firstLogoutAt >= 0 && secondEntryAt < 0)
+            secondEntryAt = clock.elapsed();
+    });
+    pressCard(card);
+    QTRY_COMPARE_WITH_TIMEOUT(service()->logouts(), 1, UpdateWait);
+    QCOMPARE(card.currentState(), int(CamiproWidget::Normal));
+
+    // The logout's answer is held back: the update shows it is on its way and asks for nothing
+    // before that answer came, which cannot be sooner than it was held back.
+    pressCard(card);
+    QCOMPARE(card.currentState(), int(CamiproWidget::Updating));
+    QTRY_VERIFY_WITH_TIMEOUT(secondEntryAt >= 0, UpdateWait);
+    QVERIFY2(secondEntryAt - firstLogoutAt >= 1500, qPrintable(QString::number(secondEntryAt - firstLogoutAt)));
+    QTRY_COMPARE_WITH_TIMEOUT(service()->logouts(), 2, UpdateWait);
+    QCOMPARE(card.currentState(), int(CamiproWidget::Normal));
+    QCOMPARE(service()->logins().size(), 2);
+    QCOMPARE(server.requestLog(),
+             QStringList({"GET /client/iphone", "POST /client/iphone", "GET /client/iphone/?logout",
+                          "GET /client/iphone", "POST /client/iphone", "GET /client/iphone/?logout"}));
+    QCOMPARE(dialogs.problems(), QString());
 }
 
 void TestCampusCard::awkwardCredentialsArriveUnchanged_data()

@@ -125,6 +125,7 @@ Response CampusCardService::respond(const Request& request)
             "<h1>Camipro</h1>\n<p>You have been logged out. Vous \u00eates d\u00e9connect\u00e9.</p>\n"
             "<p><a href=\"/client/iphone\">Camipro</a></p>\n</body></html>\n"));
         r.headers.append({"Set-Cookie", sessionCookieName().toLatin1() + "=; Path=/; Max-Age=0"});
+        r.delayMs = logoutDelayMs;
         return r;
     }
 
@@ -164,6 +165,14 @@ bool CampusCardService::setOption(const QString& key, const QString& value)
         if (value != QLatin1String("post") && value != QLatin1String("get"))
             return false;
         getForm = value == QLatin1String("get");
+        return true;
+    }
+    if (key == QLatin1String("logout_delay_ms")) {
+        bool ok = false;
+        const int ms = value.toInt(&ok);
+        if (!ok || ms < 0)
+            return false;
+        logoutDelayMs = ms;
         return true;
     }
     if (key == QLatin1String("status_bytes")) {

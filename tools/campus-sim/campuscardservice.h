@@ -77,6 +77,7 @@ private:
     bool refuseLogins = false;
     bool deadForm = false;
     int statusBytes = 0;
+    int logoutDelayMs = 0;
 };
 
 } // namespace CampusSim
