@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/iconstyle.h"
+#include "platform/images.h"
 #include "platform/locations.h"
 #include "platform/webpage.h"
 
@@ -151,10 +152,11 @@ void setDesktopIdentity()
     // The installed desktop entry's name without ".desktop": Wayland compositors find the
     // entry, and so the icon, through it.
     QGuiApplication::setDesktopFileName(QStringLiteral("prod.corvalis.Velmora"));
-    QIcon icon;
+    // Decoded when a platform draws it, not at every start.
+    QList<QPair<QSize, QString>> pictures;
     for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/images/appicon/%1.png").arg(size), QSize(size, size));
-    QApplication::setWindowIcon(icon);
+        pictures.append({QSize(size, size), QStringLiteral(":/images/appicon/%1.png").arg(size)});
+    QApplication::setWindowIcon(Images::deferredIcon(pictures));
 }
 
 QString languageOf(const QString& localeName)

@@ -58,15 +58,17 @@ TsolWidget::TsolWidget(QWidget* parent, bool startAtCampus)
     grid->setContentsMargins(9, 4, 9, 6);
     grid->setVerticalSpacing(2);
 
-    // Created first, so that everything after it is drawn over it.
-    const QPixmap stripPicture = Images::pixmap(QStringLiteral(":/images/dot.svg"));
+    // Created first, so that everything after it is drawn over it. The strip and its marker are
+    // the SVG pictures of the sources, rendered to PNG during the build so that no start decodes
+    // SVG.
+    const QPixmap stripPicture = Images::pixmap(QStringLiteral(":/images/dot.png"));
     strip = pictureLabel(stripPicture, this);
     strip->setObjectName(QStringLiteral("strip"));
     stripAnimation = new QPropertyAnimation(strip, "pos", this);
     stripBand = new QLabel(this);
     stripBand->setFixedHeight(stripPicture.height());
     grid->addWidget(stripBand, 1, 1, 1, 1);
-    marker = pictureLabel(Images::pixmap(QStringLiteral(":/images/singledot.svg")), this);
+    marker = pictureLabel(Images::pixmap(QStringLiteral(":/images/singledot.png")), this);
     marker->setObjectName(QStringLiteral("marker"));
     renensArrow = pictureLabel(Images::pixmap(QStringLiteral(":/images/renensLabel.png")), this);
     renensArrow->setObjectName(QStringLiteral("renensarrow"));

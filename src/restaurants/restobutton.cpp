@@ -85,6 +85,11 @@ void RestoButton::resizeEvent(QResizeEvent* event)
 // text is set smaller, just enough to show whole.
 void RestoButton::fitText()
 {
+    // Until the dashboard gives the card its rectangle there is nothing to fit to, and measuring
+    // the caption would polish and lay out the card's labels at every start for nothing: the
+    // first resize fits the text.
+    if (!testAttribute(Qt::WA_Resized))
+        return;
     const QRect room = contentsRect().marginsRemoved(layout()->contentsMargins());
     const int width = room.width();
     const int height = room.height() - captionLabel->sizeHint().height() - layout()->spacing();
