@@ -51,7 +51,8 @@ public:
             return path == SecurePath;
         return path == QLatin1String("/script") || path == QLatin1String("/slow") || path == QLatin1String("/hang")
             || path.startsWith(QLatin1String("/empty/")) || path == QLatin1String("/setcookie")
-            || path == QLatin1String("/cookie") || path == QLatin1String("/form") || path == QLatin1String("/autosubmit");
+            || path == QLatin1String("/cookie") || path == QLatin1String("/form") || path == QLatin1String("/autosubmit")
+            || path == QLatin1String("/committed");
     }
 
     CampusSim::Response respond(const CampusSim::Request& request) override
@@ -72,6 +73,11 @@ public:
             Response r;
             r.hang = true;
             return r;
+        }
+        if (path == QLatin1String("/committed")) {
+            // The document arrives at once; its picture never does, so the load stays open.
+            return Response::html(QStringLiteral(
+                "<html><head><title>committed</title></head><body><p>committed</p><img src=\"/hang\"></body></html>"));
         }
         if (path.startsWith(QLatin1String("/empty/")))
             return Response::bytes(QByteArray(), "text/html", path.mid(7).toInt());
@@ -146,6 +152,7 @@ private slots:
     void loadReportsDocumentAfterScripts();
     void replacedLoadReportsOnlyTheLast_data();
     void replacedLoadReportsOnlyTheLast();
+    void loadReplacingACommittedPageReportsItsOwn();
     void stopReportsFailureOnce_data();
     void stopReportsFailureOnce();
     void stopWhenIdleDoesNothing();
@@ -275,6 +282,23 @@ void TestPlatform::replacedLoadReportsOnlyTheLast()
     QVERIFY(spy.at(0).at(1).toString().contains(QLatin1String("scripted")));
     // The slow page would have answered by now.
     QVERIFY(!spy.wait(SlowMs + 500));
+    QCOMPARE(spy.count(), 1);
+}
+
+// The page being replaced has its document already and waits only for a picture: its end, which
+// the engine still delivers, belongs to it and not to the load that replaces it.
+void TestPlatform::loadReplacingACommittedPageReportsItsOwn()
+{
+    WebPage page;
+    QSignalSpy spy(&page, &WebPage::loadFinished);
+    QSignalSpy requests(&sim, &CampusSim::Server::requestReceived);
+    page.load(sim.httpUrl(QStringLiteral("/committed")));
+    QTRY_VERIFY_WITH_TIMEOUT(sim.requestLog().contains(QStringLiteral("GET /hang")), LoadWait);
+    page.load(sim.httpUrl(QStringLiteral("/script")));
+    QVERIFY(spy.wait(LoadWait));
+    const QString html = spy.at(0).at(1).toString();
+    QVERIFY2(spy.at(0).at(0).toBool() && html.contains(QLatin1String("scripted")), qPrintable(html.left(300)));
+    QVERIFY(!spy.wait(1000));
     QCOMPARE(spy.count(), 1);
 }
 
