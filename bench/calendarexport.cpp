@@ -1,6 +1,8 @@
 // Exporting a 10,000-event timetable to the calendar file, against libical serialising a calendar
 // of the same 10,000 events in one pass.
 #include "export/calendarexporter.h"
+
+#include "sampleevents.h"
 #include "schedule/schedule.h"
 
 #include <QCoreApplication>
@@ -16,26 +18,6 @@
 #include <cstdio>
 
 namespace {
-
-QVector<Event> makeEvents(int count)
-{
-    QVector<Event> events;
-    events.reserve(count);
-    const QDateTime monday(QDate(2026, 9, 14), QTime(8, 15));
-    for (int i = 0; i < count; ++i) {
-        Event e;
-        e.name = QStringLiteral("Analyse %1 pour ing\u00e9nieurs").arg(i % 97);
-        e.start = monday.addSecs(qint64(i) * 3600);
-        e.end = e.start.addSecs(6300);
-        e.type = Event::Type(i % 4);
-        e.notes << QStringLiteral("Cours obligatoire.") << QStringLiteral("Professeur : R. Martin");
-        e.locations << QStringLiteral("CO %1").arg(i % 20);
-        if (i % 3 == 0)
-            e.locations << QStringLiteral("CM 1 %1").arg(i % 7);
-        events << e;
-    }
-    return events;
-}
 
 icaltimetype utc(const QDateTime& time)
 {
@@ -88,7 +70,7 @@ int main(int argc, char** argv)
     QSettings().setValue(QStringLiteral("calendar/folder"), dir.path());
     const QString calendarFile = dir.filePath(QString::fromLatin1(CALENDAR_NAME) + QStringLiteral(".ics"));
 
-    Schedule schedule(makeEvents(10000), nullptr);
+    Schedule schedule(makeSampleEvents(10000), nullptr);
     icalcomponent* tree = libicalCalendar(*schedule.getEvents());
 
     // Each round times the export and libical's pass back to back, so that both see the same

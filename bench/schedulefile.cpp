@@ -1,6 +1,8 @@
 // Loading and saving a 10,000-event timetable, against a bare streaming pass over the same XML.
 #include "schedule/schedule.h"
 
+#include "sampleevents.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -13,26 +15,6 @@
 #include <cstdio>
 
 namespace {
-
-QVector<Event> makeEvents(int count)
-{
-    QVector<Event> events;
-    events.reserve(count);
-    const QDateTime monday(QDate(2026, 9, 14), QTime(8, 15));
-    for (int i = 0; i < count; ++i) {
-        Event e;
-        e.name = QStringLiteral("Analyse %1 pour ing\u00e9nieurs").arg(i % 97);
-        e.start = monday.addSecs(qint64(i) * 3600);
-        e.end = e.start.addSecs(6300);
-        e.type = Event::Type(i % 4);
-        e.notes << QStringLiteral("Cours obligatoire.") << QStringLiteral("Professeur : R. Martin");
-        e.locations << QStringLiteral("CO %1").arg(i % 20);
-        if (i % 3 == 0)
-            e.locations << QStringLiteral("CM 1 %1").arg(i % 7);
-        events << e;
-    }
-    return events;
-}
 
 // The lower bound of writing: the same elements and attributes, no file, no checks.
 void bareWrite(const QVector<Event>& events, QIODevice* device)
@@ -94,7 +76,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString path = dir.filePath("schedule.xml");
     const QString barePath = dir.filePath("bare.xml");
-    Schedule schedule(makeEvents(10000), nullptr);
+    Schedule schedule(makeSampleEvents(10000), nullptr);
     schedule.setFileName(path);
 
     // Each round times the program's pass and its bare twin back to back, so that both see the
