@@ -33,6 +33,26 @@ namespace {
 
 using TestSupport::makeEvent;
 
+// Starts the real program with the given data folder and configuration folder, past its first-use
+// question, offscreen; `lang`, when given, is its locale.
+void startProgram(QProcess* program, const QString& data, const QString& config, const QString& lang = QString())
+{
+    QSettings seeded(config + "/Corvalis prod/Velmora.conf", QSettings::IniFormat);
+    seeded.setValue("first_use", "false");
+    seeded.sync();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VELMORA_DATA_DIR", data);
+    env.insert("XDG_CONFIG_HOME", config);
+    if (!lang.isEmpty()) {
+        env.insert("LC_ALL", lang);
+        env.insert("LANG", lang);
+    }
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    program->setProcessEnvironment(env);
+    program->setProcessChannelMode(QProcess::MergedChannels);
+    program->start(QStringLiteral(VELMORA_BINARY), QStringList());
+}
+
 QDateTime at(int h, int mi, int s = 0)
 {
     return QDateTime(QDate(2011, 3, 7), QTime(h, mi, s));
@@ -196,21 +216,8 @@ void TestApp::programStarts()
     // A first run on a device whose data folder and its parents do not exist yet.
     QTemporaryDir home;
     const QString data = home.filePath("deep/er/data/");
-    const QString config = home.filePath("config");
-    QSettings seeded(config + "/Corvalis prod/Velmora.conf", QSettings::IniFormat);
-    seeded.setValue("first_use", "false");
-    seeded.sync();
-
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("VELMORA_DATA_DIR", data);
-    env.insert("XDG_CONFIG_HOME", config);
-    env.insert("LC_ALL", lang);
-    env.insert("LANG", lang);
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::MergedChannels);
-    program.start(QStringLiteral(VELMORA_BINARY), QStringList());
+    startProgram(&program, data, home.filePath("config"), lang);
     QVERIFY(program.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(data).isDir(), 10000);
     QCOMPARE(program.state(), QProcess::Running);
@@ -358,18 +365,8 @@ void TestApp::closesOnTerminationSignals()
 
     QTemporaryDir home;
     const QString data = home.filePath("data/");
-    const QString config = home.filePath("config");
-    QSettings seeded(config + "/Corvalis prod/Velmora.conf", QSettings::IniFormat);
-    seeded.setValue("first_use", "false");
-    seeded.sync();
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("VELMORA_DATA_DIR", data);
-    env.insert("XDG_CONFIG_HOME", config);
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::MergedChannels);
-    program.start(QStringLiteral(VELMORA_BINARY), QStringList());
+    startProgram(&program, data, home.filePath("config"));
     QVERIFY(program.waitForStarted());
     // The data folder is made just before the window shows and the event loop runs.
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(data).isDir(), 10000);
