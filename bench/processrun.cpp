@@ -51,7 +51,7 @@ Result run(const QString& program, const QStringList& args, const QMap<QString, 
     posix_spawn_file_actions_init(&actions);
     const QByteArray target = output ? capture.fileName().toLocal8Bit() : QByteArray("/dev/null");
     posix_spawn_file_actions_addopen(&actions, 1, target.constData(), O_WRONLY | O_TRUNC, 0);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
 
     Result result;
     const auto start = std::chrono::steady_clock::now();

@@ -18,7 +18,8 @@ struct Result
 };
 
 // Runs `program` with this process's environment changed by `env` (an empty value removes the
-// variable), output discarded unless `output` is given, where it is stored.
+// variable). Its diagnostics are discarded, and so is its standard output unless `output` is
+// given, where it is stored.
 Result run(const QString& program, const QStringList& args, const QMap<QString, QString>& env,
            QByteArray* output = nullptr);
 

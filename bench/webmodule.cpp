@@ -1,15 +1,18 @@
 // Pages through the web module, against the same pages loaded with a bare QWebEnginePage by a
 // program linked with the web engine (bench-engine-linked), against the campus simulator run
-// here. Every figure is a median over fresh processes, one of each kind in turn:
-// - the first page load of a process: for the program, loading the module, starting the engine
-//   and one page; for the linked program, starting the engine and the page (its libraries were
-//   mapped when it was executed, before its clock started);
+// here on a thread of its own. Every figure is a median over fresh processes, one of each kind in
+// turn:
+// - the first page load of a process, timed as the whole process from exec to exit: for the
+//   program's side (bench-module-first-load, linked as the program is), its start, loading the
+//   module, starting the engine and one page; for the linked program, its start (which maps the
+//   engine's libraries), starting the engine and the page.
+//   Timed inside each process instead, from just before the load, the linked program's clock
+//   would not see its libraries being mapped and the program's would: those figures are printed
+//   too, with the share spent loading the module, but they are not the goal;
 // - a 7-week timetable import (three dialogs answered at once, nine pages read) against the same
 //   nine pages loaded one after the other on one page, with the engine already started by one
 //   page before (the goal) and as the first thing the process does.
-// Before the first load, no library of the engine may be mapped in the program's process. The
-// first load's share spent loading the module is printed too: the linked program maps the same
-// libraries when it is executed, which its clock does not see.
+// Before the first load, no library of the engine may be mapped in the program's process.
 #include "processrun.h"
 
 #include "campussim.h"
@@ -17,17 +20,15 @@
 #include "app/startup.h"
 #include "import/reportpages.h"
 #include "import/scheduleinternetloader.h"
-#include "platform/webmodule.h"
 #include "platform/webpage.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QInputDialog>
-#include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <cstdio>
@@ -37,12 +38,6 @@ namespace {
 constexpr int Runs = 7;
 constexpr int ChildWaitMs = 120000;
 const QDate ImportDay(2010, 9, 14);  // a Tuesday of the autumn semester
-
-bool engineLibraryMapped()
-{
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    return !maps.open(QIODevice::ReadOnly) || maps.readAll().contains("libQt6WebEngine");
-}
 
 // Answers each input dialog of the import as soon as it shows: seven weeks, the section
 // "Informatique" (or the first one), the first class.
@@ -80,22 +75,6 @@ int runChild(const QStringList& args)
     QSettings().setValue(QStringLiteral("hosts/timetable"), host);
     const QUrl start = QUrl(QStringLiteral("http://") + host + ReportPages::startPath());
 
-    if (kind == QLatin1String("first-load")) {
-        const bool mappedBefore = engineLibraryMapped();
-        QElapsedTimer clock;
-        clock.start();
-        // The load would load the module itself; done first, it is timed on its own too.
-        WebModule::load();
-        const qint64 moduleNs = clock.nsecsElapsed();
-        WebPage page;
-        QSignalSpy finished(&page, &WebPage::loadFinished);
-        page.load(start);
-        if (!finished.wait(ChildWaitMs) || !finished.at(0).at(0).toBool())
-            return 1;
-        std::printf("%lld\n%lld\nmapped-before %d\n", clock.nsecsElapsed(), moduleNs, int(mappedBefore));
-        return 0;
-    }
-
     const bool warm = kind == QLatin1String("import-warm");
     if (warm) {
         WebPage warmUp;
@@ -125,17 +104,52 @@ int runChild(const QStringList& args)
     return 0;
 }
 
-// Runs a child while this process's event loop keeps serving the simulator; its output lines,
-// empty when it failed.
-QStringList runAndRead(const QString& program, const QStringList& args)
+// Runs a child to its exit; its output lines, empty when it failed, and how long the whole process
+// took in `seconds`.
+QStringList runAndRead(const QString& program, const QStringList& args, double* seconds = nullptr)
 {
-    QProcess child;
-    QSignalSpy finished(&child, &QProcess::finished);
-    child.start(program, args);
-    if (!finished.wait(ChildWaitMs) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+    QByteArray output;
+    const ProcessRun::Result result = ProcessRun::run(program, args, {}, &output);
+    if (!result.ok)
         return {};
-    return QString::fromLocal8Bit(child.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (seconds)
+        *seconds = result.seconds;
+    return QString::fromLocal8Bit(output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
+
+// The simulator answers from a thread of its own, so that this thread can wait for a child
+// without an event loop and time it as a whole process.
+class SimThread
+{
+public:
+    SimThread()
+    {
+        anchor.moveToThread(&thread);
+        thread.start();
+        // Made there, so that everything it holds belongs to that thread.
+        QMetaObject::invokeMethod(
+            &anchor,
+            [this] {
+                sim = new CampusSim::Server;
+                started = sim->start();
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    ~SimThread()
+    {
+        // Its sockets belong to that thread, and go with it.
+        QMetaObject::invokeMethod(&anchor, [this] { delete sim; }, Qt::BlockingQueuedConnection);
+        thread.quit();
+        thread.wait();
+    }
+    const CampusSim::Server* server() const { return started ? sim : nullptr; }
+
+private:
+    QThread thread;
+    QObject anchor;  // lives in the thread, to run code there
+    CampusSim::Server* sim = nullptr;
+    bool started = false;
+};
 
 void printRatio(const char* what, const std::vector<double>& velmora, const std::vector<double>& bare, const char* goal)
 {
@@ -159,22 +173,24 @@ int main(int argc, char** argv)
     if (args.size() == 4 && args.at(1) == QLatin1String("--child"))
         return runChild(args);
 
-    CampusSim::Server sim;
-    if (!sim.start()) {
+    const SimThread simThread;
+    const CampusSim::Server* sim = simThread.server();
+    if (!sim) {
         std::printf("the simulator did not start\n");
         return 1;
     }
     const QString self = QCoreApplication::applicationFilePath();
     const QString linked = QStringLiteral(ENGINE_LINKED);
-    const QString startUrl = sim.httpUrl(ReportPages::startPath()).toString();
+    const QString startUrl = sim->httpUrl(ReportPages::startPath()).toString();
 
-    std::vector<double> firstLoad, moduleLoad, afterModule, bareFirstLoad, importWarm, bareWarm, importCold, bareCold;
+    std::vector<double> firstProcess, bareFirstProcess, firstLoad, moduleLoad, afterModule, bareFirstLoad, importWarm, bareWarm, importCold, bareCold;
     bool mappedBefore = false;
     for (int i = 0; i < Runs; ++i) {
-        const QStringList first = runAndRead(self, {QStringLiteral("--child"), QStringLiteral("first-load"), sim.httpHost()});
-        const QStringList bareFirst = runAndRead(linked, {QStringLiteral("first-load"), startUrl});
-        const QStringList warm = runAndRead(self, {QStringLiteral("--child"), QStringLiteral("import-warm"), sim.httpHost()});
-        const QStringList cold = runAndRead(self, {QStringLiteral("--child"), QStringLiteral("import-cold"), sim.httpHost()});
+        double firstSeconds = 0, bareFirstSeconds = 0;
+        const QStringList first = runAndRead(QStringLiteral(MODULE_FIRST_LOAD), {startUrl}, &firstSeconds);
+        const QStringList bareFirst = runAndRead(linked, {QStringLiteral("first-load"), startUrl}, &bareFirstSeconds);
+        const QStringList warm = runAndRead(self, {QStringLiteral("--child"), QStringLiteral("import-warm"), sim->httpHost()});
+        const QStringList cold = runAndRead(self, {QStringLiteral("--child"), QStringLiteral("import-cold"), sim->httpHost()});
         if (first.size() != 3 || bareFirst.size() != 1 || warm.size() != 10 || cold.size() != 10) {
             std::printf("a child failed: %s | %s | %s | %s\n", qPrintable(first.join(' ')),
                         qPrintable(bareFirst.join(' ')), qPrintable(warm.join(' ')), qPrintable(cold.join(' ')));
@@ -187,6 +203,8 @@ int main(int argc, char** argv)
             std::printf("the linked program failed to load the import's pages\n");
             return 1;
         }
+        firstProcess.push_back(firstSeconds * 1e9);
+        bareFirstProcess.push_back(bareFirstSeconds * 1e9);
         firstLoad.push_back(first.at(0).toDouble());
         moduleLoad.push_back(first.at(1).toDouble());
         afterModule.push_back(first.at(0).toDouble() - first.at(1).toDouble());
@@ -198,7 +216,11 @@ int main(int argc, char** argv)
         bareCold.push_back(bareColdRun.at(0).toDouble());
     }
     std::printf("web engine libraries mapped before the first page load: %s\n", mappedBefore ? "yes" : "none");
-    printRatio("first page load of a process (medians)", firstLoad, bareFirstLoad, " (goal <= 1.1)");
+    printRatio("first page load of a process, exec to exit (medians)", firstProcess, bareFirstProcess,
+               " (goal <= 1.1)");
+    printRatio("  the same timed inside each process from just before the load (not the goal: the linked program's "
+               "libraries are mapped before its clock starts)",
+               firstLoad, bareFirstLoad, "");
     std::printf("  of which loading the module (the engine's libraries): %.1f ms; the engine's start and the page "
                 "after it: %.1f ms, ratio %.2f\n",
                 ProcessRun::median(moduleLoad) / 1e6, ProcessRun::median(afterModule) / 1e6,

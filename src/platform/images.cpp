@@ -4,7 +4,11 @@
 #include <QIconEngine>
 #include <QImageReader>
 #include <QMovie>
+#include <QResource>
 #include <QString>
+#include <QtEndian>
+
+#include <cstring>
 
 namespace Images {
 
@@ -12,6 +16,31 @@ namespace {
 QByteArray formatOf(const QString& resource)
 {
     return QFileInfo(resource).suffix().toLower().toLatin1();
+}
+
+// The copy of a picture that the build decoded (tools/decode-picture), held under /pixels with
+// the picture's own name; a null image when there is none, or it is not whole.
+QImage decodedAtBuild(const QString& resource)
+{
+    if (!resource.startsWith(QLatin1String(":/")))
+        return QImage();
+    const QResource pixels(QStringLiteral(":/pixels/") + resource.mid(2));
+    if (!pixels.isValid())
+        return QImage();
+    const QByteArray data = pixels.uncompressedData();
+    constexpr qsizetype HeaderBytes = 12;
+    if (data.size() < HeaderBytes || !data.startsWith("VPX1"))
+        return QImage();
+    const quint32 width = qFromLittleEndian<quint32>(data.constData() + 4);
+    const quint32 height = qFromLittleEndian<quint32>(data.constData() + 8);
+    const qsizetype rowBytes = qsizetype(width) * 4;
+    if (width == 0 || height == 0 || width > 0x4000 || height > 0x4000
+        || data.size() != HeaderBytes + rowBytes * qsizetype(height))
+        return QImage();
+    QImage image(int(width), int(height), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(image.scanLine(y), data.constData() + HeaderBytes + rowBytes * y, size_t(rowBytes));
+    return image;
 }
 
 // Knows its sizes from the start and decodes the pictures into an ordinary icon at the first
@@ -74,6 +103,9 @@ private:
 
 QPixmap pixmap(const QString& resource)
 {
+    const QImage decoded = decodedAtBuild(resource);
+    if (!decoded.isNull())
+        return QPixmap::fromImage(decoded);
     QImageReader reader(resource, formatOf(resource));
     reader.setAutoDetectImageFormat(false);
     return QPixmap::fromImage(reader.read());

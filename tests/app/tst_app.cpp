@@ -6,6 +6,7 @@
 #include "app/iconstyle.h"
 #include "app/startup.h"
 #include "app/window.h"
+#include "platform/images.h"
 #include "platform/stackedwindow.h"
 #include "platform/webpage.h"
 #include "views/eventremover.h"
@@ -14,11 +15,14 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QDirIterator>
+#include <QImageReader>
 #include <QLabel>
 #include <QMenuBar>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QProcess>
+#include <QResource>
 #include <QSettings>
 #include <QStyle>
 #include <QTranslator>
@@ -110,6 +114,7 @@ private slots:
     void qtTextsFollowTheLanguage();
     void styleKeepsMenuOverflowIcons();
     void windowShowsTheApplicationIcon();
+    void picturesDecodedAtBuildMatchTheirFiles();
     void firstUseAskedOnce_data();
     void firstUseAskedOnce();
     void menuStoresAutoUpdate();
@@ -423,6 +428,29 @@ void TestApp::windowShowsTheApplicationIcon()
     for (const QSize& size : sizes)
         QCOMPARE(icon.pixmap(size).size(), size);
     QApplication::setWindowIcon(QIcon());
+}
+
+void TestApp::picturesDecodedAtBuildMatchTheirFiles()
+{
+    // Every picture is drawn from the copy the build decoded: it must hold exactly what decoding
+    // the PNG gives, the SVG rendered during the build included.
+    QStringList seen;
+    QDirIterator pictures(QStringLiteral(":/images"), {QStringLiteral("*.png")}, QDir::Files);
+    while (pictures.hasNext()) {
+        const QString resource = pictures.next();
+        seen << pictures.fileName();
+        QVERIFY2(QResource(QStringLiteral(":/pixels/images/") + pictures.fileName()).isValid(), qPrintable(resource));
+        QImageReader reader(resource, "png");
+        const QImage fromFile = reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QVERIFY2(!fromFile.isNull(), qPrintable(resource));
+        const QImage drawn = Images::pixmap(resource).toImage();
+        QCOMPARE(drawn.size(), fromFile.size());
+        QCOMPARE(drawn.convertToFormat(QImage::Format_ARGB32_Premultiplied), fromFile);
+    }
+    for (const char* name : {"dot.png", "singledot.png", "warning.png", "logo.png"})
+        QVERIFY2(seen.contains(QLatin1String(name)), name);
+    // A picture the build did not decode is still read from its file.
+    QCOMPARE(Images::pixmap(QStringLiteral(":/images/appicon/32.png")).size(), QSize(32, 32));
 }
 
 void TestApp::firstUseAskedOnce_data()
