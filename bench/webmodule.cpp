@@ -35,7 +35,7 @@
 
 namespace {
 
-constexpr int Runs = 7;
+constexpr int Runs = 8;
 constexpr int ChildWaitMs = 120000;
 const QDate ImportDay(2010, 9, 14);  // a Tuesday of the autumn semester
 
@@ -186,9 +186,21 @@ int main(int argc, char** argv)
     std::vector<double> firstProcess, bareFirstProcess, firstLoad, moduleLoad, afterModule, bareFirstLoad, importWarm, bareWarm, importCold, bareCold;
     bool mappedBefore = false;
     for (int i = 0; i < Runs; ++i) {
+        // Each kind goes first in turn: the engine's helper processes of a child are still
+        // going away while the next child starts.
         double firstSeconds = 0, bareFirstSeconds = 0;
-        const QStringList first = runAndRead(QStringLiteral(MODULE_FIRST_LOAD), {startUrl}, &firstSeconds);
-        const QStringList bareFirst = runAndRead(linked, {QStringLiteral("first-load"), startUrl}, &bareFirstSeconds);
+        QStringList first, bareFirst;
+        const auto runFirst = [&] { first = runAndRead(QStringLiteral(MODULE_FIRST_LOAD), {startUrl}, &firstSeconds); };
+        const auto runBareFirst = [&] {
+            bareFirst = runAndRead(linked, {QStringLiteral("first-load"), startUrl}, &bareFirstSeconds);
+        };
+        if (i % 2 == 0) {
+            runFirst();
+            runBareFirst();
+        } else {
+            runBareFirst();
+            runFirst();
+        }
         const QStringList warm = runAndRead(self, {QStringLiteral("--child"), QStringLiteral("import-warm"), sim->httpHost()});
         const QStringList cold = runAndRead(self, {QStringLiteral("--child"), QStringLiteral("import-cold"), sim->httpHost()});
         if (first.size() != 3 || bareFirst.size() != 1 || warm.size() != 10 || cold.size() != 10) {
