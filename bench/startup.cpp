@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr int Runs = 15;
+constexpr int Runs = 21;
 
 class PaintWatcher : public QObject
 {
@@ -126,9 +126,15 @@ int main(int argc, char** argv)
     }
     std::vector<double> velmoraTimes, bareTimes, linkedTimes, velmoraPeaks, barePeaks, linkedPeaks;
     for (int i = 0; i < Runs; ++i) {
-        const ProcessRun::Result velmora = ProcessRun::run(QStringLiteral(VELMORA_BINARY), velmoraArgs, velmoraEnv);
-        const ProcessRun::Result bare = ProcessRun::run(QStringLiteral(BARE_WINDOW), {}, bareEnv);
-        const ProcessRun::Result linked = ProcessRun::run(QStringLiteral(VELMORA_ENGINE_LINKED), velmoraArgs, velmoraEnv);
+        // The three take turns going first, so that none always follows the same one.
+        ProcessRun::Result velmora, bare, linked;
+        const std::function<void()> runs[] = {
+            [&] { velmora = ProcessRun::run(QStringLiteral(VELMORA_BINARY), velmoraArgs, velmoraEnv); },
+            [&] { bare = ProcessRun::run(QStringLiteral(BARE_WINDOW), {}, bareEnv); },
+            [&] { linked = ProcessRun::run(QStringLiteral(VELMORA_ENGINE_LINKED), velmoraArgs, velmoraEnv); },
+        };
+        for (int k = 0; k < 3; ++k)
+            runs[(i + k) % 3]();
         if (!velmora.ok || !bare.ok || !linked.ok)
             return 1;
         velmoraTimes.push_back(velmora.seconds);
