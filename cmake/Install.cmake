@@ -35,9 +35,6 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The metro card loads its SVG pictures through Qt's image plugin, which no linked library
-# tells dpkg-shlibdeps about.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS libqt6svg6)
 # Qt's French texts for its own dialogs (the program runs without them, in English there) and
 # Qt's platform plugin for Wayland sessions.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, qt6-wayland")
