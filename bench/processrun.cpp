@@ -73,6 +73,12 @@ Result run(const QString& program, const QStringList& args, const QMap<QString, 
     return result;
 }
 
+bool engineLibraryMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return !maps.open(QIODevice::ReadOnly) || maps.readAll().contains("libQt6WebEngine");
+}
+
 double median(std::vector<double> values)
 {
     if (values.empty())

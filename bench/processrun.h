@@ -25,4 +25,7 @@ Result run(const QString& program, const QStringList& args, const QMap<QString, 
 
 double median(std::vector<double> values);
 
+// Whether a library of the web engine is mapped in this process (true when that cannot be read).
+bool engineLibraryMapped();
+
 } // namespace ProcessRun

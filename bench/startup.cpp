@@ -18,7 +18,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLabel>
 #include <QMainWindow>
 #include <QSettings>
@@ -76,12 +75,6 @@ QMainWindow* buildBare()
     auto* w = new QMainWindow;
     w->setCentralWidget(new QLabel(QStringLiteral("Velmora")));
     return w;
-}
-
-bool engineLibraryMapped()
-{
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    return !maps.open(QIODevice::ReadOnly) || maps.readAll().contains("libQt6WebEngine");
 }
 
 } // namespace
@@ -170,7 +163,7 @@ int main(int argc, char** argv)
     std::printf("the windows alone, built again in one running process (not the goal): main window %.2f ms, "
                 "bare window %.2f ms, ratio %.2f\n",
                 warm / 1e6, warmBare / 1e6, warm / warmBare);
-    const bool mapped = engineLibraryMapped();
+    const bool mapped = ProcessRun::engineLibraryMapped();
     std::printf("web engine created by the main window: %s; its libraries mapped: %s\n",
                 WebPage::engineCreated() ? "yes" : "no", mapped ? "yes" : "no");
     return WebPage::engineCreated() || mapped ? 1 : 0;

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QWebEnginePage>
+#include <QTimer>
 #include <QWebEngineProfile>
 
 #include <cstdio>
@@ -15,10 +16,14 @@
 
 namespace {
 
+constexpr int LoadWaitMs = 120000;
+
 // One load and the document's text, as a page reader of the program takes it.
 bool loadAndRead(QWebEnginePage* page, const QUrl& url)
 {
     QEventLoop loop;
+    // Bounded as the program's side is: a load that never ends fails the run instead of hanging it.
+    QTimer::singleShot(LoadWaitMs, &loop, &QEventLoop::quit);
     bool ok = false;
     QObject::connect(page, &QWebEnginePage::loadFinished, &loop, [&](bool loaded) {
         if (!loaded) {

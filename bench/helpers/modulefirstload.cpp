@@ -4,6 +4,8 @@
 // it, how much of that was loading the module, and whether a library of the engine was mapped
 // before the load.
 //   bench-module-first-load URL
+#include "processrun.h"
+
 #include "app/startup.h"
 #include "platform/webmodule.h"
 #include "platform/webpage.h"
@@ -11,7 +13,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QTimer>
 
 #include <cstdio>
@@ -19,12 +20,6 @@
 namespace {
 
 constexpr int LoadWaitMs = 120000;
-
-bool engineLibraryMapped()
-{
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    return !maps.open(QIODevice::ReadOnly) || maps.readAll().contains("libQt6WebEngine");
-}
 
 } // namespace
 
@@ -37,7 +32,7 @@ int main(int argc, char** argv)
     if (args.size() != 2)
         return 2;
 
-    const bool mappedBefore = engineLibraryMapped();
+    const bool mappedBefore = ProcessRun::engineLibraryMapped();
     QElapsedTimer clock;
     clock.start();
     // The load would load the module itself; done first, it is timed on its own too.
