@@ -2,21 +2,6 @@
 
 #include "platform/images.h"
 
-namespace {
-
-QIcon extensionIcon(const QString& small, const QString& large)
-{
-    QIcon icon;
-    for (const QString& file : {small, large}) {
-        const QPixmap pixmap = Images::pixmap(file);
-        if (!pixmap.isNull())
-            icon.addPixmap(pixmap);
-    }
-    return icon;
-}
-
-} // namespace
-
 IconStyle::IconStyle() = default;
 
 QIcon IconStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption* option, const QWidget* widget) const
@@ -24,14 +9,14 @@ QIcon IconStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption* o
     const QString images = QStringLiteral(":/qt-project.org/styles/commonstyle/images/");
     if (standardIcon == SP_ToolBarHorizontalExtensionButton) {
         if (horizontalExtension.isNull())
-            horizontalExtension = extensionIcon(images + QStringLiteral("toolbar-ext-h-16.png"),
-                                                images + QStringLiteral("toolbar-ext-h-32.png"));
+            horizontalExtension = Images::deferredIcon({{QSize(16, 10), images + QStringLiteral("toolbar-ext-h-16.png")},
+                                                        {QSize(32, 20), images + QStringLiteral("toolbar-ext-h-32.png")}});
         if (!horizontalExtension.isNull())
             return horizontalExtension;
     } else if (standardIcon == SP_ToolBarVerticalExtensionButton) {
         if (verticalExtension.isNull())
-            verticalExtension = extensionIcon(images + QStringLiteral("toolbar-ext-v-5.png"),
-                                              images + QStringLiteral("toolbar-ext-v-10.png"));
+            verticalExtension = Images::deferredIcon({{QSize(5, 8), images + QStringLiteral("toolbar-ext-v-5.png")},
+                                                      {QSize(10, 16), images + QStringLiteral("toolbar-ext-v-10.png")}});
         if (!verticalExtension.isNull())
             return verticalExtension;
     }

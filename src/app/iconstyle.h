@@ -3,9 +3,9 @@
 #include <QIcon>
 #include <QProxyStyle>
 
-// The platform's style, with the menu bar's overflow arrows decoded without probing every image
-// plugin of the system: Qt's own loading of those icons otherwise costs about as much as the rest
-// of a cold start.
+// The platform's style, with the menu bar's overflow arrows decoded only when the menu bar first
+// overflows and draws one. Every menu bar asks for them when it is built, and Qt's own icons are
+// read at once, which probes every image plugin of the system on each start.
 class IconStyle : public QProxyStyle
 {
     Q_OBJECT
