@@ -158,6 +158,7 @@ private slots:
     void stopWhenIdleDoesNothing();
     void lateEngineSignalsAreNotTaken_data();
     void lateEngineSignalsAreNotTaken();
+    void loadReplacingAnotherAtAnyMomentReportsItsOwn();
     void loadRunsOutOfTime();
     void hangingScriptDoesNotBreakLaterLoads();
     void authenticationRequestFailsAtOnce();
@@ -406,6 +407,33 @@ void TestPlatform::lateEngineSignalsAreNotTaken()
     QVERIFY(spy.last().at(1).toString().contains(QLatin1String("<form")));
     QVERIFY(!spy.wait(1000));
     QCOMPARE(spy.count(), reports);
+}
+
+// The engine has no moment at which a replacing load is safe to issue and none that a test can
+// pick: the second load goes in at every millisecond of the first one's life, round after round.
+void TestPlatform::loadReplacingAnotherAtAnyMomentReportsItsOwn()
+{
+    WebPage page;
+    QSignalSpy spy(&page, &WebPage::loadFinished);
+    const int window = 40;
+    for (int round = 0; round < 4 * window; ++round) {
+        spy.clear();
+        int before = -1;
+        QObject scope;
+        page.load(sim.httpUrl(QStringLiteral("/script")));
+        QTimer::singleShot(round % window, &scope, [&] {
+            before = spy.count();
+            page.load(sim.httpUrl(QStringLiteral("/form")));
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(before >= 0 && spy.count() > before, LoadWait);
+        const QList<QVariant> report = spy.at(before);
+        QVERIFY2(report.at(0).toBool() && report.at(1).toString().contains(QLatin1String("<form")),
+                 qPrintable(QStringLiteral("replaced after %1 ms: %2, \"%3\"")
+                                .arg(round % window)
+                                .arg(report.at(0).toBool())
+                                .arg(report.at(1).toString().left(200))));
+    }
+    QVERIFY(!spy.wait(1000));
 }
 
 void TestPlatform::loadRunsOutOfTime()

@@ -102,10 +102,10 @@ CookieJar* sharedCookieJar()
 
 } // namespace
 
-// The engine reports every navigation as a start and a matching end, both queued: an end can
-// still be on its way when a new load() or stop() is issued, and a stop issued just after the
-// engine began a navigation is followed by that navigation's start and end. Counting those
-// stale signals is what ties each end to the load it belongs to.
+// The engine reports every navigation as a start and a matching end, both queued: a stop issued
+// just after the engine began a navigation is followed by that navigation's start and end, and
+// counting those stale signals keeps them from being taken for a navigation of the page's own.
+// A load never shares a page with stale signals: begin() moves it to a fresh page instead.
 class EnginePage::Private
 {
 public:
@@ -176,12 +176,14 @@ void EnginePage::Private::ensurePage()
 
 void EnginePage::Private::begin(const std::function<void()>& startLoad)
 {
+    // A load issued while the engine is still busy with the one before shares the engine's
+    // start-and-end with it: the one end that follows may be the earlier navigation's, and
+    // the new one's own then never comes. Nothing in the signals tells them apart, so a busy
+    // page is left behind and the load goes into a fresh one, which has only its own to say.
+    if (page && (engineOpen || page->isLoading() || ignoreOpenEnd || ignoreStarts > 0))
+        replacePage();
     ensurePage();
     silence();
-    // An engine that is no longer loading but has not delivered its end yet will deliver it:
-    // it belongs to what came before. A navigation still loading is taken over by the new one.
-    if (engineOpen && !page->isLoading())
-        ignoreOpenEnd = true;
     track();
     startLoad();
 }
