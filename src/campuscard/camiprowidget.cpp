@@ -130,9 +130,8 @@ void CamiproWidget::onReload()
     ++updateCount;
     loginTimer.stop();
     goUpdating();
-    // A page replaced in the last moments of its load may still hand in its own document as
-    // the next one's: the logout page then reads as a page that is neither the login nor the
-    // status. The new update waits for the logout to end instead (within the bounded wait).
+    // The new update waits for the logout to end (within the bounded wait): a logout cut short
+    // may never reach the service, and the session would stay open there.
     if (step == LogoutPage && awaitingPage && webView->isLoading()) {
         reloadAfterLogout = true;
         return;
