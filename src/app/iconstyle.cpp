@@ -11,14 +11,13 @@ QIcon IconStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption* o
         if (horizontalExtension.isNull())
             horizontalExtension = Images::deferredIcon({{QSize(16, 10), images + QStringLiteral("toolbar-ext-h-16.png")},
                                                         {QSize(32, 20), images + QStringLiteral("toolbar-ext-h-32.png")}});
-        if (!horizontalExtension.isNull())
-            return horizontalExtension;
-    } else if (standardIcon == SP_ToolBarVerticalExtensionButton) {
+        return horizontalExtension;
+    }
+    if (standardIcon == SP_ToolBarVerticalExtensionButton) {
         if (verticalExtension.isNull())
             verticalExtension = Images::deferredIcon({{QSize(5, 8), images + QStringLiteral("toolbar-ext-v-5.png")},
                                                       {QSize(10, 16), images + QStringLiteral("toolbar-ext-v-10.png")}});
-        if (!verticalExtension.isNull())
-            return verticalExtension;
+        return verticalExtension;
     }
     return QProxyStyle::standardIcon(standardIcon, option, widget);
 }

@@ -179,8 +179,9 @@ void EnginePage::Private::begin(const std::function<void()>& startLoad)
     // A load issued while the engine is still busy with the one before shares the engine's
     // start-and-end with it: the one end that follows may be the earlier navigation's, and
     // the new one's own then never comes. Nothing in the signals tells them apart, so a busy
-    // page is left behind and the load goes into a fresh one, which has only its own to say.
-    if (page && (engineOpen || page->isLoading() || ignoreOpenEnd || ignoreStarts > 0))
+    // page (an end still due, or a stopped navigation's start) is left behind and the load
+    // goes into a fresh one, which has only its own to say.
+    if (page && (engineOpen || ignoreStarts > 0 || page->isLoading()))
         replacePage();
     ensurePage();
     silence();
