@@ -38,8 +38,9 @@ namespace {
 using TestSupport::makeEvent;
 
 // Starts the real program with the given data folder and configuration folder, past its first-use
-// question, offscreen; `lang`, when given, is its locale.
-void startProgram(QProcess* program, const QString& data, const QString& config, const QString& lang = QString())
+// question, offscreen; `lang`, when given, is its locale, and `extra` holds further variables.
+void startProgram(QProcess* program, const QString& data, const QString& config, const QString& lang = QString(),
+                  const QList<QPair<QString, QString>>& extra = {})
 {
     QSettings seeded(config + "/Corvalis prod/Velmora.conf", QSettings::IniFormat);
     seeded.setValue("first_use", "false");
@@ -52,6 +53,8 @@ void startProgram(QProcess* program, const QString& data, const QString& config,
         env.insert("LANG", lang);
     }
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    for (const auto& variable : extra)
+        env.insert(variable.first, variable.second);
     program->setProcessEnvironment(env);
     program->setProcessChannelMode(QProcess::MergedChannels);
     program->start(QStringLiteral(VELMORA_BINARY), QStringList());
@@ -111,6 +114,7 @@ private slots:
     void commandLine();
     void closesOnTerminationSignals_data();
     void closesOnTerminationSignals();
+    void startProbesNoImagePlugin();
     void qtTextsFollowTheLanguage();
     void styleKeepsMenuOverflowIcons();
     void windowShowsTheApplicationIcon();
@@ -381,6 +385,23 @@ void TestApp::closesOnTerminationSignals()
         qWarning().noquote() << program.readAll();
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
+}
+
+// The application icon and the menu bar's arrows are decoded when first drawn: a start that read
+// a picture through Qt would probe every image plugin of the system before its first paint.
+void TestApp::startProbesNoImagePlugin()
+{
+    QTemporaryDir home;
+    QProcess program;
+    startProgram(&program, home.filePath("data/"), home.filePath("config"), QString(),
+                 {{"VELMORA_QUIT_AFTER_FIRST_PAINT", "1"}, {"QT_DEBUG_PLUGINS", "1"}});
+    QVERIFY(program.waitForFinished(60000));
+    const QByteArray output = program.readAll();
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    // The plugin loader does speak: the platform plugin is looked for on every start.
+    QVERIFY2(output.contains("plugins/platforms"), output.left(2000).constData());
+    QVERIFY2(!output.contains("imageformats"), output.constData());
 }
 
 void TestApp::qtTextsFollowTheLanguage()
