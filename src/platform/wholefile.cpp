@@ -1,6 +1,8 @@
 #include "platform/wholefile.h"
 
 #include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QString>
 
@@ -23,6 +25,26 @@ bool write(const QString& path, const QByteArray& content)
     if (!file.open(QIODevice::WriteOnly))
         return false;
     return commit(&file, file.write(content) == content.size());
+}
+
+bool isRegular(const QString& path)
+{
+    return QFileInfo(path).isFile();
+}
+
+std::optional<QByteArray> read(const QString& path, qint64 maxSize)
+{
+    if (!isRegular(path))
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    // One byte past the bound tells a file at the bound from a larger one, even when the file
+    // grows while it is read.
+    QByteArray content = file.read(maxSize + 1);
+    if (content.size() > maxSize || file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return content;
 }
 
 } // namespace WholeFile

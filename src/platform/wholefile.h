@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QtGlobal>
+
+#include <optional>
+
 class QByteArray;
 class QSaveFile;
 class QString;
@@ -15,5 +19,14 @@ bool commit(QSaveFile* file, bool written);
 
 // Writes `content` in place of the file at `path`.
 bool write(const QString& path, const QByteArray& content);
+
+// Whether `path` names a regular file, directly or through symbolic links. What the data folder
+// holds is read only then: a FIFO would block the reader for ever, a device such as /dev/zero
+// never ends, and a folder is no file at all.
+bool isRegular(const QString& path);
+
+// The whole content of the regular file at `path`, if it holds at most `maxSize` bytes; nothing
+// when it is missing, not a regular file, unreadable or larger.
+std::optional<QByteArray> read(const QString& path, qint64 maxSize);
 
 } // namespace WholeFile

@@ -7,6 +7,7 @@
 #include "app/startup.h"
 #include "platform/networkaccess.h"
 #include "platform/webpage.h"
+#include "platform/wholefile.h"
 
 #include <QApplication>
 #include <QNetworkAccessManager>
@@ -20,6 +21,8 @@
 #include <QtTest>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 Q_DECLARE_METATYPE(CampusSim::Fault)
 
@@ -174,6 +177,8 @@ private slots:
     void scriptString();
     void viewShowsThePage();
     void deletedPageStaysQuiet();
+    void readsOnlyRegularFiles_data();
+    void readsOnlyRegularFiles();
 
 private:
     QString certificate(const char* name) const
@@ -811,6 +816,64 @@ void TestPlatform::deletedPageStaysQuiet()
     other.load(sim.httpUrl(QStringLiteral("/script")));
     QVERIFY(spy.wait(LoadWait));
     QCOMPARE(spy.at(0).at(0).toBool(), true);
+}
+
+void TestPlatform::readsOnlyRegularFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("regular file") << "file" << true;
+    QTest::newRow("link to a regular file") << "link" << true;
+    QTest::newRow("empty file") << "empty" << true;
+    QTest::newRow("as large as allowed") << "full" << true;
+    QTest::newRow("one byte too large") << "large" << false;
+    QTest::newRow("missing") << "missing" << false;
+    QTest::newRow("folder") << "folder" << false;
+    QTest::newRow("fifo") << "fifo" << false;
+    QTest::newRow("link to /dev/zero") << "zero" << false;
+    QTest::newRow("dangling link") << "dangling" << false;
+}
+
+// A FIFO would block the read for ever and /dev/zero would never end it: neither is opened.
+void TestPlatform::readsOnlyRegularFiles()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, read);
+    const qint64 cap = 8;
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("data"));
+    QByteArray content;
+    auto writeFile = [](const QString& name, const QByteArray& bytes) {
+        QFile file(name);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    if (kind == QLatin1String("file") || kind == QLatin1String("link")) {
+        content = "feed";
+        const QString target = kind == QLatin1String("link") ? folder.filePath(QStringLiteral("target")) : path;
+        QVERIFY(writeFile(target, content));
+        if (kind == QLatin1String("link"))
+            QVERIFY(QFile::link(target, path));
+    } else if (kind == QLatin1String("empty")) {
+        QVERIFY(writeFile(path, content));
+    } else if (kind == QLatin1String("full") || kind == QLatin1String("large")) {
+        content = QByteArray(kind == QLatin1String("full") ? cap : cap + 1, 'x');
+        QVERIFY(writeFile(path, content));
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(path));
+    } else if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == QLatin1String("zero")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    } else if (kind == QLatin1String("dangling")) {
+        QVERIFY(QFile::link(folder.filePath(QStringLiteral("gone")), path));
+    }
+
+    QCOMPARE(WholeFile::isRegular(path), read || kind == QLatin1String("large"));
+    const std::optional<QByteArray> got = WholeFile::read(path, cap);
+    QCOMPARE(got.has_value(), read);
+    if (read)
+        QCOMPARE(*got, content);
 }
 
 int main(int argc, char** argv)
