@@ -846,6 +846,17 @@ void TestMetro::picker()
     QCOMPARE(pickerButton(&dialog, 14)->text(), QStringLiteral("Lausanne-Flon"));
     QVERIFY(!grid->itemAtPosition(3, 3));
     QCOMPARE(station, 7);
+
+    // An ordinary button turns blue under the finger; a favourite keeps its look.
+    auto looksPressed = [](QPushButton* button) {
+        const QImage up = button->grab().toImage();
+        button->setDown(true);
+        const QImage down = button->grab().toImage();
+        button->setDown(false);
+        return up != down;
+    };
+    QVERIFY(looksPressed(pickerButton(&dialog, 0)));
+    QVERIFY(!looksPressed(pickerButton(&dialog, CAMPUS_STATION)));
 }
 
 void TestMetro::pickerChoice()
