@@ -1,5 +1,7 @@
-// Exporting a 10,000-event timetable to the calendar file, against libical serialising a calendar
-// of the same 10,000 events in one pass.
+// The calendar export against two bounds measured in the same run: libical serialising a
+// calendar of the same 10,000 events in one pass, and the export of 1,000 events (the export
+// must grow in proportion to the timetable). Prints the ratios and their goals; exits non-zero
+// when one is missed.
 #include "export/calendarexporter.h"
 
 #include "sampleevents.h"
@@ -59,6 +61,13 @@ double timed(F&& f)
     return double(t.nsecsElapsed());
 }
 
+bool report(const char* what, double ratio, double goal)
+{
+    const bool met = ratio <= goal;
+    std::printf("%s: %.2fx (goal <= %gx) %s\n", what, ratio, goal, met ? "met" : "NOT MET");
+    return met;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -70,20 +79,20 @@ int main(int argc, char** argv)
     QSettings().setValue(QStringLiteral("calendar/folder"), dir.path());
     const QString calendarFile = dir.filePath(QString::fromLatin1(CALENDAR_NAME) + QStringLiteral(".ics"));
 
-    Schedule schedule(makeSampleEvents(10000), nullptr);
-    icalcomponent* tree = libicalCalendar(*schedule.getEvents());
+    Schedule large(makeSampleEvents(10000), nullptr);
+    Schedule small(makeSampleEvents(1000), nullptr);
+    icalcomponent* tree = libicalCalendar(*large.getEvents());
 
-    // Each round times the export and libical's pass back to back, so that both see the same
-    // machine; the best of each over all rounds is compared.
+    // Each round times the three back to back, so that they see the same machine; the best of
+    // each over all rounds is compared.
     const int rounds = 15;
-    double exportTime = 1e300, serialiseTime = 1e300;
+    double largeTime = 1e300, smallTime = 1e300, serialiseTime = 1e300;
     bool exported = true;
-    qint64 serialisedSize = 0;
+    qint64 exportedSize = 0, serialisedSize = 0;
     for (int i = 0; i < rounds; ++i) {
-        exportTime = std::min(exportTime, timed([&] {
-            CalendarExporter exporter(&schedule);
-            exported = exporter.exportNow() && exported;
-        }));
+        largeTime = std::min(largeTime, timed([&] { exported = CalendarExporter(&large).exportNow() && exported; }));
+        exportedSize = QFileInfo(calendarFile).size();
+        smallTime = std::min(smallTime, timed([&] { exported = CalendarExporter(&small).exportNow() && exported; }));
         serialiseTime = std::min(serialiseTime, timed([&] {
             char* text = icalcomponent_as_ical_string_r(tree);
             serialisedSize = qint64(qstrlen(text));
@@ -97,9 +106,10 @@ int main(int argc, char** argv)
         std::printf("the export failed\n");
         return 1;
     }
-    std::printf("export 10000 events: %.2f ms (%lld bytes), libical serialising them %.2f ms (%lld bytes), "
-                "ratio %.2f (goal <= 2)\n",
-                exportTime / 1e6, qint64(QFileInfo(calendarFile).size()), serialiseTime / 1e6, serialisedSize,
-                exportTime / serialiseTime);
-    return 0;
+    std::printf("export 10000 events: %.2f ms (%lld bytes); 1000 events: %.2f ms; "
+                "libical serialising the 10000 events: %.2f ms (%lld bytes)\n",
+                largeTime / 1e6, exportedSize, smallTime / 1e6, serialiseTime / 1e6, serialisedSize);
+    const bool againstLibical = report("export of 10000 events / libical serialising them", largeTime / serialiseTime, 4);
+    const bool growth = report("export of 10000 events / of 1000 events", largeTime / smallTime, 12);
+    return againstLibical && growth ? 0 : 1;
 }

@@ -194,6 +194,10 @@
         <translation>Évènements laissés de côté parce qu'ils finissent avant de commencer : %1.</translation>
     </message>
     <message>
+        <source>Open in calendar</source>
+        <translation>Ouvrir dans l'agenda</translation>
+    </message>
+    <message>
         <source>Warning</source>
         <translation>Avertissement</translation>
     </message>

@@ -12,10 +12,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
+#include <QUrl>
 
 Window::Window(QWidget* parent)
     : QMainWindow(parent)
@@ -147,13 +150,9 @@ void Window::goAboutView()
 
 void Window::exportSchedule()
 {
-    bool exported = false;
-    int refused = 0;
-    {
-        CalendarExporter exporter(&schedule);
-        exported = exporter.exportNow();
-        refused = exporter.refusedEvents();
-    }
+    CalendarExporter exporter(&schedule);
+    const bool exported = exporter.exportNow();
+    const int refused = exporter.refusedEvents();
     // The box belongs to the window in front, the week view's, when there is one.
     QWidget* parent = weekView ? weekView->parentWidget() : this;
     if (exported) {
@@ -161,8 +160,12 @@ void Window::exportSchedule()
         if (refused > 0)
             text += QStringLiteral("\n\n") + tr("Events left out because they end before they start: %1.").arg(refused);
         QMessageBox box(QMessageBox::Information, tr("information"), text, QMessageBox::Ok, parent);
+        QPushButton* open = box.addButton(tr("Open in calendar"), QMessageBox::ActionRole);
         box.setDefaultButton(static_cast<QPushButton*>(nullptr));
+        box.setEscapeButton(QMessageBox::Ok);
         box.exec();
+        if (box.clickedButton() == open && !QDesktopServices::openUrl(QUrl::fromLocalFile(exporter.calendarFile())))
+            qDebug("exportSchedule() : no application opened the calendar");
     } else {
         QMessageBox::warning(parent, tr("Warning"), tr("The export to the calendar failed."));
     }

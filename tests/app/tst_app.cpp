@@ -15,6 +15,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QDesktopServices>
 #include <QDirIterator>
 #include <QImageReader>
 #include <QLabel>
@@ -91,6 +92,22 @@ QLabel* labelShowing(QWidget* parent, const QString& text)
     }
     return nullptr;
 }
+
+// While it lives, takes the file URLs that the program asks the desktop to open, so that no
+// application opens during a test.
+class OpenedFiles : public QObject
+{
+    Q_OBJECT
+
+public:
+    OpenedFiles() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~OpenedFiles() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl& url) { urls.append(url); }
+};
 
 } // namespace
 
@@ -758,15 +775,24 @@ void TestApp::exportReportsItsOutcome_data()
     QTest::addColumn<QString>("translation");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
-    QTest::newRow("success") << true << 0 << QString() << "information" << "Export was successful";
-    QTest::newRow("failure") << false << 0 << QString() << "Warning" << "The export to the calendar failed.";
+    // The button beside OK that opens the calendar, none when empty, and whether it is pressed.
+    QTest::addColumn<QString>("openText");
+    QTest::addColumn<bool>("openCalendar");
+    QTest::newRow("success") << true << 0 << QString() << "information" << "Export was successful"
+                             << "Open in calendar" << false;
+    QTest::newRow("success, opened in the calendar") << true << 0 << QString() << "information"
+                                                     << "Export was successful" << "Open in calendar" << true;
+    QTest::newRow("failure") << false << 0 << QString() << "Warning" << "The export to the calendar failed."
+                             << QString() << false;
     QTest::newRow("events ending before they start")
         << true << 2 << QString() << "information"
-        << "Export was successful\n\nEvents left out because they end before they start: 2.";
+        << "Export was successful\n\nEvents left out because they end before they start: 2." << "Open in calendar"
+        << false;
     QTest::newRow("events ending before they start, in French")
         << true << 1 << ":/translations/Velmora_fr.qm" << "information"
         << "Export du calendrier r\u00e9ussi\n\n\u00c9v\u00e8nements laiss\u00e9s de c\u00f4t\u00e9 parce "
-           "qu'ils finissent avant de commencer : 1.";
+           "qu'ils finissent avant de commencer : 1."
+        << "Ouvrir dans l'agenda" << true;
 }
 
 void TestApp::exportReportsItsOutcome()
@@ -776,6 +802,8 @@ void TestApp::exportReportsItsOutcome()
     QFETCH(QString, translation);
     QFETCH(QString, title);
     QFETCH(QString, text);
+    QFETCH(QString, openText);
+    QFETCH(bool, openCalendar);
     QTranslator translator;
     if (!translation.isEmpty()) {
         QVERIFY(translator.load(translation));
@@ -802,26 +830,41 @@ void TestApp::exportReportsItsOutcome()
     QAction* exportAction = menuAction(weekWindow, "Export schedule");
     QVERIFY(exportAction);
 
-    QString shownTitle, shownText;
+    QString shownTitle, shownText, shownOpen;
     int buttons = 0;
     bool hasDefault = true;
+    OpenedFiles opened;
     TestSupport::DialogAnswerer dialogs;
     dialogs.messageBox([&](QMessageBox* box) {
         shownTitle = box->windowTitle();
         shownText = box->text();
         buttons = box->buttons().size();
         hasDefault = box->defaultButton() != nullptr;
-        box->accept();
+        QAbstractButton* pressed = box->button(QMessageBox::Ok);
+        for (QAbstractButton* button : box->buttons()) {
+            if (box->buttonRole(button) == QMessageBox::ActionRole) {
+                shownOpen = button->text();
+                if (openCalendar)
+                    pressed = button;
+            }
+        }
+        if (pressed)
+            pressed->click();
+        else
+            box->reject();
     });
     exportAction->trigger();
     QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
     QCOMPARE(shownTitle, title);
     QCOMPARE(shownText, text);
-    QCOMPARE(buttons, 1);
+    QCOMPARE(shownOpen, openText);
+    QCOMPARE(buttons, openText.isEmpty() ? 1 : 2);
+    const QString calendarFile = dataDir.filePath("calendars/VelmoraCal.ics");
     if (writable) {
         QVERIFY(!hasDefault);
-        QVERIFY(QFile::exists(dataDir.filePath("calendars/VelmoraCal.ics")));
+        QVERIFY(QFile::exists(calendarFile));
     }
+    QCOMPARE(opened.urls, openCalendar ? QList<QUrl>{QUrl::fromLocalFile(calendarFile)} : QList<QUrl>());
     QSettings().remove("calendar/folder");
 }
 

@@ -1,9 +1,7 @@
 #include "testsupport.h"
 
 #include "export/calendarexporter.h"
-#include "platform/ccalendar.h"
-#include "platform/cevent.h"
-#include "platform/cmulticalendar.h"
+#include "platform/calendarwriter.h"
 #include "schedule/schedule.h"
 
 #include <QSet>
@@ -160,8 +158,8 @@ private slots:
     void init();
     void cleanup();
 
-    void removeAccents_data();
-    void removeAccents();
+    void textKeptWhole_data();
+    void textKeptWhole();
     void description_data();
     void description();
     void descriptionInFrench();
@@ -176,11 +174,8 @@ private slots:
     void unwritableFolder();
     void brokenPreviousCalendarIsReplaced();
 
-    void calendarIds();
-    void storeRefusals();
-    void eventsAddedToFoundCalendar();
-    void replacementWrittenOnlyWhenSaved();
-    void unreadableCalendarTakesNoEvents();
+    void namesOutsideTheFolderRefused_data();
+    void namesOutsideTheFolderRefused();
     void zeroLengthEventAndControlCharacters();
 
 private:
@@ -221,30 +216,46 @@ bool TestExport::exportEvents(const QVector<Event>& events)
     return exporter.exportNow();
 }
 
-void TestExport::removeAccents_data()
+void TestExport::textKeptWhole_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("each replaced letter") << QStringLiteral("éêèëùûîïä") << QStringLiteral("eeeeuuiia");
+    QTest::newRow("lower-case é ê è ë ù û î ï ä") << QStringLiteral("éêèëùûîïä") << QStringLiteral("éêèëùûîïä");
     QTest::newRow("every occurrence") << QStringLiteral("Génie électrique, élément fini")
-                                      << QStringLiteral("Genie electrique, element fini");
+                                      << QStringLiteral("Génie électrique, élément fini");
     QTest::newRow("upper case kept") << QStringLiteral("ÉÊÈËÙÛÎÏÄ") << QStringLiteral("ÉÊÈËÙÛÎÏÄ");
     QTest::newRow("other accents kept") << QStringLiteral("àâçôöü ÿñ") << QStringLiteral("àâçôöü ÿñ");
     QTest::newRow("mixed") << QStringLiteral("Fenêtre à Noël, Cité ûne")
-                           << QStringLiteral("Fenetre à Noel, Cite une");
+                           << QStringLiteral("Fenêtre à Noël, Cité ûne");
     QTest::newRow("plain text") << QStringLiteral("Analyse II") << QStringLiteral("Analyse II");
     QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("Génie civil") << QStringLiteral("Génie civil") << QStringLiteral("Génie civil");
+    QTest::newRow("en dash") << QStringLiteral("Analyse II – séries") << QStringLiteral("Analyse II – séries");
+    QTest::newRow("Greek") << QStringLiteral("Μηχανική ρευστών") << QStringLiteral("Μηχανική ρευστών");
+    QTest::newRow("CJK") << QStringLiteral("材料力学 第二部") << QStringLiteral("材料力学 第二部");
+    QTest::newRow("beyond the basic plane") << QStringLiteral("Chimie 🧪 𝔸") << QStringLiteral("Chimie 🧪 𝔸");
+    // Long enough to be folded over several lines of the file, at a different byte of a
+    // character each time.
+    QTest::newRow("folded") << QStringLiteral("Ω 材料力学と流体力学、構造力学の基礎 – Μηχανική ρευστών και αντοχή υλικών")
+                            << QStringLiteral("Ω 材料力学と流体力学、構造力学の基礎 – Μηχανική ρευστών και αντοχή υλικών");
 }
 
-void TestExport::removeAccents()
+void TestExport::textKeptWhole()
 {
+    // Names, rooms and notes reach the calendar as the program shows them.
     QFETCH(QString, text);
     QFETCH(QString, expected);
-    Schedule schedule;
-    CalendarExporter exporter(&schedule);
-    exporter.removeAccents(text);
-    QCOMPARE(text, expected);
+    QVERIFY(exportEvents({makeEvent(text, at(2024, 3, 4, 8, 15), at(2024, 3, 4, 10, 0), Event::Course, {text},
+                                    {text})}));
+    QCOMPARE(layoutFault(readAll(calendarPath())), QString());
+    const StoredCalendar calendar = readCalendar(calendarPath());
+    QCOMPARE(calendar.events.size(), 1);
+    const StoredEvent& stored = calendar.events.at(0);
+    QCOMPARE(stored.summary, expected);
+    QCOMPARE(stored.location, expected);
+    // libical's reader drops the blank that ends "Notes " when nothing follows it.
+    QCOMPARE(stored.description, (QStringLiteral("Type : course.\n\nNotes ") + expected).trimmed());
 }
 
 void TestExport::description_data()
@@ -265,7 +276,7 @@ void TestExport::description_data()
         << makeEvent(QStringLiteral("Physique"), start, end, Event::Practical, {QStringLiteral("CO 1")},
                      {QStringLiteral("Salle à côté")})
         << QStringLiteral("Type : practical.\n\nNotes Salle à côté");
-    QTest::newRow("other keeps accents until export")
+    QTest::newRow("other with accents")
         << makeEvent(QStringLiteral("Séminaire"), start, end, Event::Other, {},
                      {QStringLiteral("Présence requise")})
         << QStringLiteral("Type : other.\n\nNotes Présence requise");
@@ -348,11 +359,11 @@ void TestExport::exportedFields()
     QCOMPARE(calendar.events.size(), events.size());
 
     const QStringList summaries = {
-        QStringLiteral("Genie civil"), QStringLiteral("Analyse II"), QStringLiteral("Mecanique ? ?, ?ód?"),
+        QStringLiteral("Génie civil"), QStringLiteral("Analyse II"), QStringLiteral("Mécanique ∑ 😀, Łódź"),
         QStringLiteral("Analyse II"), QStringLiteral("Reunion"),
     };
     const QStringList descriptions = {
-        QStringLiteral("Type : course.\n\nNotes Optional.\nProfesseur : Émile Gâteau à l'etage"),
+        QStringLiteral("Type : course.\n\nNotes Optional.\nProfesseur : Émile Gâteau à l'étage"),
         QStringLiteral("Type : exercice.\n\nNotes "),
         QStringLiteral("Type : practical.\n\nNotes ") + longNote,
         QStringLiteral("Type : exercice.\n\nNotes "),
@@ -390,13 +401,14 @@ void TestExport::exportTwice()
         makeEvent(QStringLiteral("Physique"), at(2024, 3, 4, 10, 15), at(2024, 3, 4, 12, 0)),
         makeEvent(QStringLiteral("Chimie"), at(2024, 3, 5, 8, 15), at(2024, 3, 5, 10, 0)),
     };
-    QVERIFY(exportEvents(events));
+    Schedule schedule(events, nullptr);
+    CalendarExporter exporter(&schedule);
+    QVERIFY(exporter.exportNow());
+    QCOMPARE(exporter.calendarFile(), calendarPath());
     const StoredCalendar first = readCalendar(calendarPath());
-    int error = 0;
-    std::unique_ptr<CMulticalendar> store(CMulticalendar::MCInstance());
-    std::unique_ptr<CCalendar> found(store->getCalendarByName(CALENDAR_NAME, error));
-    QVERIFY(found);
-    const int firstId = found->getCalendarId();
+    // The UID an export has always given this event: a program subscribed to the file keeps
+    // seeing the same event.
+    QCOMPARE(first.events.at(0).uid, QByteArray("cade5b4175b12d5ba4450200a456b5adf821fae9-0@velmora"));
 
     QVERIFY(exportEvents(events));
     const StoredCalendar second = readCalendar(calendarPath());
@@ -407,9 +419,6 @@ void TestExport::exportTwice()
         QCOMPARE(second.events.at(i).uid, first.events.at(i).uid);
     QCOMPARE(QDir(folder->path()).entryList({QStringLiteral("*.ics*")}, QDir::Files | QDir::Hidden),
              QStringList{QString::fromLatin1(CALENDAR_NAME) + QStringLiteral(".ics")});
-    found.reset(store->getCalendarByName(CALENDAR_NAME, error));
-    QVERIFY(found);
-    QCOMPARE(found->getCalendarId(), firstId);
 
     // Events removed from the timetable disappear from the calendar at the next export.
     QVERIFY(exportEvents({events.at(0), events.at(2)}));
@@ -526,179 +535,42 @@ void TestExport::brokenPreviousCalendarIsReplaced()
     QCOMPARE(summariesOf(calendar), QStringList{QStringLiteral("Analyse II")});
 }
 
-void TestExport::calendarIds()
+void TestExport::namesOutsideTheFolderRefused_data()
 {
-    int error = 0;
-    std::unique_ptr<CMulticalendar> store(CMulticalendar::MCInstance());
-    CCalendar* alpha = store->addCalendar("Alpha", 10, 0, 1, 0, "Default", "0.1", error);
-    QVERIFY(alpha);
-    QVERIFY(error != 0);
-    CCalendar* beta = store->addCalendar("Beta", 10, 0, 1, 0, "Default", "0.1", error);
-    QVERIFY(beta);
-    const int alphaId = alpha->getCalendarId();
-    const int betaId = beta->getCalendarId();
-    QVERIFY(alphaId > 0);
-    QVERIFY(betaId > 0);
-    QVERIFY(alphaId != betaId);
-
-    // Another database object reads the same ids from the folder.
-    std::unique_ptr<CMulticalendar> other(CMulticalendar::MCInstance());
-    std::unique_ptr<CCalendar> found(other->getCalendarByName("Alpha", error));
-    QVERIFY(found);
-    QVERIFY(error != 0);
-    QCOMPARE(found->getCalendarId(), alphaId);
-
-    other->deleteCalendar(alphaId, error);
-    QVERIFY(error != 0);
-    QVERIFY(!QFile::exists(folder->filePath(QStringLiteral("Alpha.ics"))));
-    QVERIFY(QFile::exists(folder->filePath(QStringLiteral("Beta.ics"))));
-    CCalendar* again = other->addCalendar("Alpha", 10, 0, 1, 0, "Default", "0.1", error);
-    QVERIFY(again);
-    QCOMPARE(again->getCalendarId(), alphaId);
-    CCalendar* gamma = other->addCalendar("Gamma", 10, 0, 1, 0, "Default", "0.1", error);
-    QVERIFY(gamma);
-    QVERIFY(gamma->getCalendarId() != alphaId);
-    QVERIFY(gamma->getCalendarId() != betaId);
+    QTest::addColumn<QString>("name");
+    QTest::newRow("parent folder") << QStringLiteral("../Escaped");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("line break") << QStringLiteral("Two\nlines");
 }
 
-void TestExport::storeRefusals()
+void TestExport::namesOutsideTheFolderRefused()
 {
-    int error = 1;
-    std::unique_ptr<CMulticalendar> store(CMulticalendar::MCInstance());
-
-    QCOMPARE(store->getCalendarByName("Nothing", error), nullptr);
-    QVERIFY(error != 0);
-
-    CCalendar* alpha = store->addCalendar("Alpha", 10, 0, 1, 0, "Default", "0.1", error);
-    QVERIFY(alpha);
-    const QByteArray alphaFile = readAll(folder->filePath(QStringLiteral("Alpha.ics")));
-    QCOMPARE(store->addCalendar("Alpha", 10, 0, 1, 0, "Default", "0.1", error), nullptr);
-    QCOMPARE(error, 0);
-    QCOMPARE(readAll(folder->filePath(QStringLiteral("Alpha.ics"))), alphaFile);
-
     // Names become file names in the folder: nothing may lead outside it.
-    error = 1;
-    QCOMPARE(store->addCalendar("../Escaped", 10, 0, 1, 0, "Default", "0.1", error), nullptr);
-    QCOMPARE(error, 0);
-    QVERIFY(!QFile::exists(folder->path() + QStringLiteral("/../Escaped.ics")));
-    error = 1;
-    QCOMPARE(store->addCalendar("", 10, 0, 1, 0, "Default", "0.1", error), nullptr);
-    QCOMPARE(error, 0);
-    error = 1;
-    QCOMPARE(store->addCalendar("Two\nlines", 10, 0, 1, 0, "Default", "0.1", error), nullptr);
-    QCOMPARE(error, 0);
-    error = 1;
-    QCOMPARE(store->getCalendarByName("../Escaped", error), nullptr);
-    QCOMPARE(error, 0);
-
-    error = 1;
-    store->deleteCalendar(alpha->getCalendarId() + 100, error);
-    QCOMPARE(error, 0);
-    store->deleteCalendar(alpha->getCalendarId(), error);
-    QVERIFY(error != 0);
-    store->deleteCalendar(alpha->getCalendarId(), error);
-    QCOMPARE(error, 0);
-}
-
-void TestExport::eventsAddedToFoundCalendar()
-{
-    int error = 0;
-    {
-        std::unique_ptr<CMulticalendar> store(CMulticalendar::MCInstance());
-        CCalendar* calendar = store->addCalendar("Gamma", 10, 0, 1, 0, "Default", "0.1", error);
-        QVERIFY(calendar);
-        CEvent first("First", "", "", 1709540100, 1709546400);
-        calendar->addEvent(&first, error);
-        QVERIFY(error != 0);
-        calendar->save(error);
-        QVERIFY(error != 0);
-    }
-    std::unique_ptr<CMulticalendar> store(CMulticalendar::MCInstance());
-    std::unique_ptr<CCalendar> found(store->getCalendarByName("Gamma", error));
-    QVERIFY(found);
-    CEvent second("Second", "", "", 1709546400, 1709550000);
-    found->addEvent(&second, error);
-    QVERIFY(error != 0);
-    found->save(error);
-    QVERIFY(error != 0);
-    const StoredCalendar calendar = readCalendar(folder->filePath(QStringLiteral("Gamma.ics")));
-    QCOMPARE(summariesOf(calendar), (QStringList{QStringLiteral("First"), QStringLiteral("Second")}));
-    QCOMPARE(calendar.events.at(1).start, QDateTime::fromSecsSinceEpoch(1709546400, Qt::UTC));
-}
-
-void TestExport::replacementWrittenOnlyWhenSaved()
-{
-    int error = 0;
-    std::unique_ptr<CMulticalendar> store(CMulticalendar::MCInstance());
-    CCalendar* stored = store->addCalendar("Zeta", 10, 0, 1, 0, "Default", "0.1", error);
-    QVERIFY(stored);
-    CEvent old("Old", "", "", 1709540100, 1709546400);
-    stored->addEvent(&old, error);
-    stored->save(error);
-    QVERIFY(error != 0);
-    const QString path = folder->filePath(QStringLiteral("Zeta.ics"));
-    const QByteArray before = readAll(path);
-
-    CCalendar* replacement = store->replaceCalendar("Zeta", 10, 0, 1, 0, "Default", "0.1", error);
-    QVERIFY(replacement);
-    QVERIFY(error != 0);
-    QCOMPARE(replacement->getCalendarId(), stored->getCalendarId());
-    CEvent first("New one", "", "", 1709546400, 1709550000);
-    CEvent second("New two", "", "", 1709550000, 1709553600);
-    replacement->addEvent(&first, error);
-    replacement->addEvent(&second, error);
-    QVERIFY(error != 0);
-    // Nothing reaches the disk before the save, which then replaces the file as a whole.
-    QCOMPARE(readAll(path), before);
-    replacement->save(error);
-    QVERIFY(error != 0);
-    QCOMPARE(summariesOf(readCalendar(path)), (QStringList{QStringLiteral("New one"), QStringLiteral("New two")}));
-    QCOMPARE(QDir(folder->path()).entryList({QStringLiteral("Zeta*")}, QDir::Files | QDir::Hidden),
-             QStringList{QStringLiteral("Zeta.ics")});
-
-    error = 1;
-    QCOMPARE(store->replaceCalendar("../Escaped", 10, 0, 1, 0, "Default", "0.1", error), nullptr);
-    QCOMPARE(error, 0);
-}
-
-void TestExport::unreadableCalendarTakesNoEvents()
-{
-    const QString path = folder->filePath(QStringLiteral("Delta.ics"));
-    const QByteArray garbage("not a calendar at all\n\x01\x02");
-    writeAll(path, garbage);
-
-    int error = 0;
-    std::unique_ptr<CMulticalendar> store(CMulticalendar::MCInstance());
-    std::unique_ptr<CCalendar> found(store->getCalendarByName("Delta", error));
-    QVERIFY(found);
-    QVERIFY(error != 0);
-    CEvent event("Event", "", "", 1709540100, 1709546400);
-    found->addEvent(&event, error);
-    QCOMPARE(error, 0);
-    QCOMPARE(readAll(path), garbage);
-
-    store->deleteCalendar(found->getCalendarId(), error);
-    QVERIFY(error != 0);
-    QVERIFY(!QFile::exists(path));
+    QFETCH(QString, name);
+    const QString inner = folder->filePath(QStringLiteral("inner"));
+    const CalendarWriter::Result result = CalendarWriter::write(inner, name, {CalendarWriter::Entry()});
+    QCOMPARE(result.outcome, CalendarWriter::Outcome::NoCalendar);
+    QCOMPARE(QDir(folder->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }
 
 void TestExport::zeroLengthEventAndControlCharacters()
 {
-    int error = 0;
-    std::unique_ptr<CMulticalendar> store(CMulticalendar::MCInstance());
-    CCalendar* calendar = store->addCalendar("Epsilon", 10, 0, 1, 0, "Default", "0.1", error);
-    QVERIFY(calendar);
-    CEvent event("Bell\x07 \x7f" "and\r\nbreak\t\xe0", "line one\nline two", "", 1709540100, 1709540100);
-    calendar->addEvent(&event, error);
-    QVERIFY(error != 0);
-    calendar->save(error);
-    QVERIFY(error != 0);
+    CalendarWriter::Entry entry;
+    entry.summary = QStringLiteral("Bell\x07 \x7f" "and\r\nbreak\tà");
+    entry.description = QStringLiteral("line one\nline two");
+    entry.start = 1709540100;
+    entry.end = 1709540100;
+    const CalendarWriter::Result result = CalendarWriter::write(folder->path(), QStringLiteral("Epsilon"), {entry});
+    QCOMPARE(result.outcome, CalendarWriter::Outcome::Written);
+    QCOMPARE(result.leftOut, 0);
 
     const QString path = folder->filePath(QStringLiteral("Epsilon.ics"));
+    QCOMPARE(result.filePath, path);
     const QByteArray text = readAll(path);
     QCOMPARE(layoutFault(text), QString());
     QVERIFY2(!text.contains("DTEND"), text.constData());
     const StoredCalendar stored = readCalendar(path);
+    QCOMPARE(stored.displayName, QStringLiteral("Epsilon"));
     QCOMPARE(stored.events.size(), 1);
     QCOMPARE(stored.events.at(0).summary, QStringLiteral("Bell and\nbreak\tà"));
     QCOMPARE(stored.events.at(0).description, QStringLiteral("line one\nline two"));
