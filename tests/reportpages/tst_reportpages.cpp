@@ -69,6 +69,20 @@ int countOf(const QString& text, const QString& needle)
     return count;
 }
 
+// A catalogue that translates every text of the loader's context, the page markers and address
+// keys along with the sentences, as a translator who took them for words would.
+class EveryTextTranslated : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* sourceText, const char*, int) const override
+    {
+        if (qstrcmp(context, "ScheduleInternetLoader") != 0)
+            return QString();
+        return QLatin1Char('[') + QString::fromUtf8(sourceText) + QLatin1Char(']');
+    }
+};
+
 class DebugOff
 {
 public:
@@ -105,6 +119,7 @@ private slots:
 
     void workedExample();
     void workedExampleInFrench();
+    void translationsLeaveThePagesAlone();
     void weekPage_data();
     void weekPage();
     void tenThousandRows();
@@ -440,6 +455,27 @@ void TestReportPages::workedExampleInFrench()
     QCOMPARE(events.front().notes,
              (QStringList{QStringLiteral("Cours obligatoire."), "Group A", "Professeur : Jane Doe"}));
     QCOMPARE(events.front().name, QStringLiteral("Analysis I"));
+}
+
+void TestReportPages::translationsLeaveThePagesAlone()
+{
+    EveryTextTranslated translator;
+    QCoreApplication::installTranslator(&translator);
+    const QStringList week = describe(ReportPages::readWeekPage(readData(QStringLiteral("week-worked.html")), 1));
+    const QString report = ReportPages::reportPath(1550913, 249847, 2936295, QDate(2010, 9, 5));
+    const QString classList = ReportPages::classListPath(249847, 2936286, QDate(2010, 9, 5));
+    const QStringList sections = ReportPages::scanSectionPage(readData(QStringLiteral("filter.html"))).sections;
+    const QStringList classes = optionList(ReportPages::scanClassPage(readData(QStringLiteral("classes.html"))));
+    QCoreApplication::removeTranslator(&translator);
+    qDebug() << week << report << classList << sections << classes;
+
+    // The notes are sentences, and the lecturer's name stays inside its translated sentence.
+    QCOMPARE(week, QStringList{"Analysis I | CO1,CO2 | [Compulsory.];Group A;[Professor : Jane Doe] | course "
+                               "| 2010-09-14 08:15 | 2010-09-14 10:00"});
+    QCOMPARE(report, ReportPages::reportPath(1550913, 249847, 2936295, QDate(2010, 9, 5)));
+    QCOMPARE(classList, ReportPages::classListPath(249847, 2936286, QDate(2010, 9, 5)));
+    QCOMPARE(sections, ReportPages::scanSectionPage(readData(QStringLiteral("filter.html"))).sections);
+    QCOMPARE(classes, optionList(ReportPages::scanClassPage(readData(QStringLiteral("classes.html")))));
 }
 
 void TestReportPages::weekPage_data()
