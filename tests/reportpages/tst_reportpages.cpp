@@ -550,6 +550,10 @@ void TestReportPages::weekPage_data()
                       + eventRow({"08:15-10:00", "CO1", "C", "", "<b>Analyse</b><br>Groupe 1<br>", "X"}))
         << 1 << QStringList{"<b>Analyse</b> | CO1 | Groupe 1;;Professor : X | course | 2010-09-13 08:15 | 2010-09-13 10:00"}
         << QStringList();
+    QTest::newRow("lecturer written as it stands, placeholders and all")
+        << reportPage(monday + dayRow("LUNDI") + eventRow({"08:15-10:00", "CO1", "C", "", "A", "100% %1 %L2 Doe"}))
+        << 1 << QStringList{"A | CO1 | Professor : 100% %1 %L2 Doe | course | 2010-09-13 08:15 | 2010-09-13 10:00"}
+        << QStringList();
     QTest::newRow("last row with </table> and no SHS is skipped")
         << "<table>" + monday + dayRow("LUNDI") + course("08:15-10:00", "A") + course("10:15-12:00", "B")
                + "</table></body></html>"
