@@ -78,6 +78,9 @@ qint64 timeParse(const QString& page)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // Every event's times are local date-times. With TZ unset, glibc looks at /etc/localtime
+    // again for each of them, and the ratios would depend on how the machine is set up; the
+    // tests fix the same zone.
     qputenv("TZ", "Europe/Zurich");
     // The parser writes one debug line per event; the benchmark measures the parsing.
     QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
