@@ -241,72 +241,8 @@
         <translation>Cours à option.</translation>
     </message>
     <message>
-        <source>Professor : </source>
-        <translation>Professeur : </translation>
-    </message>
-    <message>
-        <source>&lt;option value=</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>&quot;</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>&gt;</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>ww_x_GPS=</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>&amp;ww_x_PLANMODELE=</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>&amp;ww_x_HIVERETE=</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>&amp;ww_x_DATE=</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>pour la semaine du</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>-</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>&lt;br&gt;</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>&lt;tr</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>&lt;/tr&gt;</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>&lt;td&gt;</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>&lt;/td&gt;</source>
-        <translation type="unfinished"></translation>
+        <source>Professor : %1</source>
+        <translation>Professeur : %1</translation>
     </message>
 </context>
 <context>

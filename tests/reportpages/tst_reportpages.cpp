@@ -69,6 +69,20 @@ int countOf(const QString& text, const QString& needle)
     return count;
 }
 
+// A catalogue that translates every text of the loader's context, the page markers and address
+// keys along with the sentences, as a translator who took them for words would.
+class EveryTextTranslated : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* sourceText, const char*, int) const override
+    {
+        if (qstrcmp(context, "ScheduleInternetLoader") != 0)
+            return QString();
+        return QLatin1Char('[') + QString::fromUtf8(sourceText) + QLatin1Char(']');
+    }
+};
+
 class DebugOff
 {
 public:
@@ -105,6 +119,7 @@ private slots:
 
     void workedExample();
     void workedExampleInFrench();
+    void translationsLeaveThePagesAlone();
     void weekPage_data();
     void weekPage();
     void tenThousandRows();
@@ -442,6 +457,27 @@ void TestReportPages::workedExampleInFrench()
     QCOMPARE(events.front().name, QStringLiteral("Analysis I"));
 }
 
+void TestReportPages::translationsLeaveThePagesAlone()
+{
+    EveryTextTranslated translator;
+    QCoreApplication::installTranslator(&translator);
+    const QStringList week = describe(ReportPages::readWeekPage(readData(QStringLiteral("week-worked.html")), 1));
+    const QString report = ReportPages::reportPath(1550913, 249847, 2936295, QDate(2010, 9, 5));
+    const QString classList = ReportPages::classListPath(249847, 2936286, QDate(2010, 9, 5));
+    const QStringList sections = ReportPages::scanSectionPage(readData(QStringLiteral("filter.html"))).sections;
+    const QStringList classes = optionList(ReportPages::scanClassPage(readData(QStringLiteral("classes.html"))));
+    QCoreApplication::removeTranslator(&translator);
+    qDebug() << week << report << classList << sections << classes;
+
+    // The notes are sentences, and the lecturer's name stays inside its translated sentence.
+    QCOMPARE(week, QStringList{"Analysis I | CO1,CO2 | [Compulsory.];Group A;[Professor : Jane Doe] | course "
+                               "| 2010-09-14 08:15 | 2010-09-14 10:00"});
+    QCOMPARE(report, ReportPages::reportPath(1550913, 249847, 2936295, QDate(2010, 9, 5)));
+    QCOMPARE(classList, ReportPages::classListPath(249847, 2936286, QDate(2010, 9, 5)));
+    QCOMPARE(sections, ReportPages::scanSectionPage(readData(QStringLiteral("filter.html"))).sections);
+    QCOMPARE(classes, optionList(ReportPages::scanClassPage(readData(QStringLiteral("classes.html")))));
+}
+
 void TestReportPages::weekPage_data()
 {
     QTest::addColumn<QString>("html");
@@ -513,6 +549,10 @@ void TestReportPages::weekPage_data()
         << reportPage(monday + dayRow("LUNDI")
                       + eventRow({"08:15-10:00", "CO1", "C", "", "<b>Analyse</b><br>Groupe 1<br>", "X"}))
         << 1 << QStringList{"<b>Analyse</b> | CO1 | Groupe 1;;Professor : X | course | 2010-09-13 08:15 | 2010-09-13 10:00"}
+        << QStringList();
+    QTest::newRow("lecturer written as it stands, placeholders and all")
+        << reportPage(monday + dayRow("LUNDI") + eventRow({"08:15-10:00", "CO1", "C", "", "A", "100% %1 %L2 Doe"}))
+        << 1 << QStringList{"A | CO1 | Professor : 100% %1 %L2 Doe | course | 2010-09-13 08:15 | 2010-09-13 10:00"}
         << QStringList();
     QTest::newRow("last row with </table> and no SHS is skipped")
         << "<table>" + monday + dayRow("LUNDI") + course("08:15-10:00", "A") + course("10:15-12:00", "B")
