@@ -10,20 +10,12 @@
 #include <cstdlib>
 
 namespace {
+
 // The largest balance kept: whole francs up to INT_MAX / 100 - 1, so that any two decimals fit.
 constexpr int MaxCents = (INT_MAX / 100 - 1) * 100 + 99;
-} // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+void checkPage(const QString& html)
 {
-    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-    const QString html = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
-
     // A marker counts wherever it stands on the page.
     const QString wrapped = QStringLiteral("<p>") + html + QStringLiteral("</p>");
     if (CamiproPages::isLoginPage(wrapped) != CamiproPages::isLoginPage(html)
@@ -32,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const int cents = CamiproPages::balanceCents(html);
     if (cents == -1)
-        return 0;
+        return;
     if (cents < 0 || cents > MaxCents)
         abort();
 
@@ -45,5 +37,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // It is the page's first amount: one written after the page changes nothing.
     if (CamiproPages::balanceCents(html + QStringLiteral(" CHF 1.00")) != cents)
         abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    // Two ways in: the bytes as UTF-8, as the pages are served, and as UTF-16, for what the
+    // engine's text of a page can hold beyond valid UTF-8 (lone surrogates among others).
+    checkPage(QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size)));
+    checkPage(QString::fromUtf16(reinterpret_cast<const char16_t*>(data), qsizetype(size / 2)));
     return 0;
 }
