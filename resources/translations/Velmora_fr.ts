@@ -342,7 +342,7 @@ room.</source>
 indiquée.</translation>
     </message>
     <message>
-        <source>Tommorow
+        <source>Tomorrow
 </source>
         <translation>Demain
 </translation>
