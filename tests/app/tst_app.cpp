@@ -30,6 +30,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 Q_DECLARE_METATYPE(HomeWidget::Card)
 
@@ -110,6 +111,8 @@ private slots:
     void programStarts_data();
     void programStarts();
     void fileSizeLimitFailsSaves();
+    void startsPastAFifo_data();
+    void startsPastAFifo();
     void commandLine_data();
     void commandLine();
     void closesOnTerminationSignals_data();
@@ -285,6 +288,42 @@ void TestApp::fileSizeLimitFailsSaves()
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), 0);
     QVERIFY(output.contains("PASS   : TestApp::fileSizeLimitFailsSaves()"));
+}
+
+void TestApp::startsPastAFifo_data()
+{
+    QTest::addColumn<bool>("link");
+    QTest::newRow("FIFO") << false;
+    QTest::newRow("link to a FIFO") << true;
+}
+
+void TestApp::startsPastAFifo()
+{
+    QFETCH(bool, link);
+
+    QTemporaryDir home;
+    const QString data = home.filePath("data/");
+    QVERIFY(QDir().mkpath(data));
+    const QString file = data + "schedule.xml";
+    const QString fifo = link ? home.filePath("fifo") : file;
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    if (link)
+        QVERIFY(QFile::link(fifo, file));
+    QProcess program;
+    startProgram(&program, data, home.filePath("config"), QString(), {{"VELMORA_QUIT_AFTER_FIRST_PAINT", "1"}});
+    // Reading the FIFO would wait for a writer for ever, before the window ever shows.
+    const bool finished = program.waitForFinished(60000);
+    if (!finished || program.exitCode() != 0)
+        qWarning().noquote() << program.readAll();
+    QVERIFY(finished);
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    // Nothing was made of it: no timetable written in its place, no damaged copy.
+    struct stat status = {};
+    QCOMPARE(::stat(QFile::encodeName(fifo).constData(), &status), 0);
+    QVERIFY(S_ISFIFO(status.st_mode));
+    QCOMPARE(QFileInfo(file).isSymLink(), link);
+    QCOMPARE(QDir(data).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), QStringList{"schedule.xml"});
 }
 
 void TestApp::commandLine_data()
