@@ -9,10 +9,12 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDialog>
 #include <QEvent>
 #include <QFileInfo>
 #include <QIcon>
 #include <QLibraryInfo>
+#include <QPointer>
 #include <QSettings>
 #include <QSocketNotifier>
 #include <QTextStream>
@@ -74,12 +76,34 @@ namespace Startup {
 
 namespace {
 int signalSockets[2] = {-1, -1};
+bool terminating = false;
 
 void onTerminationSignal(int)
 {
     // Writing a byte is all a signal handler may safely do; the event loop reads it and quits.
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(signalSockets[0], &byte, 1);
+}
+
+void endProgram()
+{
+    terminating = true;
+    // Every open dialog is cancelled, as if its user had closed it, and every event loop ends.
+    // quit() would first ask each window to close, which a message box with no button to cancel
+    // refuses. Before the main loop runs (the first-use question is asked while the main window
+    // is built), exit() has no loop to end: cancelling the question ends the loop it runs, and
+    // main sees terminationRequested() before it starts the main loop.
+    QList<QPointer<QDialog>> dialogs;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows) {
+        if (auto* dialog = qobject_cast<QDialog*>(window))
+            dialogs.append(dialog);
+    }
+    for (const QPointer<QDialog>& dialog : qAsConst(dialogs)) {
+        if (dialog && dialog->isVisible())
+            dialog->reject();
+    }
+    QCoreApplication::exit(0);
 }
 } // namespace
 
@@ -137,7 +161,7 @@ void quitOnTerminationSignals()
     QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
         char byte = 0;
         [[maybe_unused]] const ssize_t read = ::read(signalSockets[1], &byte, 1);
-        QCoreApplication::quit();
+        endProgram();
     });
     struct sigaction action = {};
     action.sa_handler = onTerminationSignal;
@@ -145,6 +169,11 @@ void quitOnTerminationSignals()
     action.sa_flags = SA_RESTART;
     for (int signal : {SIGTERM, SIGINT, SIGHUP})
         sigaction(signal, &action, nullptr);
+}
+
+bool terminationRequested()
+{
+    return terminating;
 }
 
 void setDesktopIdentity()

@@ -34,9 +34,14 @@ void installStyle();
 // Names that select the per-user settings store.
 void setApplicationNames();
 
-// SIGTERM, SIGINT and SIGHUP end the event loop, so the program closes as when its window is
-// closed instead of dying where it stands.
+// SIGTERM, SIGINT and SIGHUP end the program at any moment, so that it closes as when its window
+// is closed instead of dying where it stands: every open dialog is cancelled and every event
+// loop ends, a dialog's nested loop included.
 void quitOnTerminationSignals();
+
+// Whether one of those signals asked the program to end. One that came while the main window
+// was built found no main loop to end: main looks here before it starts that loop.
+bool terminationRequested();
 
 // The desktop entry the windows belong to, and the icon every window shows.
 void setDesktopIdentity();

@@ -39,13 +39,16 @@ namespace {
 using TestSupport::makeEvent;
 
 // Starts the real program with the given data folder and configuration folder, past its first-use
-// question, offscreen; `lang`, when given, is its locale, and `extra` holds further variables.
+// question unless `firstUse`, offscreen; `lang`, when given, is its locale, and `extra` holds
+// further variables.
 void startProgram(QProcess* program, const QString& data, const QString& config, const QString& lang = QString(),
-                  const QList<QPair<QString, QString>>& extra = {})
+                  const QList<QPair<QString, QString>>& extra = {}, bool firstUse = false)
 {
-    QSettings seeded(config + "/Corvalis prod/Velmora.conf", QSettings::IniFormat);
-    seeded.setValue("first_use", "false");
-    seeded.sync();
+    if (!firstUse) {
+        QSettings seeded(config + "/Corvalis prod/Velmora.conf", QSettings::IniFormat);
+        seeded.setValue("first_use", "false");
+        seeded.sync();
+    }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("VELMORA_DATA_DIR", data);
     env.insert("XDG_CONFIG_HOME", config);
@@ -74,6 +77,28 @@ void writeFile(const QString& path)
 }
 
 QStringList menuTexts(QMainWindow* window);
+
+const QByteArray ChildMode = "VELMORA_TEST_CHILD";
+
+// Runs the test function `function` again in a process of its own, with $VELMORA_TEST_CHILD set
+// to `mode`, where it must pass.
+void passesInChild(const QString& mode, const QString& function)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(ChildMode), mode);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {function});
+    QVERIFY(child.waitForFinished(60000));
+    const QByteArray output = child.readAll();
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        qWarning().noquote() << output;
+    // Killed by a signal, the child would end with a crash instead.
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    QVERIFY(output.contains("PASS   : TestApp::" + function.toUtf8() + "()"));
+}
 
 QAction* menuAction(QMainWindow* window, const QString& text)
 {
@@ -117,6 +142,7 @@ private slots:
     void commandLine();
     void closesOnTerminationSignals_data();
     void closesOnTerminationSignals();
+    void terminationSignalEndsDialogs();
     void startProbesNoImagePlugin();
     void qtTextsFollowTheLanguage();
     void styleKeepsMenuOverflowIcons();
@@ -244,8 +270,7 @@ void TestApp::programStarts()
 
 void TestApp::fileSizeLimitFailsSaves()
 {
-    const QByteArray childMode = "VELMORA_TEST_CHILD";
-    if (qEnvironmentVariable(childMode) == QLatin1String("size-limit")) {
+    if (qEnvironmentVariable(ChildMode) == QLatin1String("size-limit")) {
         // In a process of its own, prepared as the program prepares itself at start-up (from the
         // signal's default, whatever this test's parent left), a save beyond the file-size limit
         // fails and leaves the file it would have replaced.
@@ -273,21 +298,8 @@ void TestApp::fileSizeLimitFailsSaves()
         QCOMPARE(TestSupport::readAll(file), before);
         return;
     }
-
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(childMode), "size-limit");
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {"fileSizeLimitFailsSaves"});
-    QVERIFY(child.waitForFinished(60000));
-    const QByteArray output = child.readAll();
-    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
-        qWarning().noquote() << output;
-    // Killed by SIGXFSZ, the child would end with a crash instead.
-    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(child.exitCode(), 0);
-    QVERIFY(output.contains("PASS   : TestApp::fileSizeLimitFailsSaves()"));
+    // Killed by SIGXFSZ, the child would end with a crash.
+    passesInChild("size-limit", "fileSizeLimitFailsSaves");
 }
 
 void TestApp::startsPastAFifo_data()
@@ -402,28 +414,61 @@ void TestApp::commandLine()
 void TestApp::closesOnTerminationSignals_data()
 {
     QTest::addColumn<int>("signal");
-    QTest::newRow("SIGTERM") << int(SIGTERM);
-    QTest::newRow("SIGINT") << int(SIGINT);
-    QTest::newRow("SIGHUP") << int(SIGHUP);
+    QTest::addColumn<bool>("firstUse");
+    QTest::newRow("SIGTERM") << int(SIGTERM) << false;
+    QTest::newRow("SIGINT") << int(SIGINT) << false;
+    QTest::newRow("SIGHUP") << int(SIGHUP) << false;
+    QTest::newRow("SIGTERM during the first-use question") << int(SIGTERM) << true;
+    QTest::newRow("SIGINT during the first-use question") << int(SIGINT) << true;
+    QTest::newRow("SIGHUP during the first-use question") << int(SIGHUP) << true;
 }
 
 void TestApp::closesOnTerminationSignals()
 {
     QFETCH(int, signal);
+    QFETCH(bool, firstUse);
 
     QTemporaryDir home;
     const QString data = home.filePath("data/");
     QProcess program;
-    startProgram(&program, data, home.filePath("config"));
+    startProgram(&program, data, home.filePath("config"), QString(), {}, firstUse);
     QVERIFY(program.waitForStarted());
-    // The data folder is made just before the window shows and the event loop runs.
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(data).isDir(), 10000);
+    if (firstUse) {
+        // The question is up while the main window is built, before the main loop runs.
+        QByteArray output;
+        QTRY_VERIFY_WITH_TIMEOUT((output += program.readAll()).contains("Waiting for the first-use answer."), 20000);
+    } else {
+        // The data folder is made just before the window shows and the event loop runs.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(data).isDir(), 10000);
+    }
     QCOMPARE(::kill(pid_t(program.processId()), signal), 0);
     QVERIFY(program.waitForFinished(30000));
     if (program.exitStatus() != QProcess::NormalExit || program.exitCode() != 0)
         qWarning().noquote() << program.readAll();
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
+}
+
+void TestApp::terminationSignalEndsDialogs()
+{
+    if (qEnvironmentVariable(ChildMode) == QLatin1String("dialog")) {
+        Startup::quitOnTerminationSignals();
+        int result = -2;
+        QTimer::singleShot(0, [&result] {
+            // Two buttons that both accept: the box has no answer for being closed, and refuses it.
+            QMessageBox box(QMessageBox::Question, "Question", "Which one?", QMessageBox::Ok | QMessageBox::Save);
+            QTimer::singleShot(0, &box, [] { ::raise(SIGTERM); });
+            result = box.exec();
+        });
+        // A box left open ends the loop with another code, instead of hanging the test.
+        QTimer::singleShot(30000, [] { QCoreApplication::exit(1); });
+        QCOMPARE(QApplication::exec(), 0);
+        QCOMPARE(result, int(QDialog::Rejected));
+        QVERIFY(Startup::terminationRequested());
+        return;
+    }
+    // The signal handlers stay with the process that sets them.
+    passesInChild("dialog", "terminationSignalEndsDialogs");
 }
 
 // The application icon and the menu bar's arrows are decoded when first drawn: a start that read
