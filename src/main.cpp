@@ -11,6 +11,7 @@
 
 int main(int argc, char* argv[])
 {
+    Startup::keepMemoryPrivate();
     Startup::prepareProcess();
     Startup::prepareCommandLine(argc, argv);
     QApplication app(argc, argv);

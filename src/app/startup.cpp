@@ -23,6 +23,8 @@
 #include <QWidget>
 
 #include <csignal>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -106,6 +108,17 @@ void endProgram()
     QCoreApplication::exit(0);
 }
 } // namespace
+
+void keepMemoryPrivate()
+{
+    if (qEnvironmentVariable("VELMORA_ALLOW_CORE_DUMPS") == QLatin1String("1"))
+        return;
+    // The limit passes on to the web engine's helper processes, which hold the login page the
+    // password is typed into; the flag does not outlive their start.
+    const rlimit noCore = {0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+}
 
 void prepareProcess()
 {

@@ -10,6 +10,11 @@ class QWidget;
 
 namespace Startup {
 
+// The campus login password passes through the program's memory: no core dump may write it to
+// disk, and no debugger of the same user may read it. $VELMORA_ALLOW_CORE_DUMPS=1 leaves both
+// allowed, for debugging. For main alone: test programs and tools keep their core dumps.
+void keepMemoryPrivate();
+
 // What must happen before the application object exists: the web engine's process settings,
 // and the signals the program ignores.
 void prepareProcess();

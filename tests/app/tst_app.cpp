@@ -1,5 +1,7 @@
 #include "testsupport.h"
 
+#include "campussim.h"
+
 #include "app/headerwidget.h"
 #include "app/homewidget.h"
 #include "restaurants/restodownloader.h"
@@ -29,8 +31,14 @@
 #include <QtTest>
 
 #include <csignal>
+#include <linux/capability.h>
+#include <optional>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(HomeWidget::Card)
 
@@ -100,6 +108,40 @@ void passesInChild(const QString& mode, const QString& function)
     QVERIFY(output.contains("PASS   : TestApp::" + function.toUtf8() + "()"));
 }
 
+// Whether a debugger run by the program's user, without the power to trace any process, may attach
+// to the process `pid`; nothing when that cannot be tried. Root has that power (CAP_SYS_PTRACE):
+// the attempt is made from a thread that has put it aside. The process is seized, not stopped, and
+// let go when that thread ends.
+std::optional<bool> debuggerMayAttach(qint64 pid)
+{
+    std::optional<bool> attached;
+    std::thread tracer([pid, &attached] {
+        __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct caps[_LINUX_CAPABILITY_U32S_3] = {};
+        if (::syscall(SYS_capget, &header, caps) != 0)
+            return;
+        caps[CAP_TO_INDEX(CAP_SYS_PTRACE)].effective &= ~CAP_TO_MASK(CAP_SYS_PTRACE);
+        if (::syscall(SYS_capset, &header, caps) != 0)
+            return;
+        attached = ::ptrace(PTRACE_SEIZE, pid_t(pid), nullptr, nullptr) == 0;
+    });
+    tracer.join();
+    return attached;
+}
+
+// The line of /proc/<process>/limits about core files, with its spaces simplified.
+QByteArray coreFileLimit(const QString& process)
+{
+    QFile limits(QStringLiteral("/proc/%1/limits").arg(process));
+    if (!limits.open(QIODevice::ReadOnly))
+        return QByteArray();
+    for (const QByteArray& line : limits.readAll().split('\n')) {
+        if (line.startsWith("Max core file size"))
+            return line.simplified();
+    }
+    return QByteArray();
+}
+
 QAction* menuAction(QMainWindow* window, const QString& text)
 {
     for (QAction* action : window->menuBar()->actions()) {
@@ -143,6 +185,8 @@ private slots:
     void closesOnTerminationSignals_data();
     void closesOnTerminationSignals();
     void terminationSignalEndsDialogs();
+    void memoryStaysPrivate_data();
+    void memoryStaysPrivate();
     void startProbesNoImagePlugin();
     void qtTextsFollowTheLanguage();
     void styleKeepsMenuOverflowIcons();
@@ -469,6 +513,55 @@ void TestApp::terminationSignalEndsDialogs()
     }
     // The signal handlers stay with the process that sets them.
     passesInChild("dialog", "terminationSignalEndsDialogs");
+}
+
+void TestApp::memoryStaysPrivate_data()
+{
+    QTest::addColumn<QString>("allow");  // $VELMORA_ALLOW_CORE_DUMPS, unset when null
+    QTest::addColumn<bool>("dumpable");
+    QTest::newRow("by default") << QString() << false;
+    QTest::newRow("VELMORA_ALLOW_CORE_DUMPS=0") << "0" << false;
+    QTest::newRow("VELMORA_ALLOW_CORE_DUMPS=1") << "1" << true;
+}
+
+void TestApp::memoryStaysPrivate()
+{
+    QFETCH(QString, allow);
+    QFETCH(bool, dumpable);
+
+    CampusSim::Server sim;
+    QVERIFY(sim.start());
+    QTemporaryDir home;
+    QSettings seeded(home.filePath("config/Corvalis prod/Velmora.conf"), QSettings::IniFormat);
+    seeded.setValue("hosts/transit", sim.httpHost());
+    seeded.setValue("auto_update", true);
+    seeded.sync();
+    QList<QPair<QString, QString>> extra;
+    if (!allow.isNull())
+        extra.append({"VELMORA_ALLOW_CORE_DUMPS", allow});
+    QProcess program;
+    startProgram(&program, home.filePath("data/"), home.filePath("config"), QString(), extra);
+    QVERIFY(program.waitForStarted());
+
+    // The web engine's helper processes start under a parent that cannot be dumped: the metro card
+    // asks for its second direction once the page of the first has been read.
+    const auto departurePages = [&sim] { return sim.requestLog().filter("/htr.php").size(); };
+    QTRY_VERIFY_WITH_TIMEOUT(departurePages() >= 2 || program.state() != QProcess::Running, 90000);
+    if (departurePages() < 2)
+        qWarning().noquote() << program.readAll();
+    QCOMPARE(departurePages(), 2);
+
+    const QString pid = QString::number(program.processId());
+    const std::optional<bool> attached = debuggerMayAttach(program.processId());
+    QVERIFY(attached.has_value());
+    QCOMPARE(*attached, dumpable);
+    QCOMPARE(coreFileLimit(pid), dumpable ? coreFileLimit("self") : QByteArray("Max core file size 0 0 bytes"));
+
+    // Seized and let go, the program still ends when asked.
+    program.terminate();
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
 }
 
 // The application icon and the menu bar's arrows are decoded when first drawn: a start that read
