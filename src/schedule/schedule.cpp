@@ -181,8 +181,8 @@ bool Schedule::clearNonFile()
     // A FIFO, a socket or a device at the timetable's name, or a link to one, holds no timetable
     // (it read as none): it is taken away so that the save puts a file in its place. Written
     // through instead, the save would wait for a reader of the FIFO for ever, or pour the
-    // timetable into the device and report success. A folder may hold the user's files: it stays,
-    // and the save fails.
+    // timetable into the device (as root, rename it over the device's own node) and report
+    // success. A folder may hold the user's files: it stays, and the save fails.
     const QString name = file.fileName();
     const QFileInfo info(name);
     if (!info.exists() || info.isFile() || info.isDir())
