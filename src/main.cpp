@@ -11,6 +11,7 @@
 
 int main(int argc, char* argv[])
 {
+    Startup::keepMemoryPrivate();
     Startup::prepareProcess();
     Startup::prepareCommandLine(argc, argv);
     QApplication app(argc, argv);
@@ -30,6 +31,9 @@ int main(int argc, char* argv[])
     {
         Startup::holdWebEngine();
         Window window;
+        // Asked to end while the first-use question was up.
+        if (Startup::terminationRequested())
+            return 0;
         window.setAttribute(Qt::WidgetAttribute(WA_StackedWindow));
         QDir().mkpath(DATA_DIR());
         Startup::releaseWebEngineAfterFirstPaint(window.dashboard());

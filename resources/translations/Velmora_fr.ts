@@ -282,7 +282,7 @@ room.</source>
 indiquée.</translation>
     </message>
     <message>
-        <source>Tommorow
+        <source>Tomorrow
 </source>
         <translation>Demain
 </translation>

@@ -9,10 +9,12 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDialog>
 #include <QEvent>
 #include <QFileInfo>
 #include <QIcon>
 #include <QLibraryInfo>
+#include <QPointer>
 #include <QSettings>
 #include <QSocketNotifier>
 #include <QTextStream>
@@ -21,6 +23,8 @@
 #include <QWidget>
 
 #include <csignal>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -74,6 +78,7 @@ namespace Startup {
 
 namespace {
 int signalSockets[2] = {-1, -1};
+bool terminating = false;
 
 void onTerminationSignal(int)
 {
@@ -81,7 +86,39 @@ void onTerminationSignal(int)
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(signalSockets[0], &byte, 1);
 }
+
+void endProgram()
+{
+    terminating = true;
+    // Every open dialog is cancelled, as if its user had closed it, and every event loop ends.
+    // quit() would first ask each window to close, which a message box with no button to cancel
+    // refuses. Before the main loop runs (the first-use question is asked while the main window
+    // is built), exit() has no loop to end: cancelling the question ends the loop it runs, and
+    // main sees terminationRequested() before it starts the main loop.
+    QList<QPointer<QDialog>> dialogs;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows) {
+        if (auto* dialog = qobject_cast<QDialog*>(window))
+            dialogs.append(dialog);
+    }
+    for (const QPointer<QDialog>& dialog : qAsConst(dialogs)) {
+        if (dialog && dialog->isVisible())
+            dialog->reject();
+    }
+    QCoreApplication::exit(0);
+}
 } // namespace
+
+void keepMemoryPrivate()
+{
+    if (qEnvironmentVariable("VELMORA_ALLOW_CORE_DUMPS") == QLatin1String("1"))
+        return;
+    // The limit passes on to the web engine's helper processes, which hold the login page the
+    // password is typed into; the flag does not outlive their start.
+    const rlimit noCore = {0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+}
 
 void prepareProcess()
 {
@@ -137,7 +174,7 @@ void quitOnTerminationSignals()
     QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
         char byte = 0;
         [[maybe_unused]] const ssize_t read = ::read(signalSockets[1], &byte, 1);
-        QCoreApplication::quit();
+        endProgram();
     });
     struct sigaction action = {};
     action.sa_handler = onTerminationSignal;
@@ -145,6 +182,11 @@ void quitOnTerminationSignals()
     action.sa_flags = SA_RESTART;
     for (int signal : {SIGTERM, SIGINT, SIGHUP})
         sigaction(signal, &action, nullptr);
+}
+
+bool terminationRequested()
+{
+    return terminating;
 }
 
 void setDesktopIdentity()

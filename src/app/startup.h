@@ -10,6 +10,11 @@ class QWidget;
 
 namespace Startup {
 
+// The campus login password passes through the program's memory: no core dump may write it to
+// disk, and no debugger of the same user may read it. $VELMORA_ALLOW_CORE_DUMPS=1 leaves both
+// allowed, for debugging. For main alone: test programs and tools keep their core dumps.
+void keepMemoryPrivate();
+
 // What must happen before the application object exists: the web engine's process settings,
 // and the signals the program ignores.
 void prepareProcess();
@@ -34,9 +39,14 @@ void installStyle();
 // Names that select the per-user settings store.
 void setApplicationNames();
 
-// SIGTERM, SIGINT and SIGHUP end the event loop, so the program closes as when its window is
-// closed instead of dying where it stands.
+// SIGTERM, SIGINT and SIGHUP end the program at any moment, so that it closes as when its window
+// is closed instead of dying where it stands: every open dialog is cancelled and every event
+// loop ends, a dialog's nested loop included.
 void quitOnTerminationSignals();
+
+// Whether one of those signals asked the program to end. One that came while the main window
+// was built found no main loop to end: main looks here before it starts that loop.
+bool terminationRequested();
 
 // The desktop entry the windows belong to, and the icon every window shows.
 void setDesktopIdentity();

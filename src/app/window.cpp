@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
+#include <QTimer>
 #include <QUrl>
 
 Window::Window(QWidget* parent)
@@ -57,10 +58,13 @@ Window::Window(QWidget* parent)
     if (settings.value(QStringLiteral("first_use"), QStringLiteral("true")).toString() == QLatin1String("true")) {
         settings.setValue(QStringLiteral("first_use"), QStringLiteral("false"));
         settings.sync();
-        const auto answer = QMessageBox::question(
-            this, tr("Welcome to Velmora !"), tr("Do you want to enable automaticinformations update ?"),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
-        autoUpdateModeChange(answer == QMessageBox::Yes);
+        QMessageBox question(QMessageBox::Question, tr("Welcome to Velmora !"),
+                             tr("Do you want to enable automaticinformations update ?"),
+                             QMessageBox::Yes | QMessageBox::No, this);
+        question.setDefaultButton(static_cast<QPushButton*>(nullptr));
+        // Said from the question's own loop, once the box is up: the start waits for the answer.
+        QTimer::singleShot(0, &question, [] { qDebug("Waiting for the first-use answer."); });
+        autoUpdateModeChange(question.exec() == QMessageBox::Yes);
     }
 }
 

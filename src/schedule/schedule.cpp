@@ -153,9 +153,9 @@ void Schedule::setFileName(const QString& name)
 bool Schedule::keepDamagedFile()
 {
     const QString original = file.fileName();
-    const QFileInfo info(original);
-    // Gone since, or empty: nothing of it to keep.
-    if ((!info.exists() && !info.isSymLink()) || (info.isFile() && info.size() == 0)) {
+    // Gone since, replaced by something that is no file, or empty: nothing of it to keep. A copy
+    // "from" a device would be an empty file with the device's mode, open to everyone.
+    if (!WholeFile::isRegular(original) || QFileInfo(original).size() == 0) {
         damaged = false;
         return true;
     }
@@ -167,6 +167,7 @@ bool Schedule::keepDamagedFile()
         const QFileInfo taken(copy);
         if (taken.exists() || taken.isSymLink())
             continue;
+        // The copy gets the original's mode: it is never open to more users than the file was.
         if (!QFile::copy(original, copy))
             return false;
         damaged = false;
@@ -175,10 +176,27 @@ bool Schedule::keepDamagedFile()
     }
 }
 
+bool Schedule::clearNonFile()
+{
+    // A FIFO, a socket or a device at the timetable's name, or a link to one, holds no timetable
+    // (it read as none): it is taken away so that the save puts a file in its place. Written
+    // through instead, the save would wait for a reader of the FIFO for ever, or pour the
+    // timetable into the device (as root, rename it over the device's own node) and report
+    // success. A folder may hold the user's files: it stays, and the save fails.
+    const QString name = file.fileName();
+    const QFileInfo info(name);
+    if (!info.exists() || info.isFile() || info.isDir())
+        return true;
+    return QFile::remove(name);
+}
+
 bool Schedule::save()
 {
     // The events after the damage are only in the file: they must outlive this save.
     if (damaged && !keepDamagedFile())
+        return false;
+
+    if (!clearNonFile())
         return false;
 
     // Written beside the old file and renamed over it, so a full disk or a missing folder
@@ -217,7 +235,9 @@ bool Schedule::load()
 {
     events.clear();
     damaged = false;
-    if (!file.open(QIODevice::ReadOnly))
+    // Only a regular file is read: a FIFO would block the start for ever and a device never
+    // ends. Anything else reads as no timetable, and so as nothing to keep aside.
+    if (!WholeFile::isRegular(file.fileName()) || !file.open(QIODevice::ReadOnly))
         return false;
 
     QXmlStreamReader reader(&file);

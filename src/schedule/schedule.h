@@ -33,7 +33,9 @@ public:
     void removeCourse(const QString& name, Event::Type type);
 
     // Before the first save after a load that stopped at an error, the damaged file is copied
-    // aside (see damagedFileKept); when that copy cannot be made, nothing is written.
+    // aside (see damagedFileKept); when that copy cannot be made, nothing is written. Only a
+    // regular file (or a link to one) is read; anything else but a folder at the file's name is
+    // replaced by the file that a save writes.
     bool save();
     bool load();
 
@@ -50,6 +52,7 @@ signals:
 
 private:
     bool keepDamagedFile();
+    bool clearNonFile();
 
     QVector<Event> events;
     QFile file;

@@ -191,7 +191,7 @@ void CourseWidget::update(const QDateTime& now)
     if (day == now.date())
         timeLabel->setText(next.timeString());
     else if (day == now.date().addDays(1))
-        timeLabel->setText(tr("Tommorow\n") + next.timeString());
+        timeLabel->setText(tr("Tomorrow\n") + next.timeString());
     else
         timeLabel->setText(next.dateString() + QLatin1Char('\n') + next.timeString());
 

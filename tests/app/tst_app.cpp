@@ -1,5 +1,7 @@
 #include "testsupport.h"
 
+#include "campussim.h"
+
 #include "app/headerwidget.h"
 #include "app/homewidget.h"
 #include "restaurants/restodownloader.h"
@@ -30,7 +32,14 @@
 #include <QtTest>
 
 #include <csignal>
+#include <linux/capability.h>
+#include <optional>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(HomeWidget::Card)
 
@@ -39,13 +48,16 @@ namespace {
 using TestSupport::makeEvent;
 
 // Starts the real program with the given data folder and configuration folder, past its first-use
-// question, offscreen; `lang`, when given, is its locale, and `extra` holds further variables.
+// question unless `firstUse`, offscreen; `lang`, when given, is its locale, and `extra` holds
+// further variables.
 void startProgram(QProcess* program, const QString& data, const QString& config, const QString& lang = QString(),
-                  const QList<QPair<QString, QString>>& extra = {})
+                  const QList<QPair<QString, QString>>& extra = {}, bool firstUse = false)
 {
-    QSettings seeded(config + "/Corvalis prod/Velmora.conf", QSettings::IniFormat);
-    seeded.setValue("first_use", "false");
-    seeded.sync();
+    if (!firstUse) {
+        QSettings seeded(config + "/Corvalis prod/Velmora.conf", QSettings::IniFormat);
+        seeded.setValue("first_use", "false");
+        seeded.sync();
+    }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("VELMORA_DATA_DIR", data);
     env.insert("XDG_CONFIG_HOME", config);
@@ -74,6 +86,62 @@ void writeFile(const QString& path)
 }
 
 QStringList menuTexts(QMainWindow* window);
+
+const QByteArray ChildMode = "VELMORA_TEST_CHILD";
+
+// Runs the test function `function` again in a process of its own, with $VELMORA_TEST_CHILD set
+// to `mode`, where it must pass.
+void passesInChild(const QString& mode, const QString& function)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(ChildMode), mode);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {function});
+    QVERIFY(child.waitForFinished(60000));
+    const QByteArray output = child.readAll();
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        qWarning().noquote() << output;
+    // Killed by a signal, the child would end with a crash instead.
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    QVERIFY(output.contains("PASS   : TestApp::" + function.toUtf8() + "()"));
+}
+
+// Whether a debugger run by the program's user, without the power to trace any process, may attach
+// to the process `pid`; nothing when that cannot be tried. Root has that power (CAP_SYS_PTRACE):
+// the attempt is made from a thread that has put it aside. The process is seized, not stopped, and
+// let go when that thread ends.
+std::optional<bool> debuggerMayAttach(qint64 pid)
+{
+    std::optional<bool> attached;
+    std::thread tracer([pid, &attached] {
+        __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct caps[_LINUX_CAPABILITY_U32S_3] = {};
+        if (::syscall(SYS_capget, &header, caps) != 0)
+            return;
+        caps[CAP_TO_INDEX(CAP_SYS_PTRACE)].effective &= ~CAP_TO_MASK(CAP_SYS_PTRACE);
+        if (::syscall(SYS_capset, &header, caps) != 0)
+            return;
+        attached = ::ptrace(PTRACE_SEIZE, pid_t(pid), nullptr, nullptr) == 0;
+    });
+    tracer.join();
+    return attached;
+}
+
+// The line of /proc/<process>/limits about core files, with its spaces simplified.
+QByteArray coreFileLimit(const QString& process)
+{
+    QFile limits(QStringLiteral("/proc/%1/limits").arg(process));
+    if (!limits.open(QIODevice::ReadOnly))
+        return QByteArray();
+    for (const QByteArray& line : limits.readAll().split('\n')) {
+        if (line.startsWith("Max core file size"))
+            return line.simplified();
+    }
+    return QByteArray();
+}
 
 QAction* menuAction(QMainWindow* window, const QString& text)
 {
@@ -127,10 +195,15 @@ private slots:
     void programStarts_data();
     void programStarts();
     void fileSizeLimitFailsSaves();
+    void startsPastAFifo_data();
+    void startsPastAFifo();
     void commandLine_data();
     void commandLine();
     void closesOnTerminationSignals_data();
     void closesOnTerminationSignals();
+    void terminationSignalEndsDialogs();
+    void memoryStaysPrivate_data();
+    void memoryStaysPrivate();
     void startProbesNoImagePlugin();
     void qtTextsFollowTheLanguage();
     void styleKeepsMenuOverflowIcons();
@@ -258,8 +331,7 @@ void TestApp::programStarts()
 
 void TestApp::fileSizeLimitFailsSaves()
 {
-    const QByteArray childMode = "VELMORA_TEST_CHILD";
-    if (qEnvironmentVariable(childMode) == QLatin1String("size-limit")) {
+    if (qEnvironmentVariable(ChildMode) == QLatin1String("size-limit")) {
         // In a process of its own, prepared as the program prepares itself at start-up (from the
         // signal's default, whatever this test's parent left), a save beyond the file-size limit
         // fails and leaves the file it would have replaced.
@@ -287,21 +359,44 @@ void TestApp::fileSizeLimitFailsSaves()
         QCOMPARE(TestSupport::readAll(file), before);
         return;
     }
+    // Killed by SIGXFSZ, the child would end with a crash.
+    passesInChild("size-limit", "fileSizeLimitFailsSaves");
+}
 
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(childMode), "size-limit");
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {"fileSizeLimitFailsSaves"});
-    QVERIFY(child.waitForFinished(60000));
-    const QByteArray output = child.readAll();
-    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
-        qWarning().noquote() << output;
-    // Killed by SIGXFSZ, the child would end with a crash instead.
-    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(child.exitCode(), 0);
-    QVERIFY(output.contains("PASS   : TestApp::fileSizeLimitFailsSaves()"));
+void TestApp::startsPastAFifo_data()
+{
+    QTest::addColumn<bool>("link");
+    QTest::newRow("FIFO") << false;
+    QTest::newRow("link to a FIFO") << true;
+}
+
+void TestApp::startsPastAFifo()
+{
+    QFETCH(bool, link);
+
+    QTemporaryDir home;
+    const QString data = home.filePath("data/");
+    QVERIFY(QDir().mkpath(data));
+    const QString file = data + "schedule.xml";
+    const QString fifo = link ? home.filePath("fifo") : file;
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    if (link)
+        QVERIFY(QFile::link(fifo, file));
+    QProcess program;
+    startProgram(&program, data, home.filePath("config"), QString(), {{"VELMORA_QUIT_AFTER_FIRST_PAINT", "1"}});
+    // Reading the FIFO would wait for a writer for ever, before the window ever shows.
+    const bool finished = program.waitForFinished(60000);
+    if (!finished || program.exitCode() != 0)
+        qWarning().noquote() << program.readAll();
+    QVERIFY(finished);
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    // Nothing was made of it: no timetable written in its place, no damaged copy.
+    struct stat status = {};
+    QCOMPARE(::stat(QFile::encodeName(fifo).constData(), &status), 0);
+    QVERIFY(S_ISFIFO(status.st_mode));
+    QCOMPARE(QFileInfo(file).isSymLink(), link);
+    QCOMPARE(QDir(data).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), QStringList{"schedule.xml"});
 }
 
 void TestApp::commandLine_data()
@@ -380,26 +475,108 @@ void TestApp::commandLine()
 void TestApp::closesOnTerminationSignals_data()
 {
     QTest::addColumn<int>("signal");
-    QTest::newRow("SIGTERM") << int(SIGTERM);
-    QTest::newRow("SIGINT") << int(SIGINT);
-    QTest::newRow("SIGHUP") << int(SIGHUP);
+    QTest::addColumn<bool>("firstUse");
+    QTest::newRow("SIGTERM") << int(SIGTERM) << false;
+    QTest::newRow("SIGINT") << int(SIGINT) << false;
+    QTest::newRow("SIGHUP") << int(SIGHUP) << false;
+    QTest::newRow("SIGTERM during the first-use question") << int(SIGTERM) << true;
+    QTest::newRow("SIGINT during the first-use question") << int(SIGINT) << true;
+    QTest::newRow("SIGHUP during the first-use question") << int(SIGHUP) << true;
 }
 
 void TestApp::closesOnTerminationSignals()
 {
     QFETCH(int, signal);
+    QFETCH(bool, firstUse);
 
     QTemporaryDir home;
     const QString data = home.filePath("data/");
     QProcess program;
-    startProgram(&program, data, home.filePath("config"));
+    startProgram(&program, data, home.filePath("config"), QString(), {}, firstUse);
     QVERIFY(program.waitForStarted());
-    // The data folder is made just before the window shows and the event loop runs.
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(data).isDir(), 10000);
+    if (firstUse) {
+        // The question is up while the main window is built, before the main loop runs.
+        QByteArray output;
+        QTRY_VERIFY_WITH_TIMEOUT((output += program.readAll()).contains("Waiting for the first-use answer."), 20000);
+    } else {
+        // The data folder is made just before the window shows and the event loop runs.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(data).isDir(), 10000);
+    }
     QCOMPARE(::kill(pid_t(program.processId()), signal), 0);
     QVERIFY(program.waitForFinished(30000));
     if (program.exitStatus() != QProcess::NormalExit || program.exitCode() != 0)
         qWarning().noquote() << program.readAll();
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+}
+
+void TestApp::terminationSignalEndsDialogs()
+{
+    if (qEnvironmentVariable(ChildMode) == QLatin1String("dialog")) {
+        Startup::quitOnTerminationSignals();
+        int result = -2;
+        QTimer::singleShot(0, [&result] {
+            // Two buttons that both accept: the box has no answer for being closed, and refuses it.
+            QMessageBox box(QMessageBox::Question, "Question", "Which one?", QMessageBox::Ok | QMessageBox::Save);
+            QTimer::singleShot(0, &box, [] { ::raise(SIGTERM); });
+            result = box.exec();
+        });
+        // A box left open ends the loop with another code, instead of hanging the test.
+        QTimer::singleShot(30000, [] { QCoreApplication::exit(1); });
+        QCOMPARE(QApplication::exec(), 0);
+        QCOMPARE(result, int(QDialog::Rejected));
+        QVERIFY(Startup::terminationRequested());
+        return;
+    }
+    // The signal handlers stay with the process that sets them.
+    passesInChild("dialog", "terminationSignalEndsDialogs");
+}
+
+void TestApp::memoryStaysPrivate_data()
+{
+    QTest::addColumn<QString>("allow");  // $VELMORA_ALLOW_CORE_DUMPS, unset when null
+    QTest::addColumn<bool>("dumpable");
+    QTest::newRow("by default") << QString() << false;
+    QTest::newRow("VELMORA_ALLOW_CORE_DUMPS=0") << "0" << false;
+    QTest::newRow("VELMORA_ALLOW_CORE_DUMPS=1") << "1" << true;
+}
+
+void TestApp::memoryStaysPrivate()
+{
+    QFETCH(QString, allow);
+    QFETCH(bool, dumpable);
+
+    CampusSim::Server sim;
+    QVERIFY(sim.start());
+    QTemporaryDir home;
+    QSettings seeded(home.filePath("config/Corvalis prod/Velmora.conf"), QSettings::IniFormat);
+    seeded.setValue("hosts/transit", sim.httpHost());
+    seeded.setValue("auto_update", true);
+    seeded.sync();
+    QList<QPair<QString, QString>> extra;
+    if (!allow.isNull())
+        extra.append({"VELMORA_ALLOW_CORE_DUMPS", allow});
+    QProcess program;
+    startProgram(&program, home.filePath("data/"), home.filePath("config"), QString(), extra);
+    QVERIFY(program.waitForStarted());
+
+    // The web engine's helper processes start under a parent that cannot be dumped: the metro card
+    // asks for its second direction once the page of the first has been read.
+    const auto departurePages = [&sim] { return sim.requestLog().filter("/htr.php").size(); };
+    QTRY_VERIFY_WITH_TIMEOUT(departurePages() >= 2 || program.state() != QProcess::Running, 90000);
+    if (departurePages() < 2)
+        qWarning().noquote() << program.readAll();
+    QCOMPARE(departurePages(), 2);
+
+    const QString pid = QString::number(program.processId());
+    const std::optional<bool> attached = debuggerMayAttach(program.processId());
+    QVERIFY(attached.has_value());
+    QCOMPARE(*attached, dumpable);
+    QCOMPARE(coreFileLimit(pid), dumpable ? coreFileLimit("self") : QByteArray("Max core file size 0 0 bytes"));
+
+    // Seized and let go, the program still ends when asked.
+    program.terminate();
+    QVERIFY(program.waitForFinished(30000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
 }

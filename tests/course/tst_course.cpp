@@ -326,11 +326,11 @@ void TestCourse::nextEventTexts_data()
         << "<b>Analyse II (course)</b>" << "09:00 - 10:00";
     QTest::newRow("tomorrow")
         << makeEvent("Analyse II", now.addDays(1).addSecs(-3600), now.addDays(1), {"CO 1"})
-        << "<b>Analyse II (course)</b>" << "Tommorow\n08:00 - 09:00";
+        << "<b>Analyse II (course)</b>" << "Tomorrow\n08:00 - 09:00";
     QTest::newRow("tomorrow just after midnight")
         << makeEvent("Night lab", QDateTime(day.addDays(1), QTime(0, 5)),
                      QDateTime(day.addDays(1), QTime(1, 0)), {"BC 07"}, Event::Practical)
-        << "<b>Night lab (practical)</b>" << "Tommorow\n00:05 - 01:00";
+        << "<b>Night lab (practical)</b>" << "Tomorrow\n00:05 - 01:00";
     QTest::newRow("in two days") << later << "<b>Physique (exercice)</b>"
                                  << later.dateString() + "\n13:15 - 15:00";
     QTest::newRow("markup in the title")

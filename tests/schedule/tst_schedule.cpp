@@ -6,8 +6,15 @@
 #include <QTranslator>
 #include <QtTest>
 
+#include <chrono>
 #include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <future>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(Event::Type)
 
@@ -26,6 +33,38 @@ void writeAll(const QString& path, const QByteArray& bytes)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
+}
+
+// Makes `link` a symbolic link to the zero device. As root it points at a node of its own in
+// `folder`: a save that replaced the device's node instead of the link would otherwise replace
+// the system's /dev/zero. A user cannot replace anything in /dev.
+bool linkToZeroDevice(const QString& folder, const QString& link)
+{
+    QString device = QStringLiteral("/dev/zero");
+    if (::geteuid() == 0) {
+        device = folder + QStringLiteral("/zero");
+        if (::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 5)) != 0)
+            return false;
+    }
+    return QFile::link(device, link);
+}
+
+// Runs `work` on a thread of its own and tells whether it ended without waiting on the FIFO
+// `fifo`. Opening a FIFO waits for its other end: each time the work is still busy after a
+// bounded wait, the FIFO is opened and closed once from here, which lets the waiting end go on
+// (and reads there end, writes fail), so that a wait fails the test instead of hanging it.
+bool endsWithoutWaiting(const QString& fifo, const std::function<void()>& work)
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    std::future<void> done = std::async(std::launch::async, work);
+    bool waited = false;
+    while (done.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        waited = true;
+        const int end = ::open(QFile::encodeName(fifo).constData(), O_RDWR | O_NONBLOCK);
+        if (end >= 0)
+            ::close(end);
+    }
+    return !waited;
 }
 
 } // namespace
@@ -64,6 +103,8 @@ private slots:
     void damagedFileKeptBeforeSave_data();
     void damagedFileKeptBeforeSave();
     void damagedFileNotOverwrittenWithoutCopy();
+    void nonFileAtTheName_data();
+    void nonFileAtTheName();
     void hugeFile();
 
 private:
@@ -525,6 +566,9 @@ void TestSchedule::damagedFileKeptBeforeSave()
     QTemporaryDir folder;
     const QString file = folder.filePath("schedule.xml");
     writeAll(file, content);
+    // A timetable the user keeps to themselves: its copy must not be open to others either.
+    QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
+    const QFile::Permissions mode = QFile::permissions(file);
     QStringList earlier;
     for (int n = 0; n < earlierCopies; ++n) {
         earlier << (n == 0 ? QStringLiteral("schedule.xml.damaged") : QStringLiteral("schedule.xml.damaged.%1").arg(n));
@@ -546,6 +590,7 @@ void TestSchedule::damagedFileKeptBeforeSave()
         QCOMPARE(kept.count(), 1);
         QCOMPARE(kept.at(0).at(0).toString(), folder.filePath(copy));
         QCOMPARE(readAll(folder.filePath(copy)), content);
+        QCOMPARE(QFile::permissions(folder.filePath(copy)), mode);
         expectedFiles << copy;
     }
     for (int n = 0; n < earlier.size(); ++n)
@@ -594,6 +639,80 @@ void TestSchedule::damagedFileNotOverwrittenWithoutCopy()
     QVERIFY(s.save());
     QCOMPARE(kept.count(), 1);
     QCOMPARE(readAll(folder.filePath("schedule.xml.damaged")), damaged);
+}
+
+void TestSchedule::nonFileAtTheName_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("afterDamage");  // put in place of a damaged file read before
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("FIFO") << "fifo" << false << true;
+    QTest::newRow("link to the zero device") << "zero" << false << true;
+    QTest::newRow("link to a FIFO") << "link to fifo" << false << true;
+    QTest::newRow("folder") << "folder" << false << false;
+    QTest::newRow("FIFO in place of a damaged file") << "fifo" << true << true;
+    QTest::newRow("link to the zero device in place of a damaged file") << "zero" << true << true;
+}
+
+void TestSchedule::nonFileAtTheName()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, afterDamage);
+    QFETCH(bool, saved);
+
+    QTemporaryDir folder;
+    const QString file = folder.filePath("schedule.xml");
+    // Where a reader or a writer of the file would wait.
+    const QString fifo = kind == QLatin1String("fifo") ? file : folder.filePath("fifo");
+    Schedule s(QVector<Event>{makeEvent("stale", at(2011, 1, 1, 0, 0), at(2011, 1, 1, 1, 0))}, nullptr);
+    s.setFileName(file);
+    if (afterDamage) {
+        writeAll(file, TwoEvents.left(TwoEvents.indexOf("<event name=\"B\"") + 20));
+        QVERIFY(!s.load());
+        QCOMPARE(s.size(), 1);
+        QVERIFY(QFile::remove(file));
+    }
+    if (kind.contains(QLatin1String("fifo")))
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    if (kind == QLatin1String("link to fifo")) {
+        QVERIFY(QFile::link(fifo, file));
+    } else if (kind == QLatin1String("zero")) {
+        QVERIFY(linkToZeroDevice(folder.path(), file));
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(file));
+        writeAll(file + "/inside", "the user's");
+    }
+
+    QSignalSpy modified(&s, &Schedule::modified);
+    QSignalSpy kept(&s, &Schedule::damagedFileKept);
+    if (!afterDamage) {
+        // Read as no timetable: nothing is read, nothing is damaged.
+        bool loaded = true;
+        QVERIFY(endsWithoutWaiting(fifo, [&] { loaded = s.load(); }));
+        QVERIFY(!loaded);
+        QCOMPARE(modified.count(), 0);
+        QCOMPARE(s.size(), 0);
+    }
+
+    s.append(Schedule(QVector<Event>{makeEvent("Added", at(2011, 3, 9, 8, 0), at(2011, 3, 9, 9, 0))}, nullptr));
+    bool result = !saved;
+    QVERIFY(endsWithoutWaiting(fifo, [&] { result = s.save(); }));
+    QCOMPARE(result, saved);
+    // Nothing was copied aside, from a device or otherwise.
+    QCOMPARE(kept.count(), 0);
+    QCOMPARE(QDir(folder.path()).entryList(QStringList{"*.damaged*"}, QDir::AllEntries | QDir::System | QDir::Hidden),
+             QStringList());
+    if (saved) {
+        const QFileInfo written(file);
+        QVERIFY(written.isFile() && !written.isSymLink());
+        Schedule reread;
+        reread.setFileName(file);
+        QVERIFY(reread.load());
+        QCOMPARE(reread.size(), s.size());
+        QCOMPARE(reread.getEvents()->constLast().name, QStringLiteral("Added"));
+    } else {
+        QCOMPARE(readAll(file + "/inside"), QByteArray("the user's"));
+    }
 }
 
 void TestSchedule::hugeFile()
