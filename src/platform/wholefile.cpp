@@ -8,6 +8,14 @@
 
 namespace WholeFile {
 
+bool open(QSaveFile* file)
+{
+    const QFileInfo info(file->fileName());
+    if (info.exists() && !info.isFile() && !info.isDir() && !QFile::remove(file->fileName()))
+        return false;
+    return file->open(QIODevice::WriteOnly);
+}
+
 bool commit(QSaveFile* file, bool written)
 {
     // Qt 6.4's commit() misses a failure of the last flush of its buffer and renames a cut file
@@ -22,7 +30,7 @@ bool commit(QSaveFile* file, bool written)
 bool write(const QString& path, const QByteArray& content)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!open(&file))
         return false;
     return commit(&file, file.write(content) == content.size());
 }

@@ -13,6 +13,13 @@ class QString;
 // limit or a missing folder leaves the previous file as it was.
 namespace WholeFile {
 
+// Opens a QSaveFile for its content. A FIFO, a socket or a device at its name, or a link to one,
+// holds no file of ours: it is taken away first (the link, never what it points to), so that the
+// file takes its place. Written through instead, the write would wait for a reader of the FIFO
+// for ever, or pour the content into the device (as root, rename it over the device's own node)
+// and report success. A folder may hold the user's files: it stays, and the open fails.
+bool open(QSaveFile* file);
+
 // Ends the writing into an open QSaveFile: renames it into place when `written` (the writer's
 // own verdict) holds and every byte reached the disk, else leaves the old file untouched.
 bool commit(QSaveFile* file, bool written);

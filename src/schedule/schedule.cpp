@@ -176,33 +176,16 @@ bool Schedule::keepDamagedFile()
     }
 }
 
-bool Schedule::clearNonFile()
-{
-    // A FIFO, a socket or a device at the timetable's name, or a link to one, holds no timetable
-    // (it read as none): it is taken away so that the save puts a file in its place. Written
-    // through instead, the save would wait for a reader of the FIFO for ever, or pour the
-    // timetable into the device (as root, rename it over the device's own node) and report
-    // success. A folder may hold the user's files: it stays, and the save fails.
-    const QString name = file.fileName();
-    const QFileInfo info(name);
-    if (!info.exists() || info.isFile() || info.isDir())
-        return true;
-    return QFile::remove(name);
-}
-
 bool Schedule::save()
 {
     // The events after the damage are only in the file: they must outlive this save.
     if (damaged && !keepDamagedFile())
         return false;
 
-    if (!clearNonFile())
-        return false;
-
     // Written beside the old file and renamed over it, so a full disk or a missing folder
     // leaves the previous timetable whole instead of an empty or cut file.
     QSaveFile out(file.fileName());
-    if (!out.open(QIODevice::WriteOnly))
+    if (!WholeFile::open(&out))
         return false;
 
     QXmlStreamWriter writer(&out);

@@ -52,7 +52,6 @@ signals:
 
 private:
     bool keepDamagedFile();
-    bool clearNonFile();
 
     QVector<Event> events;
     QFile file;

@@ -22,7 +22,9 @@
 
 #include <memory>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(CampusSim::Fault)
 
@@ -179,6 +181,8 @@ private slots:
     void deletedPageStaysQuiet();
     void readsOnlyRegularFiles_data();
     void readsOnlyRegularFiles();
+    void writesInPlaceOfNonFiles_data();
+    void writesInPlaceOfNonFiles();
 
 private:
     QString certificate(const char* name) const
@@ -874,6 +878,49 @@ void TestPlatform::readsOnlyRegularFiles()
     QCOMPARE(got.has_value(), read);
     if (read)
         QCOMPARE(*got, content);
+}
+
+void TestPlatform::writesInPlaceOfNonFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("fifo") << "fifo" << true;
+    QTest::newRow("link to a fifo") << "link" << true;
+    QTest::newRow("folder") << "folder" << false;
+}
+
+// The content takes the place of a FIFO (or of the link to it), never goes into it; a folder
+// stays as it is and the write fails.
+void TestPlatform::writesInPlaceOfNonFiles()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, written);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("data"));
+    const QString fifo = kind == QLatin1String("link") ? folder.filePath(QStringLiteral("fifo")) : path;
+    int reader = -1;
+    if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(path));
+    } else {
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        if (kind == QLatin1String("link"))
+            QVERIFY(QFile::link(fifo, path));
+        // Held open so that a write into the FIFO goes through instead of waiting for a reader.
+        reader = ::open(QFile::encodeName(fifo).constData(), O_RDWR | O_NONBLOCK);
+        QVERIFY(reader >= 0);
+    }
+
+    QCOMPARE(WholeFile::write(path, "content"), written);
+    if (reader >= 0)
+        ::close(reader);
+    const QFileInfo info(path);
+    if (written) {
+        QVERIFY(info.isFile() && !info.isSymLink());
+        QCOMPARE(WholeFile::read(path, 100), std::optional<QByteArray>("content"));
+    } else {
+        QVERIFY(info.isDir());
+    }
 }
 
 int main(int argc, char** argv)
