@@ -3,9 +3,10 @@
 #include <QIcon>
 #include <QProxyStyle>
 
-// The platform's style, with the menu bar's overflow arrows decoded only when the menu bar first
-// overflows and draws one. Every menu bar asks for them when it is built, and Qt's own icons are
-// read at once, which probes every image plugin of the system on each start.
+// The platform's style, with the arrow of the menu bar's button for the entries that do not fit
+// read from the bundle. Every menu bar asks for that arrow when it is built, and Qt's styles read
+// their own without naming its format, which loads every image plugin of the system at each
+// start.
 class IconStyle : public QProxyStyle
 {
     Q_OBJECT
@@ -17,6 +18,5 @@ public:
                        const QWidget* widget = nullptr) const override;
 
 private:
-    mutable QIcon horizontalExtension;
-    mutable QIcon verticalExtension;
+    QIcon moreEntriesArrow;
 };

@@ -194,11 +194,10 @@ void setDesktopIdentity()
     // The installed desktop entry's name without ".desktop": Wayland compositors find the
     // entry, and so the icon, through it.
     QGuiApplication::setDesktopFileName(QStringLiteral("prod.corvalis.Velmora"));
-    // Decoded when a platform draws it, not at every start.
-    QList<QPair<QSize, QString>> pictures;
+    QIcon icon;
     for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
-        pictures.append({QSize(size, size), QStringLiteral(":/images/appicon/%1.png").arg(size)});
-    QApplication::setWindowIcon(Images::deferredIcon(pictures));
+        icon.addPixmap(Images::pixmap(QStringLiteral(":/images/appicon/%1.png").arg(size)));
+    QApplication::setWindowIcon(icon);
 }
 
 QString languageOf(const QString& localeName)

@@ -25,7 +25,8 @@ QLabel* pictureLabel(const QPixmap& pixmap, QWidget* parent)
 {
     auto* label = new QLabel(parent);
     label->setPixmap(pixmap);
-    label->setFixedSize(pixmap.size());
+    // In pixels of the layout: a picture for a high-density screen has more pixels of its own.
+    label->setFixedSize(pixmap.deviceIndependentSize().toSize());
     return label;
 }
 
@@ -58,15 +59,13 @@ TsolWidget::TsolWidget(QWidget* parent, bool startAtCampus)
     grid->setContentsMargins(9, 4, 9, 6);
     grid->setVerticalSpacing(2);
 
-    // Created first, so that everything after it is drawn over it. The strip and its marker are
-    // the SVG pictures of the sources, rendered to PNG during the build so that no start decodes
-    // SVG.
+    // Created first, so that everything after it is drawn over it.
     const QPixmap stripPicture = Images::pixmap(QStringLiteral(":/images/dot.png"));
     strip = pictureLabel(stripPicture, this);
     strip->setObjectName(QStringLiteral("strip"));
     stripAnimation = new QPropertyAnimation(strip, "pos", this);
     stripBand = new QLabel(this);
-    stripBand->setFixedHeight(stripPicture.height());
+    stripBand->setFixedHeight(strip->height());
     grid->addWidget(stripBand, 1, 1, 1, 1);
     marker = pictureLabel(Images::pixmap(QStringLiteral(":/images/singledot.png")), this);
     marker->setObjectName(QStringLiteral("marker"));

@@ -8,6 +8,7 @@
 #include "app/iconstyle.h"
 #include "app/startup.h"
 #include "app/window.h"
+#include "metro/tsolwidget.h"
 #include "platform/images.h"
 #include "platform/stackedwindow.h"
 #include "platform/webpage.h"
@@ -18,16 +19,14 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QDesktopServices>
-#include <QDirIterator>
-#include <QImageReader>
 #include <QLabel>
 #include <QMenuBar>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QProcess>
-#include <QResource>
 #include <QSettings>
 #include <QStyle>
+#include <QToolButton>
 #include <QTranslator>
 #include <QtTest>
 
@@ -204,11 +203,13 @@ private slots:
     void terminationSignalEndsDialogs();
     void memoryStaysPrivate_data();
     void memoryStaysPrivate();
-    void startProbesNoImagePlugin();
+    void startLoadsNoImagePlugin();
     void qtTextsFollowTheLanguage();
     void styleKeepsMenuOverflowIcons();
     void windowShowsTheApplicationIcon();
-    void picturesDecodedAtBuildMatchTheirFiles();
+    void picturesFollowTheScreenDensity_data();
+    void picturesFollowTheScreenDensity();
+    void picturesAtDoubleDensity();
     void firstUseAskedOnce_data();
     void firstUseAskedOnce();
     void menuStoresAutoUpdate();
@@ -581,9 +582,10 @@ void TestApp::memoryStaysPrivate()
     QCOMPARE(program.exitCode(), 0);
 }
 
-// The application icon and the menu bar's arrows are decoded when first drawn: a start that read
-// a picture through Qt would probe every image plugin of the system before its first paint.
-void TestApp::startProbesNoImagePlugin()
+// Every picture a start reads has its format named, and the menu bar's arrow is the bundle's: a
+// picture read through Qt's guess of its format would load every image plugin of the system
+// before the first paint. (The plugin folder's list is read all the same.)
+void TestApp::startLoadsNoImagePlugin()
 {
     QTemporaryDir home;
     QProcess program;
@@ -593,9 +595,10 @@ void TestApp::startProbesNoImagePlugin()
     const QByteArray output = program.readAll();
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
-    // The plugin loader does speak: the platform plugin is looked for on every start.
-    QVERIFY2(output.contains("plugins/platforms"), output.left(2000).constData());
-    QVERIFY2(!output.contains("imageformats"), output.constData());
+    // The plugin loader does speak: the platform plugin is loaded on every start.
+    QVERIFY2(output.contains("plugins/platforms/libqoffscreen.so\" loaded library"), output.left(2000).constData());
+    for (const QByteArray& line : output.split('\n'))
+        QVERIFY2(!(line.contains("imageformats/") && line.contains("loaded library")), line.constData());
 }
 
 void TestApp::qtTextsFollowTheLanguage()
@@ -609,6 +612,8 @@ void TestApp::qtTextsFollowTheLanguage()
     QVERIFY(!Startup::installQtTranslation(&none, "xx_XX"));
 }
 
+// Menu entries that do not fit go behind an arrow, which the program's style draws from the
+// bundle at the size of the platform style's own.
 void TestApp::styleKeepsMenuOverflowIcons()
 {
     const QStyle* before = QApplication::style();
@@ -624,6 +629,18 @@ void TestApp::styleKeepsMenuOverflowIcons()
              qtOwn.pixmap(16, 16).size());
     // Everything else is the platform style's.
     QVERIFY(!QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning).isNull());
+
+    QSettings().setValue("first_use", "false");
+    Window window;
+    // Half the width all the entries need.
+    window.resize(window.menuBar()->sizeHint().width() / 2, 480);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* arrow = window.menuBar()->findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button"));
+    QVERIFY(arrow);
+    QTRY_VERIFY(arrow->isVisible());
+    QCOMPARE(arrow->icon().pixmap(16, 16).toImage(),
+             Images::pixmap(QStringLiteral(":/images/menumore.png"), 1.0).toImage());
 }
 
 void TestApp::windowShowsTheApplicationIcon()
@@ -645,27 +662,65 @@ void TestApp::windowShowsTheApplicationIcon()
     QApplication::setWindowIcon(QIcon());
 }
 
-void TestApp::picturesDecodedAtBuildMatchTheirFiles()
+void TestApp::picturesFollowTheScreenDensity_data()
 {
-    // Every picture is drawn from the copy the build decoded: it must hold exactly what decoding
-    // the PNG gives, the SVG rendered during the build included.
-    QStringList seen;
-    QDirIterator pictures(QStringLiteral(":/images"), {QStringLiteral("*.png")}, QDir::Files);
-    while (pictures.hasNext()) {
-        const QString resource = pictures.next();
-        seen << pictures.fileName();
-        QVERIFY2(QResource(QStringLiteral(":/pixels/images/") + pictures.fileName()).isValid(), qPrintable(resource));
-        QImageReader reader(resource, "png");
-        const QImage fromFile = reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        QVERIFY2(!fromFile.isNull(), qPrintable(resource));
-        const QImage drawn = Images::pixmap(resource).toImage();
-        QCOMPARE(drawn.size(), fromFile.size());
-        QCOMPARE(drawn.convertToFormat(QImage::Format_ARGB32_Premultiplied), fromFile);
+    QTest::addColumn<QString>("resource");
+    QTest::addColumn<qreal>("screenRatio");
+    QTest::addColumn<QSize>("pixels");
+    QTest::addColumn<qreal>("pictureRatio");
+
+    QTest::newRow("strip at 1x") << ":/images/dot.png" << 1.0 << QSize(918, 60) << 1.0;
+    QTest::newRow("strip at 2x") << ":/images/dot.png" << 2.0 << QSize(1836, 120) << 2.0;
+    QTest::newRow("strip at 150 %") << ":/images/dot.png" << 1.5 << QSize(1836, 120) << 2.0;
+    QTest::newRow("marker at 1x") << ":/images/singledot.png" << 1.0 << QSize(54, 64) << 1.0;
+    QTest::newRow("marker at 2x") << ":/images/singledot.png" << 2.0 << QSize(108, 128) << 2.0;
+    QTest::newRow("no @2x copy") << ":/images/warning.png" << 2.0 << QSize(40, 37) << 1.0;
+    QTest::newRow("icon size") << ":/images/appicon/32.png" << 1.0 << QSize(32, 32) << 1.0;
+}
+
+void TestApp::picturesFollowTheScreenDensity()
+{
+    QFETCH(QString, resource);
+    QFETCH(qreal, screenRatio);
+    QFETCH(QSize, pixels);
+    QFETCH(qreal, pictureRatio);
+
+    const QPixmap picture = Images::pixmap(resource, screenRatio);
+    QCOMPARE(picture.size(), pixels);
+    QCOMPARE(picture.devicePixelRatio(), pictureRatio);
+    // Whatever the screen, the picture takes the same room.
+    QCOMPARE(picture.deviceIndependentSize(), QSizeF(pixels) / pictureRatio);
+}
+
+// At two device pixels per pixel the metro card draws the @2x strip and marker, laid out at the
+// size of the 1x ones, and the menu bar's arrow is the @2x one. Run in a child process of this
+// test, with Qt scaling its screen.
+void TestApp::picturesAtDoubleDensity()
+{
+    if (qApp->devicePixelRatio() < 2) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_SCALE_FACTOR", "2");
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {"picturesAtDoubleDensity"});
+        QVERIFY(child.waitForFinished(60000));
+        const QByteArray output = child.readAll();
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+        QVERIFY2(output.contains("PASS   : TestApp::picturesAtDoubleDensity()"), output.constData());
+        return;
     }
-    for (const char* name : {"dot.png", "singledot.png", "warning.png", "logo.png"})
-        QVERIFY2(seen.contains(QLatin1String(name)), name);
-    // A picture the build did not decode is still read from its file.
-    QCOMPARE(Images::pixmap(QStringLiteral(":/images/appicon/32.png")).size(), QSize(32, 32));
+    TsolWidget card(nullptr, true);
+    for (const auto& [name, size] : {std::pair("strip", QSize(918, 60)), std::pair("marker", QSize(54, 64))}) {
+        const auto* label = card.findChild<QLabel*>(QLatin1String(name));
+        QVERIFY2(label, name);
+        QCOMPARE(label->size(), size);
+        QCOMPARE(label->pixmap().devicePixelRatio(), 2.0);
+        QCOMPARE(label->pixmap().size(), size * 2);
+    }
+    const QPixmap arrow = IconStyle().standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton).pixmap(QSize(16, 10));
+    QCOMPARE(arrow.devicePixelRatio(), 2.0);
+    QCOMPARE(arrow.toImage(), Images::pixmap(QStringLiteral(":/images/menumore.png"), 2.0).toImage());
 }
 
 void TestApp::firstUseAskedOnce_data()
