@@ -33,7 +33,8 @@ Q_DECLARE_METATYPE(CampusSim::Fault)
 
 namespace {
 
-const QDate TODAY = QDate::currentDate();
+// Taken once the time zone is pinned: before, the process's day may be another one.
+QDate TODAY;
 
 Line heading(const QString& text)
 {
@@ -235,6 +236,7 @@ private:
 void TestRestaurants::initTestCase()
 {
     TestSupport::pinEnvironment(&dataDir);
+    TODAY = QDate::currentDate();
     QVERIFY(server.start());
     server.applyToSettings();
     // Faults that never answer end within the bounded wait.
