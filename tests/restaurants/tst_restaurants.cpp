@@ -222,6 +222,7 @@ private slots:
     void cardFollowsFavourites();
     void cardFitsLongSuggestion();
     void cardAutoUpdate();
+    void cardCaptionLikeTheOthers();
 
     // The favourite dishes dialog and the way there.
     void dialogEditsFavourites();
@@ -1017,6 +1018,28 @@ void TestRestaurants::cardAutoUpdate()
     // The first restaurant serving that menu title, as the search finds it.
     QVERIFY2(suggestionLabel(card)->text().contains(QStringLiteral("(") + dish + QStringLiteral(")")),
              qPrintable(suggestionLabel(card)->text()));
+}
+
+// The card's caption has the type of every card's caption.
+void TestRestaurants::cardCaptionLikeTheOthers()
+{
+    Window window;
+    window.resize(800, 480);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* card = window.dashboard()->findChild<RestoButton*>();
+    QVERIFY(card);
+    auto* caption = card->findChild<QLabel*>(QStringLiteral("caption"));
+    QVERIFY(caption);
+    QCOMPARE(caption->text(), QStringLiteral("Menus"));
+    QCOMPARE(caption->font().pixelSize(), 25);
+    QVERIFY(caption->font().bold());
+    const QList<QLabel*> captions = window.dashboard()->findChildren<QLabel*>(QStringLiteral("caption"));
+    QVERIFY(captions.size() > 1);
+    for (QLabel* other : captions)
+        QCOMPARE(other->font().pixelSize(), caption->font().pixelSize());
+    // The suggestion keeps the card's own type.
+    QCOMPARE(suggestionLabel(*card)->font().pixelSize(), 30);
 }
 
 // ---- dialog and window ----
