@@ -19,7 +19,8 @@ public:
     enum State { NeverStarted = 0, Running = 1, Finished = 2 };
 
     // A day's menus of one restaurant are a few kilobytes; anything past this is no feed, and is
-    // refused before it fills the data folder or the search.
+    // refused before it fills the data folder or the search. It bounds the stored file as well
+    // as the body received, so that every file written is one the readers take.
     static constexpr qint64 MaxFeedSize = 4 * 1024 * 1024;
 
     explicit RestoDownloader(QObject* parent = nullptr);
@@ -36,7 +37,8 @@ public:
     QString restoFilePath(int n) const;
     // "last_resto_" + n + "_rss_update": the day that feed file was last written.
     static QString updateKey(int n);
-    // Whether restaurant n's feed file exists and was written on `today`.
+    // Whether restaurant n has a feed of `today`: its file, a regular one (or a link to one)
+    // within MaxFeedSize, was written on that day.
     bool isFresh(int n, const QDate& today) const;
 
     QStringList getFavDishes() const;
@@ -59,8 +61,8 @@ private slots:
     void downloadFinished(QNetworkReply* reply);
 
 private:
-    // Ends the run early; the restaurant asked for still hears of it.
-    void abandonRun();
+    bool storeFeed(const QByteArray& body);
+    QStringList todaysFeedFiles(const QDate& today) const;
 
     NetworkAccess* network;
     QByteArray replyData;

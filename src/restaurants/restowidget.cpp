@@ -3,13 +3,13 @@
 #include "platform/fingerscroll.h"
 #include "platform/locations.h"
 #include "platform/style.h"
+#include "platform/wholefile.h"
 #include "restaurants/favdishesdialog.h"
 #include "restaurants/menufeed.h"
 #include "restaurants/restaurants.h"
 #include "restaurants/restodownloader.h"
 
 #include <QDate>
-#include <QFile>
 #include <QGridLayout>
 #include <QListWidget>
 #include <QPushButton>
@@ -87,9 +87,13 @@ void RestoWidget::loadXML()
 {
     disconnect(downloader, &RestoDownloader::restoDlEnd, this, qOverload<>(&RestoWidget::loadXML));
 
-    QFile file(downloader->restoFilePath(current));
-    if (file.open(QIODevice::ReadOnly) && downloader->isFresh(current, QDate::currentDate())) {
-        QXmlStreamReader xml(&file);
+    // Read whole, within the feeds' bound and from a regular file only: a pipe in the feed's
+    // place would block the page, and a link to a device would never end.
+    std::optional<QByteArray> feed;
+    if (downloader->isFresh(current, QDate::currentDate()))
+        feed = WholeFile::read(downloader->restoFilePath(current), RestoDownloader::MaxFeedSize);
+    if (feed) {
+        QXmlStreamReader xml(*feed);
         loadXML(xml);
         restoList->setEnabled(true);
         return;

@@ -5,6 +5,7 @@
 
 #include "app/homewidget.h"
 #include "app/window.h"
+#include "platform/locations.h"
 #include "restaurants/favdishesdialog.h"
 #include "restaurants/favouritesearch.h"
 #include "restaurants/menufeed.h"
@@ -24,6 +25,8 @@
 #include <QTextDocumentFragment>
 #include <QXmlStreamReader>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using CampusSim::Fault;
 using CampusSim::RestaurantService;
@@ -77,8 +80,22 @@ void writeFeed(int n, const QByteArray& stored, const QDate& day)
         QSettings().remove(RestoDownloader::updateKey(n));
 }
 
+bool isPipe(const QString& path)
+{
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISFIFO(status.st_mode);
+}
+
+// A folder of the data folder for what the tests put in a feed's place or link to.
+QString elsewhere(const QString& name)
+{
+    QDir().mkpath(Locations::dataDir() + QStringLiteral("elsewhere"));
+    return Locations::dataDir() + QStringLiteral("elsewhere/") + name;
+}
+
 void clearFeeds()
 {
+    QDir(Locations::dataDir() + QStringLiteral("elsewhere")).removeRecursively();
     QSettings settings;
     for (int n = 0; n < RESTO_COUNT; ++n) {
         const QString path = feedFile(n);
@@ -205,7 +222,11 @@ private slots:
     void failedRequestMovesOnAndKeepsYesterday_data();
     void failedRequestMovesOnAndKeepsYesterday();
     void startDuringRunIsIgnored();
-    void unwritableFeedEndsTheRun();
+    void unwritableFeedFailsAlone_data();
+    void unwritableFeedFailsAlone();
+    void failedWriteKeepsYesterdaysFeed();
+    void feedPlaceOfAnotherKind_data();
+    void feedPlaceOfAnotherKind();
     void storeFavDishes();
     void simulatorSwitches();
 
@@ -720,14 +741,34 @@ void TestRestaurants::startDuringRunIsIgnored()
     QCOMPARE(server.requestLog(), feedRequests(8, 11) + feedRequests(0, 7));
 }
 
-// A feed file that cannot be written ends the run: the restaurant asked for still hears of it,
-// nothing half-written is left, and the next start works again. A folder in the file's place
-// refuses the write for any user, root included.
-void TestRestaurants::unwritableFeedEndsTheRun()
+void TestRestaurants::unwritableFeedFailsAlone_data()
 {
+    QTest::addColumn<bool>("folder");  // else a link to a pipe elsewhere
+    QTest::newRow("a folder in its place") << true;
+    QTest::newRow("a link to a pipe") << false;
+}
+
+// A feed file that cannot be written is that restaurant's failure alone: the restaurant asked for
+// still hears of it, the run goes on with the others, nothing half-written is left, what is in
+// the file's place stays as it was, and once the place is free the next start fetches the feed.
+// A folder refuses the write for any user, root included; a save through the link would put a
+// file in place of the pipe.
+void TestRestaurants::unwritableFeedFailsAlone()
+{
+    QFETCH(bool, folder);
     writeFeed(5, "<rss>yesterday</rss>", TODAY.addDays(-1));
     QVERIFY(QFile::remove(feedFile(5)));
-    QVERIFY(QDir().mkpath(feedFile(5)));
+    const QString pipe = elsewhere(QStringLiteral("pipe"));
+    if (folder) {
+        QVERIFY(QDir().mkpath(feedFile(5)));
+    } else {
+        QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        QVERIFY(QFile::link(pipe, feedFile(5)));
+    }
+    const auto placeKept = [&] {
+        return folder ? QFileInfo(feedFile(5)).isDir()
+                      : QFileInfo(feedFile(5)).symLinkTarget() == pipe && isPipe(pipe);
+    };
     RestoDownloader downloader;
     QSignalSpy ends(&downloader, &RestoDownloader::restoDlEnd);
 
@@ -735,28 +776,133 @@ void TestRestaurants::unwritableFeedEndsTheRun()
     QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("Path : ") + feedFile(5)));
     downloader.downloadMenus(5);
     QVERIFY(ends.wait(30000));
-    QCOMPARE(downloader.state(), int(RestoDownloader::Finished));
-    QCOMPARE(server.requestLog(), QStringList{feedRequest(5)});
+    QTRY_COMPARE_WITH_TIMEOUT(downloader.state(), int(RestoDownloader::Finished), 30000);
+    QCOMPARE(ends.size(), 1);
+    QCOMPARE(server.requestLog(), feedRequests(5, 11));
+    QVERIFY(!downloader.isFresh(5, TODAY));
+    for (int n = 6; n < RESTO_COUNT; ++n)
+        QVERIFY(downloader.isFresh(n, TODAY));
     QCOMPARE(QSettings().value(RestoDownloader::updateKey(5)).toDate(), TODAY.addDays(-1));
-    QVERIFY(QDir(dataDir.path()).entryList({QStringLiteral("*.tmp"), QStringLiteral("resto_5_rss.xml.*")},
-                                           QDir::Files | QDir::Hidden).isEmpty());
+    QVERIFY(placeKept());
+    const QStringList leftovers{QStringLiteral("*.tmp"), QStringLiteral("resto_5_rss.xml.*"), QStringLiteral("pipe.*")};
+    QVERIFY(QDir(dataDir.path()).entryList(leftovers, QDir::Files | QDir::Hidden).isEmpty());
+    QVERIFY(QDir(QFileInfo(pipe).path()).entryList(leftovers, QDir::Files | QDir::Hidden).isEmpty());
 
-    // A full run stops at the same place and still signals its end.
+    // A full run asks for it again, and still signals its end.
     server.clearRequestLog();
     QTest::ignoreMessage(QtDebugMsg, "RestoDownloader::downloadFinished() : file write fail");
     QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("Path : ") + feedFile(5)));
     downloader.downloadMenus(-1);
-    QTRY_COMPARE_WITH_TIMEOUT(ends.size(), 2, 30000);
+    QVERIFY(ends.wait(30000));
     QCOMPARE(downloader.state(), int(RestoDownloader::Finished));
     QCOMPARE(server.requestLog(), feedRequests(0, 5));
+    QVERIFY(placeKept());
 
-    // Once the file can be written, the next start fetches it.
-    QVERIFY(QDir(feedFile(5)).removeRecursively());
+    // Once the place is free, the next start fetches it.
+    if (folder)
+        QVERIFY(QDir(feedFile(5)).removeRecursively());
+    else
+        QVERIFY(QFile::remove(feedFile(5)));
     server.clearRequestLog();
     downloader.downloadMenus(-1);
     QVERIFY(ends.wait(30000));
-    QCOMPARE(server.requestLog(), feedRequests(5, 11));
+    QCOMPARE(server.requestLog(), QStringList{feedRequest(5)});
     QVERIFY(downloader.isFresh(5, TODAY));
+}
+
+// A feed cut by a full disk is not put in place: yesterday's file and its date stay, so that
+// the feed is neither taken for today's nor lost, and the next start fetches it again.
+void TestRestaurants::failedWriteKeepsYesterdaysFeed()
+{
+    const QByteArray yesterdays = "<rss><channel><item><title>Hier</title></item></channel></rss>";
+    writeFeed(11, yesterdays, TODAY.addDays(-1));
+    const QByteArray todays = asStored(RestaurantService::feed(11, TODAY));
+    RestoDownloader downloader;
+    QSignalSpy ends(&downloader, &RestoDownloader::restoDlEnd);
+
+    QTest::ignoreMessage(QtDebugMsg, "RestoDownloader::downloadFinished() : file write fail");
+    QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("Path : ") + feedFile(11)));
+    {
+        // Room for all but the feed's last byte.
+        const TestSupport::FileSizeLimit disk(todays.size() - 1);
+        QVERIFY(disk.isActive());
+        downloader.downloadMenus(11);
+        QVERIFY(ends.wait(30000));
+    }
+    QCOMPARE(server.requestLog(), QStringList{feedRequest(11)});
+    QCOMPARE(TestSupport::readAll(feedFile(11)), yesterdays);
+    QCOMPARE(QSettings().value(RestoDownloader::updateKey(11)).toDate(), TODAY.addDays(-1));
+    QVERIFY(!downloader.isFresh(11, TODAY));
+    QVERIFY(QDir(dataDir.path()).entryList({QStringLiteral("resto_11_rss.xml.*")}, QDir::Files | QDir::Hidden).isEmpty());
+
+    downloader.downloadMenus(11);
+    QVERIFY(ends.wait(30000));
+    QCOMPARE(server.requestLog(), (QStringList{feedRequest(11), feedRequest(11)}));
+    QCOMPARE(TestSupport::readAll(feedFile(11)), todays);
+    QVERIFY(downloader.isFresh(11, TODAY));
+}
+
+void TestRestaurants::feedPlaceOfAnotherKind_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("read");  // whether it is read as restaurant 0's feed of today
+
+    QTest::newRow("a link to a feed") << "link to feed" << true;
+    QTest::newRow("a link to /dev/zero") << "link to zero" << false;
+    QTest::newRow("a pipe") << "pipe" << false;
+    QTest::newRow("larger than a feed may be") << "large" << false;
+}
+
+// What stands in a feed file's place, dated today, is read only when it is a regular file (or
+// a link to one) within the feeds' bound: the search passes over anything else, and the menu
+// browser neither blocks on it nor reads without end. Restaurant 0's service answers 500, so
+// nothing is ever written over what stands there.
+void TestRestaurants::feedPlaceOfAnotherKind()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, read);
+    QByteArray feed = "<rss><channel><item><title>Steak frites</title></item></channel></rss>";
+    if (kind == QLatin1String("link to feed")) {
+        QFile target(elsewhere(QStringLiteral("feed.xml")));
+        QVERIFY(target.open(QIODevice::WriteOnly));
+        target.write(feed);
+        target.close();
+        QVERIFY(QFile::link(target.fileName(), feedFile(0)));
+    } else if (kind == QLatin1String("link to zero")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), feedFile(0)));
+    } else if (kind == QLatin1String("pipe")) {
+        QCOMPARE(mkfifo(QFile::encodeName(feedFile(0)).constData(), 0600), 0);
+    } else {
+        feed.append(QByteArray(RestoDownloader::MaxFeedSize + 1 - feed.size(), ' '));
+        writeFeed(0, feed, TODAY);
+    }
+    QSettings().setValue(RestoDownloader::updateKey(0), TODAY);
+    writeFeed(1, "<item>frites</item>", TODAY);
+    server.setOption(QStringLiteral("restaurants"), QStringLiteral("http500"), QLatin1String(RESTO_FEED_NAMES[0]));
+
+    RestoDownloader downloader;
+    downloader.storeFavDishes({"frites", "steak"});
+    QCOMPARE(downloader.isFresh(0, TODAY), read);
+    QString name;
+    QStringList dishes;
+    QVERIFY(downloader.findBestResto(name, dishes, TODAY));
+    QCOMPARE(name, QString::fromUtf8(RESTO_NAMES[read ? 0 : 1]));
+    QCOMPARE(dishes, (read ? QStringList{"frites", "steak"} : QStringList{"frites"}));
+
+    RestoWidget page(&downloader, nullptr);
+    const BrowserParts p = partsOf(page);
+    p.restos->setCurrentRow(0);
+    if (read) {
+        QCOMPARE(rows(p.menus).value(0), QStringLiteral("Steak frites"));
+        QVERIFY(p.restos->isEnabled());
+        QCOMPARE(server.requestLog(), QStringList());
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(rows(p.menus), QStringList{server.httpHost() + QStringLiteral(" is unreachable.")},
+                                  30000);
+        QVERIFY(p.restos->isEnabled());
+        QCOMPARE(server.requestLog().value(0), feedRequest(0));
+        QTRY_COMPARE_WITH_TIMEOUT(downloader.state(), int(RestoDownloader::Finished), 30000);
+    }
 }
 
 void TestRestaurants::storeFavDishes()
