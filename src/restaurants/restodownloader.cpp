@@ -111,13 +111,16 @@ void RestoDownloader::downloadNextResto()
         ++current;
         if (current >= RESTO_COUNT) {
             runState = Finished;
+            // Nothing of the run is read after these: a listener may start the next run at once.
             if (target == -1)
                 emit restoDlEnd();
+            emit runFinished();
             return;
         }
         if (!isFresh(current, QDate::currentDate()))
             break;
         qDebug("rss already downloaded");
+        emit feedHandled(current);
     }
     qDebug("downloading rss");
     network->get(QNetworkRequest(QUrl(RESTO_FEED_URL() + QLatin1String(RESTO_FEED_NAMES[current]))));
@@ -134,6 +137,7 @@ void RestoDownloader::downloadFinished(QNetworkReply* reply)
         qDebug("RestoDownloader::downloadFinished() : file write fail");
         qDebug().noquote() << "Path : " + restoFilePath(current);
     }
+    emit feedHandled(current);
     downloadNextResto();
 }
 

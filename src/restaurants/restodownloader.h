@@ -55,6 +55,10 @@ public:
 signals:
     void restoDlEnd();
     void favFoodListChanged();
+    // Restaurant n's feed has been handled by a run: stored, found fresh, or failed.
+    void feedHandled(int n);
+    // The run is over; a new one may start.
+    void runFinished();
 
 private slots:
     void downloadNextResto();

@@ -21,6 +21,7 @@ RestoWidget::RestoWidget(RestoDownloader* downloader, QWidget* parent)
     , downloader(downloader)
     , current(0)
     , mayDownload(true)
+    , waiting(false)
     , layout(new QGridLayout(this))
     , restoList(new QListWidget(this))
     , menuList(new QListWidget(this))
@@ -57,6 +58,8 @@ RestoWidget::RestoWidget(RestoDownloader* downloader, QWidget* parent)
 
     connect(restoList, &QListWidget::currentRowChanged, this, &RestoWidget::displayResto);
     connect(favButton, &QPushButton::clicked, this, &RestoWidget::setFavDishes);
+    connect(downloader, &RestoDownloader::feedHandled, this, &RestoWidget::onFeedHandled);
+    connect(downloader, &RestoDownloader::runFinished, this, &RestoWidget::onRunFinished);
 
     const int best = downloader->bestRestoIndex();
     restoList->setCurrentRow(best < 0 ? 0 : best);
@@ -85,8 +88,7 @@ void RestoWidget::displayResto(int resto)
 
 void RestoWidget::loadXML()
 {
-    disconnect(downloader, &RestoDownloader::restoDlEnd, this, qOverload<>(&RestoWidget::loadXML));
-
+    waiting = false;
     // Read whole, within the feeds' bound and from a regular file only: a pipe in the feed's
     // place would block the page, and a link to a device would never end.
     std::optional<QByteArray> feed;
@@ -100,7 +102,9 @@ void RestoWidget::loadXML()
     }
     if (mayDownload) {
         mayDownload = false;
-        connect(downloader, &RestoDownloader::restoDlEnd, this, qOverload<>(&RestoWidget::loadXML));
+        // The feed may come from a run going on for another restaurant, which ignores this
+        // start; if that run ends without reaching it, it is asked for again (onRunFinished).
+        waiting = true;
         downloader->downloadMenus(current);
         return;
     }
@@ -131,6 +135,18 @@ void RestoWidget::setFavDishes()
 {
     FavDishesDialog dialog(downloader, this);
     dialog.exec();
+}
+
+void RestoWidget::onFeedHandled(int resto)
+{
+    if (waiting && resto == current)
+        loadXML();
+}
+
+void RestoWidget::onRunFinished()
+{
+    if (waiting)
+        downloader->downloadMenus(current);
 }
 
 void RestoWidget::showStatus(const QString& text)

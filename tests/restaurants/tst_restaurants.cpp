@@ -236,6 +236,8 @@ private slots:
     void browserUnreachableThenRetry();
     void browserFaults_data();
     void browserFaults();
+    void browserShowsFeedOfAnyRun_data();
+    void browserShowsFeedOfAnyRun();
 
     // The home card.
     void cardText_data();
@@ -263,7 +265,6 @@ void TestRestaurants::initTestCase()
     server.applyToSettings();
     // Faults that never answer end within the bounded wait.
     QSettings().setValue(QStringLiteral("network/timeout_ms"), 2000);
-    server.setSlowDelayMs(6000);
     QSettings().setValue(QStringLiteral("first_use"), QStringLiteral("false"));
 }
 
@@ -271,6 +272,8 @@ void TestRestaurants::init()
 {
     clearFeeds();
     server.setFault(QStringLiteral("restaurants"), Fault::None);
+    // Beyond the bounded wait, unless a test wants answers that come late but do come.
+    server.setSlowDelayMs(6000);
     server.setOption(QStringLiteral("restaurants"), QStringLiteral("http500"), QString());
     server.setOption(QStringLiteral("restaurants"), QStringLiteral("garbage"), QString());
     server.setOption(QStringLiteral("restaurants"), QStringLiteral("huge"), QString());
@@ -1053,6 +1056,66 @@ void TestRestaurants::browserFaults()
     // Only the first request is awaited; the rest of the run goes on without the page.
     server.setFault(QStringLiteral("restaurants"), Fault::None);
     QTRY_COMPARE_WITH_TIMEOUT(downloader.state(), int(RestoDownloader::Finished), 60000);
+}
+
+void TestRestaurants::browserShowsFeedOfAnyRun_data()
+{
+    QTest::addColumn<int>("runFirst");     // a run started before the page opens, or -1
+    QTest::addColumn<bool>("firstFails");  // restaurant 0 answers 500 the first time
+    QTest::addColumn<QList<int>>("picks");  // picked in turn while a run goes on
+
+    QTest::newRow("a later one, which the run reaches") << -1 << false << QList<int>{8};
+    QTest::newRow("an earlier one, once the run ends") << 5 << false << QList<int>{};
+    QTest::newRow("the failed one again, during the run") << -1 << true << QList<int>{3, 0};
+}
+
+// A restaurant picked while a run started for another one still goes on shows its menus as soon
+// as its feed is there, whichever run fetched it: the run going on when it reaches it, or one
+// started for it once the run going on has ended without it. Every answer comes late, so that
+// each pick falls in the middle of a run.
+void TestRestaurants::browserShowsFeedOfAnyRun()
+{
+    QFETCH(int, runFirst);
+    QFETCH(bool, firstFails);
+    QFETCH(QList<int>, picks);
+    server.setSlowDelayMs(400);
+    server.setFault(QStringLiteral("restaurants"), Fault::Slow);
+    if (firstFails)
+        server.setOption(QStringLiteral("restaurants"), QStringLiteral("http500"), QLatin1String(RESTO_FEED_NAMES[0]));
+    const auto menusOf = [](int n) { return RestaurantService::menus(n, TODAY).first().title; };
+
+    RestoDownloader downloader;
+    if (runFirst >= 0)
+        downloader.downloadMenus(runFirst);
+    RestoWidget page(&downloader, nullptr);
+    const BrowserParts p = partsOf(page);
+    QCOMPARE(p.restos->currentRow(), 0);
+    QCOMPARE(rows(p.menus), QStringList{"Please wait..."});
+    QCOMPARE(downloader.state(), int(RestoDownloader::Running));
+    if (firstFails) {
+        QTRY_COMPARE_WITH_TIMEOUT(rows(p.menus), QStringList{server.httpHost() + QStringLiteral(" is unreachable.")},
+                                  30000);
+        server.setOption(QStringLiteral("restaurants"), QStringLiteral("http500"), QString());
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(rows(p.menus).first(), menusOf(0), 30000);
+    }
+    QVERIFY(p.restos->isEnabled());
+
+    for (int pick : picks) {
+        QCOMPARE(downloader.state(), int(RestoDownloader::Running));
+        QVERIFY(!downloader.isFresh(pick, TODAY));
+        p.restos->setCurrentRow(pick);
+        QCOMPARE(rows(p.menus), QStringList{"Please wait..."});
+        QTRY_COMPARE_WITH_TIMEOUT(rows(p.menus).first(), menusOf(pick), 30000);
+        QVERIFY(p.restos->isEnabled());
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(downloader.state(), int(RestoDownloader::Finished), 30000);
+    // Each feed was asked for once, and the failed one once more.
+    QStringList asked = server.requestLog();
+    asked.sort();
+    QStringList expected = feedRequests(0, 11) + (firstFails ? QStringList{feedRequest(0)} : QStringList());
+    expected.sort();
+    QCOMPARE(asked, expected);
 }
 
 // ---- home card ----
