@@ -7,12 +7,15 @@
 #include "restaurants/menufeed.h"
 #include "restaurants/restaurants.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDebug>
 #include <QFileInfo>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QSettings>
+#include <QThreadPool>
 
 namespace {
 
@@ -25,7 +28,8 @@ struct BestResto
 };
 
 // The favourite search over the feed files named, an empty name standing for a restaurant
-// without a feed of today.
+// without a feed of today. It touches nothing but its arguments and those files, so that it
+// may run on any thread.
 BestResto searchFeeds(const QStringList& favourites, const QStringList& feedFiles)
 {
     BestResto best;
@@ -168,6 +172,8 @@ QStringList RestoDownloader::getFavDishes() const
 void RestoDownloader::storeFavDishes(const QStringList& dishes)
 {
     favDishes = dishes;
+    // A search still going on looks for the dishes of before: its result is not sent.
+    ++searchCount;
     QSettings().setValue(FAV_DISHES_KEY, favDishes);
     emit favFoodListChanged();
 }
@@ -207,4 +213,26 @@ int RestoDownloader::bestRestoIndex()
             return n;
     }
     return -1;
+}
+
+void RestoDownloader::searchBestResto()
+{
+    const quint64 search = ++searchCount;
+    // The settings and the dishes are read here, on the interface thread; the worker gets copies.
+    const QStringList favourites = favDishes;
+    const QStringList feedFiles = todaysFeedFiles(QDate::currentDate());
+    // The downloader may be gone when the search ends: the result goes back through the
+    // application, and the guarded pointer is looked at only there, on the interface thread.
+    const QPointer<RestoDownloader> self(this);
+    QThreadPool::globalInstance()->start([self, search, favourites, feedFiles] {
+        qDebug("searching today's feeds for the favourite dishes");
+        const BestResto best = searchFeeds(favourites, feedFiles);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, search, best] {
+                if (self && self->searchCount == search)
+                    emit self->bestRestoFound(best.resto, best.dishes);
+            },
+            Qt::QueuedConnection);
+    });
 }

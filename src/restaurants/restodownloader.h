@@ -47,10 +47,16 @@ public:
 
     // The restaurant whose feed of today serves the most favourite dishes: its display name
     // and the dishes found, in the order of the favourite list. False when none serves any.
+    // The search reads every feed of the day, on the calling thread.
     bool findBestResto(QString& restoName, QStringList& dishes);
     bool findBestResto(QString& restoName, QStringList& dishes, const QDate& today);
     // The index of that restaurant, or -1.
     int bestRestoIndex();
+
+    // The same search on a worker thread, over the favourite dishes and the feeds of today as
+    // they are now; bestRestoFound() brings its result. Only the result of the newest search
+    // comes, and none of a search made before the favourite dishes last changed.
+    void searchBestResto();
 
 signals:
     void restoDlEnd();
@@ -59,6 +65,9 @@ signals:
     void feedHandled(int n);
     // The run is over; a new one may start.
     void runFinished();
+    // The result of searchBestResto(): the restaurant's index and the dishes found there, or
+    // -1 and no dish.
+    void bestRestoFound(int resto, const QStringList& dishes);
 
 private slots:
     void downloadNextResto();
@@ -74,4 +83,7 @@ private:
     int target;
     int runState;
     QStringList favDishes;
+    // Counts the searches and the changes of the favourite dishes; a result carries the count
+    // of its start and is sent only while that is still the count.
+    quint64 searchCount = 0;
 };

@@ -19,12 +19,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMutex>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTextDocumentFragment>
+#include <QThreadPool>
 #include <QXmlStreamReader>
 #include <QtTest>
+
+#include <memory>
 
 #include <sys/stat.h>
 
@@ -182,6 +187,77 @@ QPushButton* buttonNamed(QWidget* dialog, const QString& text)
     return nullptr;
 }
 
+// Holds every thread of the global pool while it is shut, so that a search asked for meanwhile
+// waits in the pool's queue until open() (or the gate's end).
+class PoolGate
+{
+public:
+    PoolGate()
+        : gate(std::make_shared<QSemaphore>())
+        , held(QThreadPool::globalInstance()->maxThreadCount())
+    {
+        for (int i = 0; i < held; ++i)
+            QThreadPool::globalInstance()->start([gate = gate] { gate->acquire(); });
+    }
+    ~PoolGate() { open(); }
+    PoolGate(const PoolGate&) = delete;
+    PoolGate& operator=(const PoolGate&) = delete;
+
+    void open()
+    {
+        gate->release(held);
+        held = 0;
+    }
+
+private:
+    std::shared_ptr<QSemaphore> gate;
+    int held;
+};
+
+// The threads on which the downloader's favourite search ran while it lived, as its debug line
+// tells.
+class SearchThreads
+{
+public:
+    SearchThreads()
+    {
+        const QMutexLocker lock(&mutex);
+        seen.clear();
+        previous = qInstallMessageHandler(record);
+    }
+    ~SearchThreads()
+    {
+        const QMutexLocker lock(&mutex);
+        qInstallMessageHandler(previous);
+    }
+    SearchThreads(const SearchThreads&) = delete;
+    SearchThreads& operator=(const SearchThreads&) = delete;
+
+    QList<QThread*> threads() const
+    {
+        const QMutexLocker lock(&mutex);
+        return seen;
+    }
+
+private:
+    static void record(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        QtMessageHandler forward = nullptr;
+        {
+            const QMutexLocker lock(&mutex);
+            if (message == QLatin1String("searching today's feeds for the favourite dishes"))
+                seen.append(QThread::currentThread());
+            forward = previous;
+        }
+        if (forward)
+            forward(type, context, message);
+    }
+
+    static inline QMutex mutex;
+    static inline QList<QThread*> seen;
+    static inline QtMessageHandler previous = nullptr;
+};
+
 } // namespace
 
 class TestRestaurants : public QObject
@@ -245,6 +321,11 @@ private slots:
     void cardFollowsFavourites();
     void cardFitsLongSuggestion();
     void cardAutoUpdate();
+    void cardSearchesOffTheInterfaceThread();
+    void staleSearchIsNotShown_data();
+    void staleSearchIsNotShown();
+    void searchOutlivesItsAskers_data();
+    void searchOutlivesItsAskers();
     void cardCaptionLikeTheOthers();
 
     // The favourite dishes dialog and the way there.
@@ -1142,10 +1223,12 @@ void TestRestaurants::cardText()
     writeFeed(0, "<item>Lasagne, tiramisu, <b>lasagne</b></item>", TODAY);
     RestoDownloader downloader;
     downloader.storeFavDishes(favourites);
+    QSignalSpy found(&downloader, &RestoDownloader::bestRestoFound);
     RestoButton card(&downloader, nullptr);
     QCOMPARE(card.objectName(), QStringLiteral("resto"));
     QLabel* label = suggestionLabel(card);
     QVERIFY(label);
+    QVERIFY(found.wait(10000));
     QCOMPARE(QTextDocumentFragment::fromHtml(label->text()).toPlainText(), expected);
     if (expected != QLatin1String("Click to compare."))
         QCOMPARE(label->textFormat(), Qt::RichText);
@@ -1161,19 +1244,19 @@ void TestRestaurants::cardFollowsFavourites()
     QCOMPARE(label->text(), QStringLiteral("Click to compare."));
 
     downloader.storeFavDishes({"frites"});
-    QCOMPARE(label->text(), RestoButton::suggestionText(QStringLiteral("Le Vinci"), {"frites"}));
+    QTRY_COMPARE(label->text(), RestoButton::suggestionText(QStringLiteral("Le Vinci"), {"frites"}));
     QVERIFY(label->text().contains(QStringLiteral("Le Vinci <font size=12px>(frites)</font> ?")));
 
-    // Through the dialog: every change shows on the card at once, with nothing downloaded.
+    // Through the dialog: every change shows on the card, with nothing downloaded.
     FavDishesDialog dialog(&downloader, nullptr);
     auto* edit = dialog.findChild<QLineEdit*>();
     edit->setText(QStringLiteral("poulet"));
     QTest::keyClick(edit, Qt::Key_Return);
-    QVERIFY(label->text().contains(QStringLiteral("(frites, poulet)")));
+    QTRY_VERIFY(label->text().contains(QStringLiteral("(frites, poulet)")));
     auto* list = dialog.findChild<QListWidget*>();
     list->setCurrentRow(0);
     QTest::mousePress(buttonNamed(&dialog, QStringLiteral("Remove selected")), Qt::LeftButton);
-    QVERIFY(label->text().contains(QStringLiteral("(poulet)")));
+    QTRY_VERIFY(label->text().contains(QStringLiteral("(poulet)")));
     QCOMPARE(server.requestLog(), QStringList());
 
     // A press on the card asks for the menus.
@@ -1195,14 +1278,14 @@ void TestRestaurants::cardFitsLongSuggestion()
     card.show();
     QVERIFY(QTest::qWaitForWindowExposed(&card));
     QLabel* label = suggestionLabel(card);
-    QVERIFY(label->text().contains(QStringLiteral("L'Esplanade")));
+    QTRY_VERIFY(label->text().contains(QStringLiteral("L'Esplanade")));
     QTRY_VERIFY(label->styleSheet().contains(QStringLiteral("font-size")));
     QVERIFY2(label->heightForWidth(label->width()) <= label->height(),
              qPrintable(QStringLiteral("%1 > %2").arg(label->heightForWidth(label->width())).arg(label->height())));
 
     writeFeed(2, "<item>riz</item>", TODAY);
     downloader.storeFavDishes({"riz"});
-    QVERIFY(label->text().contains(QStringLiteral("Le Vinci")));
+    QTRY_VERIFY(label->text().contains(QStringLiteral("Le Vinci")));
     QCOMPARE(label->styleSheet(), QString());
 }
 
@@ -1225,8 +1308,110 @@ void TestRestaurants::cardAutoUpdate()
     QTRY_COMPARE_WITH_TIMEOUT(downloader.state(), int(RestoDownloader::Finished), 30000);
     QCOMPARE(server.requestLog(), feedRequests(0, 11));
     // The first restaurant serving that menu title, as the search finds it.
-    QVERIFY2(suggestionLabel(card)->text().contains(QStringLiteral("(") + dish + QStringLiteral(")")),
-             qPrintable(suggestionLabel(card)->text()));
+    QTRY_VERIFY2(suggestionLabel(card)->text().contains(QStringLiteral("(") + dish + QStringLiteral(")")),
+                 qPrintable(suggestionLabel(card)->text()));
+}
+
+// The card's search runs on a worker thread; the card keeps its text until the result comes.
+void TestRestaurants::cardSearchesOffTheInterfaceThread()
+{
+    writeFeed(2, "<item>Poulet frites</item>", TODAY);
+    RestoDownloader downloader;
+    downloader.storeFavDishes({"frites"});
+    const SearchThreads searches;
+    PoolGate pool;
+    RestoButton card(&downloader, nullptr);
+    QLabel* label = suggestionLabel(card);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(label->text(), QStringLiteral("Click to compare."));
+    QCOMPARE(searches.threads(), QList<QThread*>());
+
+    pool.open();
+    QTRY_COMPARE(label->text(), RestoButton::suggestionText(QStringLiteral("Le Vinci"), {"frites"}));
+    QCOMPARE(searches.threads().size(), 1);
+    QVERIFY(searches.threads().first() != QThread::currentThread());
+    QVERIFY(searches.threads().first() != nullptr);
+}
+
+void TestRestaurants::staleSearchIsNotShown_data()
+{
+    QTest::addColumn<bool>("favouritesChange");  // else the feeds change and a new search starts
+    QTest::addColumn<int>("expected");           // the one result sent
+
+    QTest::newRow("favourite dishes changed") << true << -1;
+    QTest::newRow("a newer search started") << false << 1;
+}
+
+// A search that ends once the favourite dishes have changed, or once a newer search has
+// started, sends nothing: the card never shows what it found, and the newer result alone comes.
+void TestRestaurants::staleSearchIsNotShown()
+{
+    QFETCH(bool, favouritesChange);
+    QFETCH(int, expected);
+    writeFeed(2, "<item>Poulet frites</item>", TODAY);
+    RestoDownloader downloader;
+    downloader.storeFavDishes({"frites"});
+    QSignalSpy found(&downloader, &RestoDownloader::bestRestoFound);
+    auto pool = std::make_unique<PoolGate>();
+    RestoButton card(&downloader, nullptr);
+    QLabel* label = suggestionLabel(card);
+
+    // The first search ends and its result waits to be delivered, while the second one is asked
+    // for and held back.
+    pool->open();
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+    pool = std::make_unique<PoolGate>();
+    if (favouritesChange) {
+        downloader.storeFavDishes({"tofu"});
+    } else {
+        writeFeed(1, "<item>frites</item>", TODAY);
+        downloader.searchBestResto();
+    }
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(found.size(), 0);
+    QCOMPARE(label->text(), QStringLiteral("Click to compare."));
+
+    pool->open();
+    QVERIFY(found.wait(10000));
+    QCOMPARE(found.first().at(0).toInt(), expected);
+    QCOMPARE(label->text(), expected < 0 ? QStringLiteral("Click to compare.")
+                                         : RestoButton::suggestionText(QString::fromUtf8(RESTO_NAMES[expected]), {"frites"}));
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(found.size(), 1);
+}
+
+void TestRestaurants::searchOutlivesItsAskers_data()
+{
+    QTest::addColumn<bool>("downloaderGoes");  // else only the card goes
+    QTest::newRow("the card goes") << false;
+    QTest::newRow("the downloader and the card go") << true;
+}
+
+// A search still waiting or running when the card, or the downloader too, is destroyed ends
+// without harm: its result reaches the downloader that is left, or nothing.
+void TestRestaurants::searchOutlivesItsAskers()
+{
+    QFETCH(bool, downloaderGoes);
+    writeFeed(2, "<item>Poulet frites</item>", TODAY);
+    auto downloader = std::make_unique<RestoDownloader>();
+    downloader->storeFavDishes({"frites"});
+    const SearchThreads searches;
+    PoolGate pool;
+    auto card = std::make_unique<RestoButton>(downloader.get(), nullptr);
+    card.reset();
+    if (downloaderGoes) {
+        downloader.reset();
+        pool.open();
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(searches.threads().size(), 1);
+    } else {
+        QSignalSpy found(downloader.get(), &RestoDownloader::bestRestoFound);
+        pool.open();
+        QVERIFY(found.wait(10000));
+        QCOMPARE(found.first().at(0).toInt(), 2);
+    }
 }
 
 // The card's caption has the type of every card's caption.
