@@ -1,6 +1,7 @@
 #include "restaurants/restobutton.h"
 
 #include "platform/style.h"
+#include "restaurants/restaurants.h"
 #include "restaurants/restodownloader.h"
 
 #include <QDebug>
@@ -37,7 +38,11 @@ RestoButton::RestoButton(RestoDownloader* downloader, QWidget* parent)
     layout->addWidget(captionLabel);
     layout->addWidget(textLabel);
     setAccessibleName(tr("Restaurant suggestion"));
+    setAccessibleDescription(textLabel->text());
 
+    // The search reads every feed of the day, which may take long enough to be felt: it runs
+    // aside, and the card keeps its text until the result comes.
+    connect(downloader, &RestoDownloader::bestRestoFound, this, &RestoButton::onBestRestoFound);
     updateBestResto();
     connect(downloader, &RestoDownloader::restoDlEnd, this, &RestoButton::updateBestResto);
     if (QSettings().value(QStringLiteral("auto_update"), false).toBool())
@@ -59,14 +64,18 @@ QString RestoButton::suggestionText(const QString& restoName, const QStringList&
 
 void RestoButton::updateBestResto()
 {
-    QString name;
-    QStringList dishes;
-    if (!downloader->findBestResto(name, dishes)) {
+    downloader->searchBestResto();
+}
+
+void RestoButton::onBestRestoFound(int resto, const QStringList& dishes)
+{
+    if (resto < 0 || resto >= RESTO_COUNT) {
         textLabel->setTextFormat(Qt::PlainText);
         textLabel->setText(tr("Click to compare."));
         setAccessibleDescription(textLabel->text());
         qDebug("No best resto found.");
     } else {
+        const QString name = QString::fromUtf8(RESTO_NAMES[resto]);
         textLabel->setTextFormat(Qt::RichText);
         textLabel->setText(suggestionText(name, dishes));
         setAccessibleDescription(tr("Why not %1 (%2)?").arg(name, dishes.join(QStringLiteral(", "))) + QLatin1Char(' ')

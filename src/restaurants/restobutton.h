@@ -22,7 +22,9 @@ signals:
     void restoViewRequested();
 
 protected slots:
+    // Asks for the suggestion again; the text changes when the search brings it.
     void updateBestResto();
+    void onBestRestoFound(int resto, const QStringList& dishes);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -2,20 +2,56 @@
 
 #include "platform/locations.h"
 #include "platform/networkaccess.h"
+#include "platform/wholefile.h"
 #include "restaurants/favouritesearch.h"
 #include "restaurants/menufeed.h"
 #include "restaurants/restaurants.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDebug>
-#include <QFile>
+#include <QFileInfo>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
+#include <QPointer>
 #include <QSettings>
+#include <QThreadPool>
 
 namespace {
+
 const QString FAV_DISHES_KEY = QStringLiteral("fav_dishes");
+
+struct BestResto
+{
+    int resto = -1;
+    QStringList dishes;
+};
+
+// The favourite search over the feed files named, an empty name standing for a restaurant
+// without a feed of today. It touches nothing but its arguments and those files, so that it
+// may run on any thread.
+BestResto searchFeeds(const QStringList& favourites, const QStringList& feedFiles)
+{
+    BestResto best;
+    if (favourites.isEmpty())
+        return best;
+    QVector<std::optional<QString>> feeds(feedFiles.size());
+    for (qsizetype n = 0; n < feedFiles.size(); ++n) {
+        if (feedFiles.at(n).isEmpty())
+            continue;
+        const std::optional<QByteArray> content = WholeFile::read(feedFiles.at(n), RestoDownloader::MaxFeedSize);
+        if (!content)
+            continue;
+        // Searched as the menu browser shows it, accents repaired: the file keeps the feed's
+        // bytes as Latin-1 characters, in which a dish typed with an accent never appears.
+        QString text = QString::fromUtf8(*content);
+        MenuFeed::cleanMenuText(text);
+        feeds[n] = text;
+    }
+    best.resto = FavouriteSearch(favourites).best(feeds, &best.dishes);
+    return best;
+}
+
 } // namespace
 
 RestoDownloader::RestoDownloader(QObject* parent)
@@ -64,7 +100,9 @@ QString RestoDownloader::updateKey(int n)
 
 bool RestoDownloader::isFresh(int n, const QDate& today) const
 {
-    return QFile::exists(restoFilePath(n)) && QSettings().value(updateKey(n)).toDate() == today;
+    // What the readers would refuse is no feed of today, and is fetched again.
+    const QFileInfo file(restoFilePath(n));
+    return file.isFile() && file.size() <= MaxFeedSize && QSettings().value(updateKey(n)).toDate() == today;
 }
 
 void RestoDownloader::downloadNextResto()
@@ -77,13 +115,16 @@ void RestoDownloader::downloadNextResto()
         ++current;
         if (current >= RESTO_COUNT) {
             runState = Finished;
+            // Nothing of the run is read after these: a listener may start the next run at once.
             if (target == -1)
                 emit restoDlEnd();
+            emit runFinished();
             return;
         }
         if (!isFresh(current, QDate::currentDate()))
             break;
         qDebug("rss already downloaded");
+        emit feedHandled(current);
     }
     qDebug("downloading rss");
     network->get(QNetworkRequest(QUrl(RESTO_FEED_URL() + QLatin1String(RESTO_FEED_NAMES[current]))));
@@ -92,40 +133,35 @@ void RestoDownloader::downloadNextResto()
 void RestoDownloader::downloadFinished(QNetworkReply* reply)
 {
     reply->deleteLater();
+    // Either failure leaves the restaurant's file and date as they were, so that it is not taken
+    // for today's; the run goes on, as the other feeds may still come and be stored.
     if (reply->error() != QNetworkReply::NoError) {
         qDebug("RestoDownloader::downloadFinished() : reply error");
-        downloadNextResto();
-        return;
-    }
-
-    // Written aside and put in place whole: a failed write keeps the previous feed.
-    QSaveFile file(restoFilePath(current));
-    if (!file.open(QIODevice::WriteOnly)) {
+    } else if (!storeFeed(reply->readAll())) {
         qDebug("RestoDownloader::downloadFinished() : file write fail");
-        qDebug().noquote() << "Path : " + file.fileName();
-        abandonRun();
-        return;
+        qDebug().noquote() << "Path : " + restoFilePath(current);
     }
-    replyData = reply->readAll();
-    // The feed's bytes are kept as Latin-1 characters written in UTF-8; the menu browser's
-    // accent repair undoes exactly this, so the files read the same as they always have.
-    file.write(QString::fromLatin1(replyData).toUtf8());
-    if (!file.commit()) {
-        qDebug("RestoDownloader::downloadFinished() : file write fail");
-        qDebug().noquote() << "Path : " + file.fileName();
-        abandonRun();
-        return;
-    }
-    QSettings().setValue(updateKey(current), QDate::currentDate());
+    emit feedHandled(current);
     downloadNextResto();
 }
 
-void RestoDownloader::abandonRun()
+bool RestoDownloader::storeFeed(const QByteArray& body)
 {
-    // An unwritable data folder will not fix itself within the run; a later start tries again.
-    runState = Finished;
-    if (target == -1 || target == current)
-        emit restoDlEnd();
+    replyData = body;
+    const QString path = restoFilePath(current);
+    // A save writes through a link into whatever it names, and renames its file over a pipe or a
+    // device as readily as over a file: only a regular file, a link to one, or nothing is replaced.
+    const QFileInfo place(path);
+    if (!place.isFile() && (place.exists() || place.isSymLink()))
+        return false;
+    // The feed's bytes are kept as Latin-1 characters written in UTF-8; the menu browser's
+    // accent repair undoes exactly this, so the files read the same as they always have. Each
+    // byte above 0x7F takes two, hence the second look at the size.
+    const QByteArray stored = QString::fromLatin1(replyData).toUtf8();
+    if (stored.size() > MaxFeedSize || !WholeFile::write(path, stored))
+        return false;
+    QSettings().setValue(updateKey(current), QDate::currentDate());
+    return true;
 }
 
 QStringList RestoDownloader::getFavDishes() const
@@ -136,8 +172,19 @@ QStringList RestoDownloader::getFavDishes() const
 void RestoDownloader::storeFavDishes(const QStringList& dishes)
 {
     favDishes = dishes;
+    // A search still going on looks for the dishes of before: its result is not sent.
+    ++searchCount;
     QSettings().setValue(FAV_DISHES_KEY, favDishes);
     emit favFoodListChanged();
+}
+
+QStringList RestoDownloader::todaysFeedFiles(const QDate& today) const
+{
+    QStringList files;
+    const QSettings settings;
+    for (int n = 0; n < RESTO_COUNT; ++n)
+        files << (settings.value(updateKey(n)).toDate() == today ? restoFilePath(n) : QString());
+    return files;
 }
 
 bool RestoDownloader::findBestResto(QString& restoName, QStringList& dishes)
@@ -147,28 +194,11 @@ bool RestoDownloader::findBestResto(QString& restoName, QStringList& dishes)
 
 bool RestoDownloader::findBestResto(QString& restoName, QStringList& dishes, const QDate& today)
 {
-    if (favDishes.isEmpty())
+    const BestResto best = searchFeeds(favDishes, todaysFeedFiles(today));
+    if (best.resto < 0)
         return false;
-    QVector<std::optional<QString>> feeds(RESTO_COUNT);
-    const QSettings settings;
-    for (int n = 0; n < RESTO_COUNT; ++n) {
-        if (settings.value(updateKey(n)).toDate() != today)
-            continue;
-        QFile file(restoFilePath(n));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        // Searched as the menu browser shows it, accents repaired: the file keeps the feed's
-        // bytes as Latin-1 characters, in which a dish typed with an accent never appears.
-        QString text = QString::fromUtf8(file.readAll());
-        MenuFeed::cleanMenuText(text);
-        feeds[n] = text;
-    }
-    QStringList found;
-    const int best = FavouriteSearch(favDishes).best(feeds, &found);
-    if (best < 0)
-        return false;
-    restoName = QString::fromUtf8(RESTO_NAMES[best]);
-    dishes = found;
+    restoName = QString::fromUtf8(RESTO_NAMES[best.resto]);
+    dishes = best.dishes;
     return true;
 }
 
@@ -183,4 +213,26 @@ int RestoDownloader::bestRestoIndex()
             return n;
     }
     return -1;
+}
+
+void RestoDownloader::searchBestResto()
+{
+    const quint64 search = ++searchCount;
+    // The settings and the dishes are read here, on the interface thread; the worker gets copies.
+    const QStringList favourites = favDishes;
+    const QStringList feedFiles = todaysFeedFiles(QDate::currentDate());
+    // The downloader may be gone when the search ends: the result goes back through the
+    // application, and the guarded pointer is looked at only there, on the interface thread.
+    const QPointer<RestoDownloader> self(this);
+    QThreadPool::globalInstance()->start([self, search, favourites, feedFiles] {
+        qDebug("searching today's feeds for the favourite dishes");
+        const BestResto best = searchFeeds(favourites, feedFiles);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, search, best] {
+                if (self && self->searchCount == search)
+                    emit self->bestRestoFound(best.resto, best.dishes);
+            },
+            Qt::QueuedConnection);
+    });
 }

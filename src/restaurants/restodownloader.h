@@ -19,7 +19,8 @@ public:
     enum State { NeverStarted = 0, Running = 1, Finished = 2 };
 
     // A day's menus of one restaurant are a few kilobytes; anything past this is no feed, and is
-    // refused before it fills the data folder or the search.
+    // refused before it fills the data folder or the search. It bounds the stored file as well
+    // as the body received, so that every file written is one the readers take.
     static constexpr qint64 MaxFeedSize = 4 * 1024 * 1024;
 
     explicit RestoDownloader(QObject* parent = nullptr);
@@ -36,7 +37,8 @@ public:
     QString restoFilePath(int n) const;
     // "last_resto_" + n + "_rss_update": the day that feed file was last written.
     static QString updateKey(int n);
-    // Whether restaurant n's feed file exists and was written on `today`.
+    // Whether restaurant n has a feed of `today`: its file, a regular one (or a link to one)
+    // within MaxFeedSize, was written on that day.
     bool isFresh(int n, const QDate& today) const;
 
     QStringList getFavDishes() const;
@@ -45,22 +47,35 @@ public:
 
     // The restaurant whose feed of today serves the most favourite dishes: its display name
     // and the dishes found, in the order of the favourite list. False when none serves any.
+    // The search reads every feed of the day, on the calling thread.
     bool findBestResto(QString& restoName, QStringList& dishes);
     bool findBestResto(QString& restoName, QStringList& dishes, const QDate& today);
     // The index of that restaurant, or -1.
     int bestRestoIndex();
 
+    // The same search on a worker thread, over the favourite dishes and the feeds of today as
+    // they are now; bestRestoFound() brings its result. Only the result of the newest search
+    // comes, and none of a search made before the favourite dishes last changed.
+    void searchBestResto();
+
 signals:
     void restoDlEnd();
     void favFoodListChanged();
+    // Restaurant n's feed has been handled by a run: stored, found fresh, or failed.
+    void feedHandled(int n);
+    // The run is over; a new one may start.
+    void runFinished();
+    // The result of searchBestResto(): the restaurant's index and the dishes found there, or
+    // -1 and no dish.
+    void bestRestoFound(int resto, const QStringList& dishes);
 
 private slots:
     void downloadNextResto();
     void downloadFinished(QNetworkReply* reply);
 
 private:
-    // Ends the run early; the restaurant asked for still hears of it.
-    void abandonRun();
+    bool storeFeed(const QByteArray& body);
+    QStringList todaysFeedFiles(const QDate& today) const;
 
     NetworkAccess* network;
     QByteArray replyData;
@@ -68,4 +83,7 @@ private:
     int target;
     int runState;
     QStringList favDishes;
+    // Counts the searches and the changes of the favourite dishes; a result carries the count
+    // of its start and is sent only while that is still the count.
+    quint64 searchCount = 0;
 };

@@ -3,13 +3,13 @@
 #include "platform/fingerscroll.h"
 #include "platform/locations.h"
 #include "platform/style.h"
+#include "platform/wholefile.h"
 #include "restaurants/favdishesdialog.h"
 #include "restaurants/menufeed.h"
 #include "restaurants/restaurants.h"
 #include "restaurants/restodownloader.h"
 
 #include <QDate>
-#include <QFile>
 #include <QGridLayout>
 #include <QListWidget>
 #include <QPushButton>
@@ -21,6 +21,7 @@ RestoWidget::RestoWidget(RestoDownloader* downloader, QWidget* parent)
     , downloader(downloader)
     , current(0)
     , mayDownload(true)
+    , waiting(false)
     , layout(new QGridLayout(this))
     , restoList(new QListWidget(this))
     , menuList(new QListWidget(this))
@@ -57,6 +58,8 @@ RestoWidget::RestoWidget(RestoDownloader* downloader, QWidget* parent)
 
     connect(restoList, &QListWidget::currentRowChanged, this, &RestoWidget::displayResto);
     connect(favButton, &QPushButton::clicked, this, &RestoWidget::setFavDishes);
+    connect(downloader, &RestoDownloader::feedHandled, this, &RestoWidget::onFeedHandled);
+    connect(downloader, &RestoDownloader::runFinished, this, &RestoWidget::onRunFinished);
 
     const int best = downloader->bestRestoIndex();
     restoList->setCurrentRow(best < 0 ? 0 : best);
@@ -85,18 +88,23 @@ void RestoWidget::displayResto(int resto)
 
 void RestoWidget::loadXML()
 {
-    disconnect(downloader, &RestoDownloader::restoDlEnd, this, qOverload<>(&RestoWidget::loadXML));
-
-    QFile file(downloader->restoFilePath(current));
-    if (file.open(QIODevice::ReadOnly) && downloader->isFresh(current, QDate::currentDate())) {
-        QXmlStreamReader xml(&file);
+    waiting = false;
+    // Read whole, within the feeds' bound and from a regular file only: a pipe in the feed's
+    // place would block the page, and a link to a device would never end.
+    std::optional<QByteArray> feed;
+    if (downloader->isFresh(current, QDate::currentDate()))
+        feed = WholeFile::read(downloader->restoFilePath(current), RestoDownloader::MaxFeedSize);
+    if (feed) {
+        QXmlStreamReader xml(*feed);
         loadXML(xml);
         restoList->setEnabled(true);
         return;
     }
     if (mayDownload) {
         mayDownload = false;
-        connect(downloader, &RestoDownloader::restoDlEnd, this, qOverload<>(&RestoWidget::loadXML));
+        // The feed may come from a run going on for another restaurant, which ignores this
+        // start; if that run ends without reaching it, it is asked for again (onRunFinished).
+        waiting = true;
         downloader->downloadMenus(current);
         return;
     }
@@ -127,6 +135,18 @@ void RestoWidget::setFavDishes()
 {
     FavDishesDialog dialog(downloader, this);
     dialog.exec();
+}
+
+void RestoWidget::onFeedHandled(int resto)
+{
+    if (waiting && resto == current)
+        loadXML();
+}
+
+void RestoWidget::onRunFinished()
+{
+    if (waiting)
+        downloader->downloadMenus(current);
 }
 
 void RestoWidget::showStatus(const QString& text)

@@ -28,6 +28,8 @@ private slots:
     void loadXML();
     void loadXML(QXmlStreamReader& xml);
     void setFavDishes();
+    void onFeedHandled(int resto);
+    void onRunFinished();
 
 private:
     void showStatus(const QString& text);
@@ -35,6 +37,8 @@ private:
     RestoDownloader* downloader;
     int current;
     bool mayDownload;
+    // Whether the page waits for a run to handle the current restaurant's feed.
+    bool waiting;
     QGridLayout* layout;
     QListWidget* restoList;
     QListWidget* menuList;

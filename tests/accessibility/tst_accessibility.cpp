@@ -411,12 +411,14 @@ void TestAccessibility::restaurantCard()
     RestoDownloader downloader;
     writeFeed(downloader, 2, "<item>Poulet frites</item>");
     RestoButton card(&downloader, nullptr);
-    // From another suggestion: the description follows the favourites.
+    // From another suggestion: the description follows the favourites. The card's search runs
+    // aside, so each description is awaited.
     downloader.storeFavDishes({QStringLiteral("frites")});
+    QTRY_VERIFY(description(&card).contains(QStringLiteral("Le Vinci (frites)")));
     downloader.storeFavDishes(favourites);
 
     QCOMPARE(name(&card), french ? QStringLiteral("Suggestion de restaurant") : QStringLiteral("Restaurant suggestion"));
-    QCOMPARE(description(&card), expected);
+    QTRY_COMPARE(description(&card), expected);
 }
 
 int main(int argc, char** argv)

@@ -5,6 +5,7 @@
 
 #include "app/homewidget.h"
 #include "app/window.h"
+#include "platform/locations.h"
 #include "restaurants/favdishesdialog.h"
 #include "restaurants/favouritesearch.h"
 #include "restaurants/menufeed.h"
@@ -18,12 +19,19 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMutex>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTextDocumentFragment>
+#include <QThreadPool>
 #include <QXmlStreamReader>
 #include <QtTest>
+
+#include <memory>
+
+#include <sys/stat.h>
 
 using CampusSim::Fault;
 using CampusSim::RestaurantService;
@@ -33,7 +41,8 @@ Q_DECLARE_METATYPE(CampusSim::Fault)
 
 namespace {
 
-const QDate TODAY = QDate::currentDate();
+// Taken once the time zone is pinned: before, the process's day may be another one.
+QDate TODAY;
 
 Line heading(const QString& text)
 {
@@ -76,8 +85,22 @@ void writeFeed(int n, const QByteArray& stored, const QDate& day)
         QSettings().remove(RestoDownloader::updateKey(n));
 }
 
+bool isPipe(const QString& path)
+{
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISFIFO(status.st_mode);
+}
+
+// A folder of the data folder for what the tests put in a feed's place or link to.
+QString elsewhere(const QString& name)
+{
+    QDir().mkpath(Locations::dataDir() + QStringLiteral("elsewhere"));
+    return Locations::dataDir() + QStringLiteral("elsewhere/") + name;
+}
+
 void clearFeeds()
 {
+    QDir(Locations::dataDir() + QStringLiteral("elsewhere")).removeRecursively();
     QSettings settings;
     for (int n = 0; n < RESTO_COUNT; ++n) {
         const QString path = feedFile(n);
@@ -164,6 +187,77 @@ QPushButton* buttonNamed(QWidget* dialog, const QString& text)
     return nullptr;
 }
 
+// Holds every thread of the global pool while it is shut, so that a search asked for meanwhile
+// waits in the pool's queue until open() (or the gate's end).
+class PoolGate
+{
+public:
+    PoolGate()
+        : gate(std::make_shared<QSemaphore>())
+        , held(QThreadPool::globalInstance()->maxThreadCount())
+    {
+        for (int i = 0; i < held; ++i)
+            QThreadPool::globalInstance()->start([gate = gate] { gate->acquire(); });
+    }
+    ~PoolGate() { open(); }
+    PoolGate(const PoolGate&) = delete;
+    PoolGate& operator=(const PoolGate&) = delete;
+
+    void open()
+    {
+        gate->release(held);
+        held = 0;
+    }
+
+private:
+    std::shared_ptr<QSemaphore> gate;
+    int held;
+};
+
+// The threads on which the downloader's favourite search ran while it lived, as its debug line
+// tells.
+class SearchThreads
+{
+public:
+    SearchThreads()
+    {
+        const QMutexLocker lock(&mutex);
+        seen.clear();
+        previous = qInstallMessageHandler(record);
+    }
+    ~SearchThreads()
+    {
+        const QMutexLocker lock(&mutex);
+        qInstallMessageHandler(previous);
+    }
+    SearchThreads(const SearchThreads&) = delete;
+    SearchThreads& operator=(const SearchThreads&) = delete;
+
+    QList<QThread*> threads() const
+    {
+        const QMutexLocker lock(&mutex);
+        return seen;
+    }
+
+private:
+    static void record(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        QtMessageHandler forward = nullptr;
+        {
+            const QMutexLocker lock(&mutex);
+            if (message == QLatin1String("searching today's feeds for the favourite dishes"))
+                seen.append(QThread::currentThread());
+            forward = previous;
+        }
+        if (forward)
+            forward(type, context, message);
+    }
+
+    static inline QMutex mutex;
+    static inline QList<QThread*> seen;
+    static inline QtMessageHandler previous = nullptr;
+};
+
 } // namespace
 
 class TestRestaurants : public QObject
@@ -204,7 +298,11 @@ private slots:
     void failedRequestMovesOnAndKeepsYesterday_data();
     void failedRequestMovesOnAndKeepsYesterday();
     void startDuringRunIsIgnored();
-    void unwritableFeedEndsTheRun();
+    void unwritableFeedFailsAlone_data();
+    void unwritableFeedFailsAlone();
+    void failedWriteKeepsYesterdaysFeed();
+    void feedPlaceOfAnotherKind_data();
+    void feedPlaceOfAnotherKind();
     void storeFavDishes();
     void simulatorSwitches();
 
@@ -214,6 +312,8 @@ private slots:
     void browserUnreachableThenRetry();
     void browserFaults_data();
     void browserFaults();
+    void browserShowsFeedOfAnyRun_data();
+    void browserShowsFeedOfAnyRun();
 
     // The home card.
     void cardText_data();
@@ -221,6 +321,12 @@ private slots:
     void cardFollowsFavourites();
     void cardFitsLongSuggestion();
     void cardAutoUpdate();
+    void cardSearchesOffTheInterfaceThread();
+    void staleSearchIsNotShown_data();
+    void staleSearchIsNotShown();
+    void searchOutlivesItsAskers_data();
+    void searchOutlivesItsAskers();
+    void cardCaptionLikeTheOthers();
 
     // The favourite dishes dialog and the way there.
     void dialogEditsFavourites();
@@ -235,11 +341,11 @@ private:
 void TestRestaurants::initTestCase()
 {
     TestSupport::pinEnvironment(&dataDir);
+    TODAY = QDate::currentDate();
     QVERIFY(server.start());
     server.applyToSettings();
     // Faults that never answer end within the bounded wait.
     QSettings().setValue(QStringLiteral("network/timeout_ms"), 2000);
-    server.setSlowDelayMs(6000);
     QSettings().setValue(QStringLiteral("first_use"), QStringLiteral("false"));
 }
 
@@ -247,6 +353,8 @@ void TestRestaurants::init()
 {
     clearFeeds();
     server.setFault(QStringLiteral("restaurants"), Fault::None);
+    // Beyond the bounded wait, unless a test wants answers that come late but do come.
+    server.setSlowDelayMs(6000);
     server.setOption(QStringLiteral("restaurants"), QStringLiteral("http500"), QString());
     server.setOption(QStringLiteral("restaurants"), QStringLiteral("garbage"), QString());
     server.setOption(QStringLiteral("restaurants"), QStringLiteral("huge"), QString());
@@ -717,14 +825,34 @@ void TestRestaurants::startDuringRunIsIgnored()
     QCOMPARE(server.requestLog(), feedRequests(8, 11) + feedRequests(0, 7));
 }
 
-// A feed file that cannot be written ends the run: the restaurant asked for still hears of it,
-// nothing half-written is left, and the next start works again. A folder in the file's place
-// refuses the write for any user, root included.
-void TestRestaurants::unwritableFeedEndsTheRun()
+void TestRestaurants::unwritableFeedFailsAlone_data()
 {
+    QTest::addColumn<bool>("folder");  // else a link to a pipe elsewhere
+    QTest::newRow("a folder in its place") << true;
+    QTest::newRow("a link to a pipe") << false;
+}
+
+// A feed file that cannot be written is that restaurant's failure alone: the restaurant asked for
+// still hears of it, the run goes on with the others, nothing half-written is left, what is in
+// the file's place stays as it was, and once the place is free the next start fetches the feed.
+// A folder refuses the write for any user, root included; a save through the link would put a
+// file in place of the pipe.
+void TestRestaurants::unwritableFeedFailsAlone()
+{
+    QFETCH(bool, folder);
     writeFeed(5, "<rss>yesterday</rss>", TODAY.addDays(-1));
     QVERIFY(QFile::remove(feedFile(5)));
-    QVERIFY(QDir().mkpath(feedFile(5)));
+    const QString pipe = elsewhere(QStringLiteral("pipe"));
+    if (folder) {
+        QVERIFY(QDir().mkpath(feedFile(5)));
+    } else {
+        QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        QVERIFY(QFile::link(pipe, feedFile(5)));
+    }
+    const auto placeKept = [&] {
+        return folder ? QFileInfo(feedFile(5)).isDir()
+                      : QFileInfo(feedFile(5)).symLinkTarget() == pipe && isPipe(pipe);
+    };
     RestoDownloader downloader;
     QSignalSpy ends(&downloader, &RestoDownloader::restoDlEnd);
 
@@ -732,28 +860,133 @@ void TestRestaurants::unwritableFeedEndsTheRun()
     QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("Path : ") + feedFile(5)));
     downloader.downloadMenus(5);
     QVERIFY(ends.wait(30000));
-    QCOMPARE(downloader.state(), int(RestoDownloader::Finished));
-    QCOMPARE(server.requestLog(), QStringList{feedRequest(5)});
+    QTRY_COMPARE_WITH_TIMEOUT(downloader.state(), int(RestoDownloader::Finished), 30000);
+    QCOMPARE(ends.size(), 1);
+    QCOMPARE(server.requestLog(), feedRequests(5, 11));
+    QVERIFY(!downloader.isFresh(5, TODAY));
+    for (int n = 6; n < RESTO_COUNT; ++n)
+        QVERIFY(downloader.isFresh(n, TODAY));
     QCOMPARE(QSettings().value(RestoDownloader::updateKey(5)).toDate(), TODAY.addDays(-1));
-    QVERIFY(QDir(dataDir.path()).entryList({QStringLiteral("*.tmp"), QStringLiteral("resto_5_rss.xml.*")},
-                                           QDir::Files | QDir::Hidden).isEmpty());
+    QVERIFY(placeKept());
+    const QStringList leftovers{QStringLiteral("*.tmp"), QStringLiteral("resto_5_rss.xml.*"), QStringLiteral("pipe.*")};
+    QVERIFY(QDir(dataDir.path()).entryList(leftovers, QDir::Files | QDir::Hidden).isEmpty());
+    QVERIFY(QDir(QFileInfo(pipe).path()).entryList(leftovers, QDir::Files | QDir::Hidden).isEmpty());
 
-    // A full run stops at the same place and still signals its end.
+    // A full run asks for it again, and still signals its end.
     server.clearRequestLog();
     QTest::ignoreMessage(QtDebugMsg, "RestoDownloader::downloadFinished() : file write fail");
     QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("Path : ") + feedFile(5)));
     downloader.downloadMenus(-1);
-    QTRY_COMPARE_WITH_TIMEOUT(ends.size(), 2, 30000);
+    QVERIFY(ends.wait(30000));
     QCOMPARE(downloader.state(), int(RestoDownloader::Finished));
     QCOMPARE(server.requestLog(), feedRequests(0, 5));
+    QVERIFY(placeKept());
 
-    // Once the file can be written, the next start fetches it.
-    QVERIFY(QDir(feedFile(5)).removeRecursively());
+    // Once the place is free, the next start fetches it.
+    if (folder)
+        QVERIFY(QDir(feedFile(5)).removeRecursively());
+    else
+        QVERIFY(QFile::remove(feedFile(5)));
     server.clearRequestLog();
     downloader.downloadMenus(-1);
     QVERIFY(ends.wait(30000));
-    QCOMPARE(server.requestLog(), feedRequests(5, 11));
+    QCOMPARE(server.requestLog(), QStringList{feedRequest(5)});
     QVERIFY(downloader.isFresh(5, TODAY));
+}
+
+// A feed cut by a full disk is not put in place: yesterday's file and its date stay, so that
+// the feed is neither taken for today's nor lost, and the next start fetches it again.
+void TestRestaurants::failedWriteKeepsYesterdaysFeed()
+{
+    const QByteArray yesterdays = "<rss><channel><item><title>Hier</title></item></channel></rss>";
+    writeFeed(11, yesterdays, TODAY.addDays(-1));
+    const QByteArray todays = asStored(RestaurantService::feed(11, TODAY));
+    RestoDownloader downloader;
+    QSignalSpy ends(&downloader, &RestoDownloader::restoDlEnd);
+
+    QTest::ignoreMessage(QtDebugMsg, "RestoDownloader::downloadFinished() : file write fail");
+    QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("Path : ") + feedFile(11)));
+    {
+        // Room for all but the feed's last byte.
+        const TestSupport::FileSizeLimit disk(todays.size() - 1);
+        QVERIFY(disk.isActive());
+        downloader.downloadMenus(11);
+        QVERIFY(ends.wait(30000));
+    }
+    QCOMPARE(server.requestLog(), QStringList{feedRequest(11)});
+    QCOMPARE(TestSupport::readAll(feedFile(11)), yesterdays);
+    QCOMPARE(QSettings().value(RestoDownloader::updateKey(11)).toDate(), TODAY.addDays(-1));
+    QVERIFY(!downloader.isFresh(11, TODAY));
+    QVERIFY(QDir(dataDir.path()).entryList({QStringLiteral("resto_11_rss.xml.*")}, QDir::Files | QDir::Hidden).isEmpty());
+
+    downloader.downloadMenus(11);
+    QVERIFY(ends.wait(30000));
+    QCOMPARE(server.requestLog(), (QStringList{feedRequest(11), feedRequest(11)}));
+    QCOMPARE(TestSupport::readAll(feedFile(11)), todays);
+    QVERIFY(downloader.isFresh(11, TODAY));
+}
+
+void TestRestaurants::feedPlaceOfAnotherKind_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("read");  // whether it is read as restaurant 0's feed of today
+
+    QTest::newRow("a link to a feed") << "link to feed" << true;
+    QTest::newRow("a link to /dev/zero") << "link to zero" << false;
+    QTest::newRow("a pipe") << "pipe" << false;
+    QTest::newRow("larger than a feed may be") << "large" << false;
+}
+
+// What stands in a feed file's place, dated today, is read only when it is a regular file (or
+// a link to one) within the feeds' bound: the search passes over anything else, and the menu
+// browser neither blocks on it nor reads without end. Restaurant 0's service answers 500, so
+// nothing is ever written over what stands there.
+void TestRestaurants::feedPlaceOfAnotherKind()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, read);
+    QByteArray feed = "<rss><channel><item><title>Steak frites</title></item></channel></rss>";
+    if (kind == QLatin1String("link to feed")) {
+        QFile target(elsewhere(QStringLiteral("feed.xml")));
+        QVERIFY(target.open(QIODevice::WriteOnly));
+        target.write(feed);
+        target.close();
+        QVERIFY(QFile::link(target.fileName(), feedFile(0)));
+    } else if (kind == QLatin1String("link to zero")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), feedFile(0)));
+    } else if (kind == QLatin1String("pipe")) {
+        QCOMPARE(mkfifo(QFile::encodeName(feedFile(0)).constData(), 0600), 0);
+    } else {
+        feed.append(QByteArray(RestoDownloader::MaxFeedSize + 1 - feed.size(), ' '));
+        writeFeed(0, feed, TODAY);
+    }
+    QSettings().setValue(RestoDownloader::updateKey(0), TODAY);
+    writeFeed(1, "<item>frites</item>", TODAY);
+    server.setOption(QStringLiteral("restaurants"), QStringLiteral("http500"), QLatin1String(RESTO_FEED_NAMES[0]));
+
+    RestoDownloader downloader;
+    downloader.storeFavDishes({"frites", "steak"});
+    QCOMPARE(downloader.isFresh(0, TODAY), read);
+    QString name;
+    QStringList dishes;
+    QVERIFY(downloader.findBestResto(name, dishes, TODAY));
+    QCOMPARE(name, QString::fromUtf8(RESTO_NAMES[read ? 0 : 1]));
+    QCOMPARE(dishes, (read ? QStringList{"frites", "steak"} : QStringList{"frites"}));
+
+    RestoWidget page(&downloader, nullptr);
+    const BrowserParts p = partsOf(page);
+    p.restos->setCurrentRow(0);
+    if (read) {
+        QCOMPARE(rows(p.menus).value(0), QStringLiteral("Steak frites"));
+        QVERIFY(p.restos->isEnabled());
+        QCOMPARE(server.requestLog(), QStringList());
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(rows(p.menus), QStringList{server.httpHost() + QStringLiteral(" is unreachable.")},
+                                  30000);
+        QVERIFY(p.restos->isEnabled());
+        QCOMPARE(server.requestLog().value(0), feedRequest(0));
+        QTRY_COMPARE_WITH_TIMEOUT(downloader.state(), int(RestoDownloader::Finished), 30000);
+    }
 }
 
 void TestRestaurants::storeFavDishes()
@@ -906,6 +1139,66 @@ void TestRestaurants::browserFaults()
     QTRY_COMPARE_WITH_TIMEOUT(downloader.state(), int(RestoDownloader::Finished), 60000);
 }
 
+void TestRestaurants::browserShowsFeedOfAnyRun_data()
+{
+    QTest::addColumn<int>("runFirst");     // a run started before the page opens, or -1
+    QTest::addColumn<bool>("firstFails");  // restaurant 0 answers 500 the first time
+    QTest::addColumn<QList<int>>("picks");  // picked in turn while a run goes on
+
+    QTest::newRow("a later one, which the run reaches") << -1 << false << QList<int>{8};
+    QTest::newRow("an earlier one, once the run ends") << 5 << false << QList<int>{};
+    QTest::newRow("the failed one again, during the run") << -1 << true << QList<int>{3, 0};
+}
+
+// A restaurant picked while a run started for another one still goes on shows its menus as soon
+// as its feed is there, whichever run fetched it: the run going on when it reaches it, or one
+// started for it once the run going on has ended without it. Every answer comes late, so that
+// each pick falls in the middle of a run.
+void TestRestaurants::browserShowsFeedOfAnyRun()
+{
+    QFETCH(int, runFirst);
+    QFETCH(bool, firstFails);
+    QFETCH(QList<int>, picks);
+    server.setSlowDelayMs(400);
+    server.setFault(QStringLiteral("restaurants"), Fault::Slow);
+    if (firstFails)
+        server.setOption(QStringLiteral("restaurants"), QStringLiteral("http500"), QLatin1String(RESTO_FEED_NAMES[0]));
+    const auto menusOf = [](int n) { return RestaurantService::menus(n, TODAY).first().title; };
+
+    RestoDownloader downloader;
+    if (runFirst >= 0)
+        downloader.downloadMenus(runFirst);
+    RestoWidget page(&downloader, nullptr);
+    const BrowserParts p = partsOf(page);
+    QCOMPARE(p.restos->currentRow(), 0);
+    QCOMPARE(rows(p.menus), QStringList{"Please wait..."});
+    QCOMPARE(downloader.state(), int(RestoDownloader::Running));
+    if (firstFails) {
+        QTRY_COMPARE_WITH_TIMEOUT(rows(p.menus), QStringList{server.httpHost() + QStringLiteral(" is unreachable.")},
+                                  30000);
+        server.setOption(QStringLiteral("restaurants"), QStringLiteral("http500"), QString());
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(rows(p.menus).first(), menusOf(0), 30000);
+    }
+    QVERIFY(p.restos->isEnabled());
+
+    for (int pick : picks) {
+        QCOMPARE(downloader.state(), int(RestoDownloader::Running));
+        QVERIFY(!downloader.isFresh(pick, TODAY));
+        p.restos->setCurrentRow(pick);
+        QCOMPARE(rows(p.menus), QStringList{"Please wait..."});
+        QTRY_COMPARE_WITH_TIMEOUT(rows(p.menus).first(), menusOf(pick), 30000);
+        QVERIFY(p.restos->isEnabled());
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(downloader.state(), int(RestoDownloader::Finished), 30000);
+    // Each feed was asked for once, and the failed one once more.
+    QStringList asked = server.requestLog();
+    asked.sort();
+    QStringList expected = feedRequests(0, 11) + (firstFails ? QStringList{feedRequest(0)} : QStringList());
+    expected.sort();
+    QCOMPARE(asked, expected);
+}
+
 // ---- home card ----
 
 void TestRestaurants::cardText_data()
@@ -930,10 +1223,12 @@ void TestRestaurants::cardText()
     writeFeed(0, "<item>Lasagne, tiramisu, <b>lasagne</b></item>", TODAY);
     RestoDownloader downloader;
     downloader.storeFavDishes(favourites);
+    QSignalSpy found(&downloader, &RestoDownloader::bestRestoFound);
     RestoButton card(&downloader, nullptr);
     QCOMPARE(card.objectName(), QStringLiteral("resto"));
     QLabel* label = suggestionLabel(card);
     QVERIFY(label);
+    QVERIFY(found.wait(10000));
     QCOMPARE(QTextDocumentFragment::fromHtml(label->text()).toPlainText(), expected);
     if (expected != QLatin1String("Click to compare."))
         QCOMPARE(label->textFormat(), Qt::RichText);
@@ -949,19 +1244,19 @@ void TestRestaurants::cardFollowsFavourites()
     QCOMPARE(label->text(), QStringLiteral("Click to compare."));
 
     downloader.storeFavDishes({"frites"});
-    QCOMPARE(label->text(), RestoButton::suggestionText(QStringLiteral("Le Vinci"), {"frites"}));
+    QTRY_COMPARE(label->text(), RestoButton::suggestionText(QStringLiteral("Le Vinci"), {"frites"}));
     QVERIFY(label->text().contains(QStringLiteral("Le Vinci <font size=12px>(frites)</font> ?")));
 
-    // Through the dialog: every change shows on the card at once, with nothing downloaded.
+    // Through the dialog: every change shows on the card, with nothing downloaded.
     FavDishesDialog dialog(&downloader, nullptr);
     auto* edit = dialog.findChild<QLineEdit*>();
     edit->setText(QStringLiteral("poulet"));
     QTest::keyClick(edit, Qt::Key_Return);
-    QVERIFY(label->text().contains(QStringLiteral("(frites, poulet)")));
+    QTRY_VERIFY(label->text().contains(QStringLiteral("(frites, poulet)")));
     auto* list = dialog.findChild<QListWidget*>();
     list->setCurrentRow(0);
     QTest::mousePress(buttonNamed(&dialog, QStringLiteral("Remove selected")), Qt::LeftButton);
-    QVERIFY(label->text().contains(QStringLiteral("(poulet)")));
+    QTRY_VERIFY(label->text().contains(QStringLiteral("(poulet)")));
     QCOMPARE(server.requestLog(), QStringList());
 
     // A press on the card asks for the menus.
@@ -983,14 +1278,14 @@ void TestRestaurants::cardFitsLongSuggestion()
     card.show();
     QVERIFY(QTest::qWaitForWindowExposed(&card));
     QLabel* label = suggestionLabel(card);
-    QVERIFY(label->text().contains(QStringLiteral("L'Esplanade")));
+    QTRY_VERIFY(label->text().contains(QStringLiteral("L'Esplanade")));
     QTRY_VERIFY(label->styleSheet().contains(QStringLiteral("font-size")));
     QVERIFY2(label->heightForWidth(label->width()) <= label->height(),
              qPrintable(QStringLiteral("%1 > %2").arg(label->heightForWidth(label->width())).arg(label->height())));
 
     writeFeed(2, "<item>riz</item>", TODAY);
     downloader.storeFavDishes({"riz"});
-    QVERIFY(label->text().contains(QStringLiteral("Le Vinci")));
+    QTRY_VERIFY(label->text().contains(QStringLiteral("Le Vinci")));
     QCOMPARE(label->styleSheet(), QString());
 }
 
@@ -1013,8 +1308,132 @@ void TestRestaurants::cardAutoUpdate()
     QTRY_COMPARE_WITH_TIMEOUT(downloader.state(), int(RestoDownloader::Finished), 30000);
     QCOMPARE(server.requestLog(), feedRequests(0, 11));
     // The first restaurant serving that menu title, as the search finds it.
-    QVERIFY2(suggestionLabel(card)->text().contains(QStringLiteral("(") + dish + QStringLiteral(")")),
-             qPrintable(suggestionLabel(card)->text()));
+    QTRY_VERIFY2(suggestionLabel(card)->text().contains(QStringLiteral("(") + dish + QStringLiteral(")")),
+                 qPrintable(suggestionLabel(card)->text()));
+}
+
+// The card's search runs on a worker thread; the card keeps its text until the result comes.
+void TestRestaurants::cardSearchesOffTheInterfaceThread()
+{
+    writeFeed(2, "<item>Poulet frites</item>", TODAY);
+    RestoDownloader downloader;
+    downloader.storeFavDishes({"frites"});
+    const SearchThreads searches;
+    PoolGate pool;
+    RestoButton card(&downloader, nullptr);
+    QLabel* label = suggestionLabel(card);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(label->text(), QStringLiteral("Click to compare."));
+    QCOMPARE(searches.threads(), QList<QThread*>());
+
+    pool.open();
+    QTRY_COMPARE(label->text(), RestoButton::suggestionText(QStringLiteral("Le Vinci"), {"frites"}));
+    QCOMPARE(searches.threads().size(), 1);
+    QVERIFY(searches.threads().first() != QThread::currentThread());
+    QVERIFY(searches.threads().first() != nullptr);
+}
+
+void TestRestaurants::staleSearchIsNotShown_data()
+{
+    QTest::addColumn<bool>("favouritesChange");  // else the feeds change and a new search starts
+    QTest::addColumn<int>("expected");           // the one result sent
+
+    QTest::newRow("favourite dishes changed") << true << -1;
+    QTest::newRow("a newer search started") << false << 1;
+}
+
+// A search that ends once the favourite dishes have changed, or once a newer search has
+// started, sends nothing: the card never shows what it found, and the newer result alone comes.
+void TestRestaurants::staleSearchIsNotShown()
+{
+    QFETCH(bool, favouritesChange);
+    QFETCH(int, expected);
+    writeFeed(2, "<item>Poulet frites</item>", TODAY);
+    RestoDownloader downloader;
+    downloader.storeFavDishes({"frites"});
+    QSignalSpy found(&downloader, &RestoDownloader::bestRestoFound);
+    auto pool = std::make_unique<PoolGate>();
+    RestoButton card(&downloader, nullptr);
+    QLabel* label = suggestionLabel(card);
+
+    // The first search ends and its result waits to be delivered, while the second one is asked
+    // for and held back.
+    pool->open();
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+    pool = std::make_unique<PoolGate>();
+    if (favouritesChange) {
+        downloader.storeFavDishes({"tofu"});
+    } else {
+        writeFeed(1, "<item>frites</item>", TODAY);
+        downloader.searchBestResto();
+    }
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(found.size(), 0);
+    QCOMPARE(label->text(), QStringLiteral("Click to compare."));
+
+    pool->open();
+    QVERIFY(found.wait(10000));
+    QCOMPARE(found.first().at(0).toInt(), expected);
+    QCOMPARE(label->text(), expected < 0 ? QStringLiteral("Click to compare.")
+                                         : RestoButton::suggestionText(QString::fromUtf8(RESTO_NAMES[expected]), {"frites"}));
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(found.size(), 1);
+}
+
+void TestRestaurants::searchOutlivesItsAskers_data()
+{
+    QTest::addColumn<bool>("downloaderGoes");  // else only the card goes
+    QTest::newRow("the card goes") << false;
+    QTest::newRow("the downloader and the card go") << true;
+}
+
+// A search still waiting or running when the card, or the downloader too, is destroyed ends
+// without harm: its result reaches the downloader that is left, or nothing.
+void TestRestaurants::searchOutlivesItsAskers()
+{
+    QFETCH(bool, downloaderGoes);
+    writeFeed(2, "<item>Poulet frites</item>", TODAY);
+    auto downloader = std::make_unique<RestoDownloader>();
+    downloader->storeFavDishes({"frites"});
+    const SearchThreads searches;
+    PoolGate pool;
+    auto card = std::make_unique<RestoButton>(downloader.get(), nullptr);
+    card.reset();
+    if (downloaderGoes) {
+        downloader.reset();
+        pool.open();
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(searches.threads().size(), 1);
+    } else {
+        QSignalSpy found(downloader.get(), &RestoDownloader::bestRestoFound);
+        pool.open();
+        QVERIFY(found.wait(10000));
+        QCOMPARE(found.first().at(0).toInt(), 2);
+    }
+}
+
+// The card's caption has the type of every card's caption.
+void TestRestaurants::cardCaptionLikeTheOthers()
+{
+    Window window;
+    window.resize(800, 480);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* card = window.dashboard()->findChild<RestoButton*>();
+    QVERIFY(card);
+    auto* caption = card->findChild<QLabel*>(QStringLiteral("caption"));
+    QVERIFY(caption);
+    QCOMPARE(caption->text(), QStringLiteral("Menus"));
+    QCOMPARE(caption->font().pixelSize(), 25);
+    QVERIFY(caption->font().bold());
+    const QList<QLabel*> captions = window.dashboard()->findChildren<QLabel*>(QStringLiteral("caption"));
+    QVERIFY(captions.size() > 1);
+    for (QLabel* other : captions)
+        QCOMPARE(other->font().pixelSize(), caption->font().pixelSize());
+    // The suggestion keeps the card's own type.
+    QCOMPARE(suggestionLabel(*card)->font().pixelSize(), 30);
 }
 
 // ---- dialog and window ----

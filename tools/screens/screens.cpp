@@ -340,7 +340,14 @@ void render(CampusSim::Server& sim, const QString& folder, const QString& suffix
     QSettings().setValue(RestoDownloader::updateKey(RESTO_COUNT - 1), written);
 
     const QStringList favourites = window.restaurants()->getFavDishes();
+    // The card's search runs aside: its text changes when the result comes back.
+    bool searched = false;
+    const QMetaObject::Connection found = QObject::connect(window.restaurants(), &RestoDownloader::bestRestoFound,
+                                                           [&searched] { searched = true; });
     window.restaurants()->storeFavDishes({});
+    if (!waitUntil([&searched] { return searched; }, 10000))
+        qWarning("the restaurant card did not answer in time");
+    QObject::disconnect(found);
     settle();
     window.grab().save(folder + QStringLiteral("/home-compare-") + suffix + QStringLiteral(".png"));
     window.restaurants()->storeFavDishes(favourites);
