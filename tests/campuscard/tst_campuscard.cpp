@@ -1001,10 +1001,11 @@ void TestCampusCard::loginOnTheInstitutionHost()
     CamiproWidget card(nullptr);
     CredentialDialogs dialogs({loginAs(account)});
     card.onReload();
-    QTRY_COMPARE_WITH_TIMEOUT(service()->logouts(), 1, UpdateWait);
-    QTRY_COMPARE_WITH_TIMEOUT(card.currentState(), int(CamiproWidget::Normal), UpdateWait);
+    QTRY_VERIFY_WITH_TIMEOUT(card.currentState() != CamiproWidget::Updating, UpdateWait);
+    QCOMPARE(card.currentState(), int(CamiproWidget::Normal));
     QCOMPARE(login->logins(), (QList<QPair<QString, QString>>{{account.username, account.password}}));
     QCOMPARE(partsOf(card).balance->text(), QStringLiteral("12.50 CHF"));
+    QTRY_COMPARE_WITH_TIMEOUT(service()->logouts(), 1, UpdateWait);
     QCOMPARE(dialogs.problems(), QString());
 }
 

@@ -672,13 +672,15 @@ void TestMap::answerGoesNowhereElse()
     const QString place = probe.evaluate(QStringLiteral("location.protocol + '//' + location.host")).toString();
     qDebug() << place << text.left(200);
     QVERIFY2(!text.contains(feedText), qPrintable(text));
-    QVERIFY2(!place.startsWith(QLatin1String("file:")), qPrintable(place));
     // A refused navigation puts no error over what the view shows.
     QCOMPARE(probe.view->isHidden(), outcome != Shown);
-    if (goes)
+    if (goes) {
         QCOMPARE(place, QStringLiteral("http://") + QUrl(to).authority());
-    else if (outcome == Shown)
+    } else {
+        // The page still holds the answer, where the service's page put it.
+        QCOMPARE(place, QStringLiteral("http://") + sim.httpHost());
         QVERIFY2(text.contains(QStringLiteral("Salle CO1")), qPrintable(text));
+    }
 }
 
 void TestMap::frenchTexts()
