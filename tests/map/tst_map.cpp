@@ -625,7 +625,7 @@ void TestMap::answerGoesNowhereElse_data()
     QTest::addColumn<int>("outcome");
     QTest::addColumn<bool>("goes");  // whether the view shows the target
 
-    const QString otherName = QStringLiteral("http://localhost:%1/mobile.php?lang=en").arg(sim.httpPort());
+    const QString otherName = QStringLiteral("http://localhost:%1/mobile.php").arg(sim.httpPort());
     QTest::newRow("to a feed of the data folder") << "feed" << false << false << int(ReplyError) << false;
     QTest::newRow("to a feed, once shown") << "feed" << true << false << int(Shown) << false;
     QTest::newRow("to another host") << otherName << false << false << int(ReplyError) << false;
@@ -677,9 +677,10 @@ void TestMap::answerGoesNowhereElse()
     if (goes) {
         QCOMPARE(place, QStringLiteral("http://") + QUrl(to).authority());
     } else {
-        // The page still holds the answer, where the service's page put it.
+        // The page still holds the answer (in the language the session has), where the
+        // service's page put it.
         QCOMPARE(place, QStringLiteral("http://") + sim.httpHost());
-        QVERIFY2(text.contains(QStringLiteral("Salle CO1")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("CO1")), qPrintable(text));
     }
 }
 
