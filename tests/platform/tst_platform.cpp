@@ -982,9 +982,9 @@ void TestPlatform::hostOfUrl()
 
 void TestPlatform::pagesGoOnlyWhereAllowed_data()
 {
-    // How the page sets off: "page" (a script while it loads), "later" (a script once it has
-    // loaded), "redirect", "frame", "document" (setHtml()'s document while it loads) and
-    // "document later".
+    // How the page sets off: "load" (the URL given to load()), "page" (a script while it loads),
+    // "later" (a script once it has loaded), "redirect", "frame", "document" (setHtml()'s
+    // document while it loads) and "document later".
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("to");
     QTest::addColumn<QString>("added");  // given to allowHosts()
@@ -998,6 +998,8 @@ void TestPlatform::pagesGoOnlyWhereAllowed_data()
     const QString file = QStringLiteral("file:///etc/hostname");
     const QString resource = QStringLiteral("qrc:/images/warning.png");
 
+    QTest::newRow("load of a local file") << "load" << file << QString() << false;
+    QTest::newRow("load of the program's resources") << "load" << resource << QString() << false;
     QTest::newRow("page to its own host") << "page" << script(own) << QString() << true;
     QTest::newRow("page to another name of its host") << "page" << script(otherName) << QString() << false;
     QTest::newRow("page to another port") << "page" << script(otherPort) << QString() << false;
@@ -1037,6 +1039,8 @@ void TestPlatform::pagesGoOnlyWhereAllowed()
                                   : go)
                          + QStringLiteral("</script></body></html>"),
                      sim.httpUrl(QStringLiteral("/document/")));
+    } else if (start == QLatin1String("load")) {
+        page.load(QUrl(to));
     } else {
         QUrl url = sim.httpUrl(start == QLatin1String("redirect") ? QStringLiteral("/redirect")
                                : frame                           ? QStringLiteral("/frame")
