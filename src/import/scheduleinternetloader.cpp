@@ -72,7 +72,8 @@ void ScheduleInternetLoader::onPageLoadFinished(bool ok, const QString& html)
     if (loadingFor != download || loadingFor == 0)
         return;
     loadingFor = 0;
-    // The page is read now, and its scripts would go on running behind the dialogs that follow.
+    // Its html is all the import takes from a page; left open, its scripts would go on running
+    // behind the dialogs that follow.
     webView->close();
     if (!ok) {
         emit loadFinished(false);
