@@ -50,6 +50,8 @@ CamiproWidget::CamiproWidget(QWidget* parent)
     balance = ok && stored >= 0 ? stored : -1;
 
     webView = new WebPage(this);
+    // The campus login may be served from the institution's host.
+    webView->allowHosts(CamiproPages::loginHosts());
     grid = new QGridLayout(this);
 
     caption = new QLabel(tr("Camipro"), this);
@@ -226,6 +228,7 @@ void CamiproWidget::onPageLoaded(bool ok, const QString& html)
     if (!ok) {
         qDebug("onPageLoaded(false)");
         awaitingPage = false;
+        webView->close();
         goError();
         return;
     }
@@ -237,7 +240,9 @@ void CamiproWidget::onPageLoaded(bool ok, const QString& html)
         readPageAfterLogin(html);
         break;
     default:
+        // The logout ends the session's pages: the last one's scripts stop with it.
         awaitingPage = false;
+        webView->close();
         break;
     }
 }
@@ -359,7 +364,7 @@ void CamiproWidget::abort()
     reloadAfterLogout = false;
     awaitingPage = false;
     loginTimer.stop();
-    webView->stop();
+    webView->close();
     goNormal();
 }
 

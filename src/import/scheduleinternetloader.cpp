@@ -72,6 +72,9 @@ void ScheduleInternetLoader::onPageLoadFinished(bool ok, const QString& html)
     if (loadingFor != download || loadingFor == 0)
         return;
     loadingFor = 0;
+    // Its html is all the import takes from a page; left open, its scripts would go on running
+    // behind the dialogs that follow.
+    webView->close();
     if (!ok) {
         emit loadFinished(false);
         return;

@@ -27,6 +27,8 @@ MapWidget::MapWidget(const QString& room, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
 
     page = new WebPage(this);
+    // The answer links to the institution's portal, unless the clean-up took the link away.
+    page->allowHosts({Locations::host(QStringLiteral("hosts/institution"))});
     webView = page->view(this);
     layout->addWidget(webView);
     connect(page, &WebPage::loadFinished, this, &MapWidget::pageLoaded);

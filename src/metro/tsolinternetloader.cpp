@@ -67,7 +67,7 @@ QVector<QTime> TsolInternetLoader::towardsFlon() const
 void TsolInternetLoader::onPageLoadFinished(bool ok, const QString& html)
 {
     if (!ok) {
-        emit loadFinished(false);
+        endFetch(false);
         return;
     }
     const QVector<QTime> departures = DeparturePage::readDepartures(html, QTime::currentTime());
@@ -75,13 +75,20 @@ void TsolInternetLoader::onPageLoadFinished(bool ok, const QString& html)
         renensDepartures = departures;
         direction = TowardsFlon;
         if (station == Flon)
-            emit loadFinished(true);
+            endFetch(true);
         else
             webView->load(departureUrl());
         return;
     }
     flonDepartures = departures;
-    emit loadFinished(true);
+    endFetch(true);
+}
+
+void TsolInternetLoader::endFetch(bool ok)
+{
+    // The operator's pages keep their scripts running; nothing more is read from them.
+    webView->close();
+    emit loadFinished(ok);
 }
 
 QUrl TsolInternetLoader::departureUrl() const

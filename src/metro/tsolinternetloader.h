@@ -47,6 +47,7 @@ private slots:
 
 private:
     QUrl departureUrl() const;
+    void endFetch(bool ok);
 
     int direction = TowardsFlon;
     int station = 0;

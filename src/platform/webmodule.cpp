@@ -111,6 +111,7 @@ public:
     QTimer timer;
     QPointer<QWidget> placeholder;
     NetworkAccess* plainManager = nullptr;
+    QStringList extraHosts;
 };
 
 bool WebPage::Private::ensureEngine()
@@ -122,6 +123,7 @@ bool WebPage::Private::ensureEngine()
         return false;
     WebPage* page = q;
     engine = module->createPage([page](bool ok, const QString& html) { emit page->loadFinished(ok, html); });
+    engine->allowHosts(extraHosts);
     return true;
 }
 
@@ -195,6 +197,21 @@ void WebPage::stop()
         d->fail();
     else if (d->engine)
         d->engine->stop();
+}
+
+void WebPage::close()
+{
+    if (d->waiting)
+        d->endWaiting();
+    else if (d->engine)
+        d->engine->close();
+}
+
+void WebPage::allowHosts(const QStringList& hosts)
+{
+    d->extraHosts += hosts;
+    if (d->engine)
+        d->engine->allowHosts(hosts);
 }
 
 void WebPage::runJavaScript(const QString& script, const std::function<void(const QVariant&)>& result)

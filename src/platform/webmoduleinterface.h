@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QtPlugin>
 
@@ -27,6 +28,8 @@ public:
         virtual void load(const QUrl& url) = 0;
         virtual void setHtml(const QString& html, const QUrl& baseUrl) = 0;
         virtual void stop() = 0;
+        virtual void close() = 0;
+        virtual void allowHosts(const QStringList& hosts) = 0;
         virtual void runJavaScript(const QString& script, const std::function<void(const QVariant&)>& result) = 0;
         virtual QUrl url() const = 0;
         virtual bool isLoading() const = 0;
@@ -46,5 +49,5 @@ public:
     virtual bool engineCreated() const = 0;
 };
 
-#define WebEngineModule_iid "ch.corvalis.Velmora.WebEngineModule/1"
+#define WebEngineModule_iid "ch.corvalis.Velmora.WebEngineModule/2"
 Q_DECLARE_INTERFACE(WebEngineModule, WebEngineModule_iid)

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <functional>
@@ -19,6 +20,17 @@ class QWidget;
 //
 // All pages of the process share one off-the-record profile: cookies live as long as the process
 // and are seen by every page and by every page's networkAccessManager().
+//
+// Where a page may go: only to http and https URLs on the host of the URL it was last sent to
+// (by load(), or setHtml()'s base URL) and on the hosts of allowHosts(). A host written without
+// a port stands for the default port of the URL's scheme. Every other navigation is refused,
+// whoever starts it (a script, a link, a form, a redirect), in the main frame and in sub-frames
+// alike: file:, qrc:, data:, another host or another port. A load whose main frame was refused,
+// or whose document ends up anywhere else, is reported as failed; so is a refused navigation the
+// page starts by itself while no load is in progress. A refused sub-frame stays empty and is not
+// reported. Pictures, style sheets and scripts are not navigations: they may come from any web
+// host, but no document reads local files or the program's resources. Each refusal writes one
+// debug line naming the scheme and host.
 class WebPage : public QObject
 {
     Q_OBJECT
@@ -27,7 +39,8 @@ public:
     explicit WebPage(QObject* parent = nullptr);
     ~WebPage() override;
 
-    // Starts loading; replaces (and silences) any load in progress.
+    // Starts loading; replaces (and silences) any load in progress. A URL the page may not go to
+    // ends as a failed load.
     void load(const QUrl& url);
     // Shows the given document with `baseUrl` for its relative links; reported like a load.
     // The engine takes at most about 2 MB this way; a larger document ends as a failed load.
@@ -35,6 +48,14 @@ public:
     // Stops the load in progress; it ends as a failed load, reported before stop() returns.
     // Does nothing when no load is in progress.
     void stop();
+    // Lets go of the document shown: its scripts stop and its renderer may go. A load in progress
+    // ends unreported, as a replaced one does. The next load() or setHtml() starts on a fresh
+    // document (cookies stay: they live in the shared profile); a view of the page shows nothing
+    // meanwhile. Readers call it once they have what they need from a page.
+    void close();
+    // Lets the page go to these hosts too ("host" or "host:port", as the settings write them),
+    // besides the one it was sent to (see "Where a page may go").
+    void allowHosts(const QStringList& hosts);
     // Runs a script in the document shown when the engine receives it; scripts run in the order
     // sent. Scripts are not held back during a load (the one in progress may or may not have
     // replaced the document yet), so send them after loadFinished. Before the engine exists (no
@@ -81,7 +102,7 @@ public:
 signals:
     // Exactly once per load(), setHtml() or navigation the page starts by itself (a submitted
     // form, a script changing the location): ok false on a failed, stopped or timed-out load, an
-    // HTTP error status or a rejected certificate (html is then empty). Every load ends within
+    // HTTP error status, a rejected certificate or a refused navigation (html is then empty). Every load ends within
     // the bounded wait ("network/timeout_ms"). A load replaced by another reports nothing.
     void loadFinished(bool ok, const QString& html);
 

@@ -271,6 +271,8 @@ private slots:
     void loginReadsBalance_data();
     void loginReadsBalance();
     void updateDuringLogoutWaitsForIt();
+    void pagesStopAfterLogout();
+    void loginOnTheInstitutionHost();
     void awkwardCredentialsArriveUnchanged_data();
     void awkwardCredentialsArriveUnchanged();
     void refusedLoginIsNotRepeated();
@@ -322,6 +324,7 @@ void TestCampusCard::init()
                                      {"refuse_logins", "false"}, {"status_bytes", "0"},
                                      {"dead_form", "false"}, {"logout_delay_ms", "0"}})
         QVERIFY(server.setOption(QStringLiteral("campuscard"), QLatin1String(key), QLatin1String(value)));
+    server.setPageScript(QStringLiteral("campuscard"), QString());
     service()->setAccount(CampusCardService::firstAccount());
     service()->setAccount(CampusCardService::secondAccount());
     service()->clearRecords();
@@ -953,6 +956,56 @@ void TestCampusCard::updateDuringLogoutWaitsForIt()
     QCOMPARE(server.requestLog(),
              QStringList({"GET /client/iphone", "POST /client/iphone", "GET /client/iphone/?logout",
                           "GET /client/iphone", "POST /client/iphone", "GET /client/iphone/?logout"}));
+    QCOMPARE(dialogs.problems(), QString());
+}
+
+void TestCampusCard::pagesStopAfterLogout()
+{
+    int pings = 0;
+    connect(&server, &CampusSim::Server::requestReceived, this, [&pings](const QString& line) {
+        if (line.startsWith(QLatin1String("GET /ping")))
+            ++pings;
+    });
+    server.setPageScript(QStringLiteral("campuscard"), TestSupport::pingingScript());
+    CamiproWidget card(nullptr);
+    CredentialDialogs dialogs({loginAs(CampusCardService::firstAccount())});
+    card.onReload();
+    QTRY_COMPARE_WITH_TIMEOUT(service()->logouts(), 1, UpdateWait);
+    QTRY_COMPARE_WITH_TIMEOUT(card.currentState(), int(CamiproWidget::Normal), UpdateWait);
+    QCOMPARE(partsOf(card).balance->text(), QStringLiteral("12.50 CHF"));
+    // The login, status and logout pages' scripts ran; the last page's stops with the session.
+    QVERIFY(pings >= 3);
+    QVERIFY2(TestSupport::fallsQuiet([&pings] { return pings; }), qPrintable(QString::number(pings)));
+    QCOMPARE(dialogs.problems(), QString());
+    disconnect(&server, &CampusSim::Server::requestReceived, this, nullptr);
+}
+
+// The campus login may be served from the institution's host, where the card follows it.
+void TestCampusCard::loginOnTheInstitutionHost()
+{
+    CampusSim::Server institution;
+    QVERIFY(institution.start());
+    const QString both = dataDir.filePath(QStringLiteral("both.pem"));
+    QFile file(both);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(TestSupport::readAll(server.certificateFile()) + TestSupport::readAll(institution.certificateFile()));
+    file.close();
+    QSettings().setValue(QStringLiteral("tls/trusted_certificates"), both);
+    QSettings().setValue(QStringLiteral("hosts/institution"), institution.httpsHost());
+    QVERIFY(server.setOption(QStringLiteral("campuscard"), QStringLiteral("login_redirect"),
+                             institution.httpsUrl(QStringLiteral("/client/iphone")).toString()));
+    auto* login = static_cast<CampusCardService*>(institution.service(QStringLiteral("campuscard")));
+    QVERIFY(login);
+
+    const Account account = CampusCardService::firstAccount();
+    CamiproWidget card(nullptr);
+    CredentialDialogs dialogs({loginAs(account)});
+    card.onReload();
+    QTRY_VERIFY_WITH_TIMEOUT(card.currentState() != CamiproWidget::Updating, UpdateWait);
+    QCOMPARE(card.currentState(), int(CamiproWidget::Normal));
+    QCOMPARE(login->logins(), (QList<QPair<QString, QString>>{{account.username, account.password}}));
+    QCOMPARE(partsOf(card).balance->text(), QStringLiteral("12.50 CHF"));
+    QTRY_COMPARE_WITH_TIMEOUT(service()->logouts(), 1, UpdateWait);
     QCOMPARE(dialogs.problems(), QString());
 }
 

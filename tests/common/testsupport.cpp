@@ -260,6 +260,35 @@ bool runOpenssl(const QStringList& arguments, const QString& workingFolder)
 }
 } // namespace
 
+QString pingingScript()
+{
+    return QStringLiteral(
+        "var start = new XMLHttpRequest(); start.open('GET', '/ping?start', false);"
+        "try { start.send(); } catch (e) {}"
+        "new Worker(URL.createObjectURL(new Blob([\"setInterval(function () {"
+        " fetch(location.origin + '/ping').catch(function () {}); }, 100);\"])));");
+}
+
+bool fallsQuiet(const std::function<int()>& count, int quietMs, int withinMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QElapsedTimer quiet;
+    quiet.start();
+    int last = count();
+    while (clock.elapsed() < withinMs) {
+        QTest::qWait(20);
+        const int now = count();
+        if (now != last) {
+            last = now;
+            quiet.restart();
+        } else if (quiet.elapsed() >= quietMs) {
+            return true;
+        }
+    }
+    return false;
+}
+
 QString makeCertificate(const QString& folder, const QString& name, const QString& altNames,
                         const QDateTime& notBefore, const QDateTime& notAfter)
 {

@@ -115,6 +115,15 @@ Event makeEvent(const QString& name, const QDateTime& start, const QDateTime& en
 // The whole file, or nothing when it cannot be read.
 QByteArray readAll(const QString& path);
 
+// A page script that keeps working once its page has loaded: before the page ends loading it
+// asks its server for "/ping?start", then a worker asks for "/ping" every 100 ms (a worker,
+// since the engine slows the timers of pages that are not shown) for as long as the page lives.
+QString pingingScript();
+
+// Whether `count` stops growing: within `withinMs` a stretch of `quietMs` passes in which it
+// stays the same. What a page was sending when it was stopped may still arrive meanwhile.
+bool fallsQuiet(const std::function<int()>& count, int quietMs = 1000, int withinMs = 10000);
+
 // A self-signed certificate made now with openssl, valid from `notBefore` to `notAfter`, with
 // the subject alternative names given in openssl's form ("IP:127.0.0.1,DNS:localhost"). Writes
 // `folder`/`name`.pem and `folder`/`name`.key; returns the certificate's file, empty on failure

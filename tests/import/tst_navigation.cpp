@@ -152,6 +152,8 @@ private slots:
     void stopDuringLoad();
     void restartDuringLoad();
     void frenchDialog();
+    void pageSentElsewhereFails();
+    void pagesStopOnceRead();
 
 private:
     // Runs one download with the given answers; returns the signals' values.
@@ -179,6 +181,7 @@ void TestNavigation::init()
 void TestNavigation::cleanup()
 {
     sim.setFault(Fault::None);
+    sim.setPageScript(QStringLiteral("timetable"), QString());
     QSettings().remove(QStringLiteral("network/timeout_ms"));
 }
 
@@ -523,6 +526,48 @@ void TestNavigation::frenchDialog()
 }
 
 // The web engine must be prepared before the application object exists.
+void TestNavigation::pageSentElsewhereFails()
+{
+    // The report service's page goes on to another name of its host, which the import was not
+    // told about: no section is offered from there.
+    sim.setPageScript(QStringLiteral("timetable"),
+                      QStringLiteral("if (location.hostname == '127.0.0.1')"
+                                     " location.replace('http://localhost:' + location.port + location.pathname"
+                                     " + location.search);"));
+    QWidget card;
+    ScheduleInternetLoader loader(&card);
+    loader.setToday(Today);
+    const SeenDialogs seen = std::make_shared<QList<SeenDialog>>();
+    const QList<bool> results = download(loader, {Answer::weeks(1)}, seen);
+    qDebug() << results << sim.requestLog();
+    QCOMPARE(results, QList<bool>{false});
+    QCOMPARE(sim.requestLog(), QStringList{request(TimetableService::startPath())});
+    QCOMPARE(seen->size(), 1);
+}
+
+void TestNavigation::pagesStopOnceRead()
+{
+    int pings = 0;
+    connect(&sim, &CampusSim::Server::requestReceived, this, [&pings](const QString& line) {
+        if (line.startsWith(QLatin1String("GET /ping")))
+            ++pings;
+    });
+    sim.setPageScript(QStringLiteral("timetable"), TestSupport::pingingScript());
+    QWidget card;
+    ScheduleInternetLoader loader(&card);
+    loader.setToday(Today);
+    const QString chosenClass = className(Informatique, TimetableService::AutumnSemester);
+    const QList<bool> results = download(loader,
+                                         {Answer::weeks(2), Answer::choose(QStringLiteral("Informatique")),
+                                          Answer::choose(chosenClass)},
+                                         std::make_shared<QList<SeenDialog>>());
+    QCOMPARE(results, QList<bool>{true});
+    // Every page's script ran while it loaded; none runs on once the import has its weeks.
+    QVERIFY(pings >= 4);
+    QVERIFY2(TestSupport::fallsQuiet([&pings] { return pings; }), qPrintable(QString::number(pings)));
+    disconnect(&sim, &CampusSim::Server::requestReceived, this, nullptr);
+}
+
 int main(int argc, char** argv)
 {
     Startup::prepareProcess();

@@ -9,6 +9,7 @@
 #include "app/window.h"
 #include "map/mapsearch.h"
 #include "map/mapwidget.h"
+#include "platform/locations.h"
 #include "platform/webpage.h"
 #include "schedule/schedule.h"
 #include "views/coursewidget.h"
@@ -200,6 +201,8 @@ private slots:
     void faults_data();
     void faults();
     void laterLoadsIgnored();
+    void answerGoesNowhereElse_data();
+    void answerGoesNowhereElse();
     void frenchTexts();
     void closesWhileRunning_data();
     void closesWhileRunning();
@@ -234,6 +237,8 @@ void TestMap::init()
 void TestMap::cleanup()
 {
     sim.setFault(QStringLiteral("map"), Fault::None);
+    sim.setPageScript(QStringLiteral("map"), QString());
+    QFile::remove(DATA_DIR() + QStringLiteral("resto_0_rss.xml"));
     sim.setSlowDelayMs(10000);
     QSettings().remove(QStringLiteral("network/timeout_ms"));
     sim.applyToSettings();
@@ -610,6 +615,73 @@ void TestMap::laterLoadsIgnored()
     QVERIFY(!probe.view->isHidden());
     QVERIFY(probe.status->isHidden());
     QCOMPARE(probe.map->windowTitle(), QStringLiteral("request finished"));
+}
+
+void TestMap::answerGoesNowhereElse_data()
+{
+    QTest::addColumn<QString>("to");  // "feed" stands for a feed in the data folder
+    QTest::addColumn<bool>("later");  // the answer sets off once shown, not while it loads
+    QTest::addColumn<bool>("institution");  // the target's host is the institution's
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<bool>("goes");  // whether the view shows the target
+
+    const QString otherName = QStringLiteral("http://localhost:%1/mobile.php").arg(sim.httpPort());
+    QTest::newRow("to a feed of the data folder") << "feed" << false << false << int(ReplyError) << false;
+    QTest::newRow("to a feed, once shown") << "feed" << true << false << int(Shown) << false;
+    QTest::newRow("to another host") << otherName << false << false << int(ReplyError) << false;
+    QTest::newRow("to another host, once shown") << otherName << true << false << int(Shown) << false;
+    QTest::newRow("to the institution, once shown") << otherName << true << true << int(Shown) << true;
+}
+
+void TestMap::answerGoesNowhereElse()
+{
+    QFETCH(QString, to);
+    QFETCH(bool, later);
+    QFETCH(bool, institution);
+    QFETCH(int, outcome);
+    QFETCH(bool, goes);
+
+    const QString feedText = QStringLiteral("Menu of the day, kept on this machine");
+    if (to == QLatin1String("feed")) {
+        const QString feed = DATA_DIR() + QStringLiteral("resto_0_rss.xml");
+        QFile file(feed);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("<rss><channel><title>%1</title></channel></rss>").arg(feedText).toUtf8());
+        file.close();
+        to = QUrl::fromLocalFile(feed).toString();
+    }
+    if (institution)
+        QSettings().setValue(QStringLiteral("hosts/institution"), QUrl(to).authority());
+    // Only the answer carries the script: the page before it has no result.
+    const QString go = QStringLiteral("location.href = ") + WebPage::scriptString(to) + QLatin1Char(';');
+    sim.setPageScript(QStringLiteral("map"),
+                      QStringLiteral("if (document.getElementById('result')) { ")
+                          + (later ? QStringLiteral("window.onload = function () { setTimeout(function () { %1 }, 100); };").arg(go)
+                                   : go)
+                          + QStringLiteral(" }"));
+
+    MapProbe probe(QStringLiteral("CO1"));
+    QVERIFY(probe.valid());
+    QCOMPARE(int(settle(probe)), outcome);
+    if (later) {
+        // The answer's own load, then the navigation it set off.
+        QTRY_COMPARE_WITH_TIMEOUT(probe.loads->count(), 3, LoadWait);
+        QCOMPARE(probe.loads->last().at(0).toBool(), goes);
+    }
+    const QString text = probe.bodyText();
+    const QString place = probe.evaluate(QStringLiteral("location.protocol + '//' + location.host")).toString();
+    qDebug() << place << text.left(200);
+    QVERIFY2(!text.contains(feedText), qPrintable(text));
+    // A refused navigation puts no error over what the view shows.
+    QCOMPARE(probe.view->isHidden(), outcome != Shown);
+    if (goes) {
+        QCOMPARE(place, QStringLiteral("http://") + QUrl(to).authority());
+    } else {
+        // The page still holds the answer (in the language the session has), where the
+        // service's page put it.
+        QCOMPARE(place, QStringLiteral("http://") + sim.httpHost());
+        QVERIFY2(text.contains(QStringLiteral("CO1")), qPrintable(text));
+    }
 }
 
 void TestMap::frenchTexts()

@@ -225,6 +225,8 @@ private slots:
     void failedPage_data();
     void failedPage();
     void restartReplacesFetch();
+    void pageSentElsewhereFails();
+    void pageStopsOnceRead();
 
     void minutesUntil_data();
     void minutesUntil();
@@ -279,6 +281,7 @@ void TestMetro::init()
 void TestMetro::cleanup()
 {
     sim.setFault(QStringLiteral("transit"), Fault::None);
+    sim.setPageScript(QStringLiteral("transit"), QString());
 }
 
 void TestMetro::readDepartures_data()
@@ -539,6 +542,44 @@ void TestMetro::restartReplacesFetch()
     QCOMPARE(sim.requestLog(), (QStringList{request(CAMPUS_STATION, 0), request(0, 1)}));
     QVERIFY(results.renens.isEmpty());
     QCOMPARE(results.flon, simulatedMinutes(0, TransitService::TowardsFlon));
+}
+
+void TestMetro::pageSentElsewhereFails()
+{
+    // The page goes on to the same departures under another name of the operator's host: what
+    // it shows there is another host's, and the card is configured with the address alone.
+    sim.setPageScript(QStringLiteral("transit"),
+                      QStringLiteral("if (location.hostname == '127.0.0.1')"
+                                     " location.replace('http://localhost:' + location.port + location.pathname"
+                                     " + location.search);"));
+    const Results results = fetchOnce(CAMPUS_STATION);
+    qDebug() << results.oks << results.renens << results.flon;
+    QCOMPARE(results.oks, QList<bool>{false});
+    QVERIFY(results.renens.isEmpty());
+    QVERIFY(results.flon.isEmpty());
+}
+
+void TestMetro::pageStopsOnceRead()
+{
+    int pings = 0;
+    connect(&sim, &CampusSim::Server::requestReceived, this, [&pings](const QString& line) {
+        if (line.startsWith(QLatin1String("GET /ping")))
+            ++pings;
+    });
+    sim.setPageScript(QStringLiteral("transit"), TestSupport::pingingScript());
+    QWidget card;
+    TsolInternetLoader loader(&card);
+    loader.setStation(CAMPUS_STATION);
+    QSignalSpy finished(&loader, &TsolInternetLoader::loadFinished);
+    const Results results(&loader);
+    loader.load();
+    QVERIFY(waitForResult(finished));
+    QCOMPARE(results.oks, QList<bool>{true});
+    QCOMPARE(results.flon, simulatedMinutes(CAMPUS_STATION, TransitService::TowardsFlon));
+    // Both pages' scripts ran; once the times are read, neither runs on.
+    QVERIFY(pings >= 2);
+    QVERIFY2(TestSupport::fallsQuiet([&pings] { return pings; }), qPrintable(QString::number(pings)));
+    disconnect(&sim, &CampusSim::Server::requestReceived, this, nullptr);
 }
 
 void TestMetro::minutesUntil_data()

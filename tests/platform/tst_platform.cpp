@@ -5,6 +5,7 @@
 #include "testsupport.h"
 
 #include "app/startup.h"
+#include "platform/navigationrule.h"
 #include "platform/networkaccess.h"
 #include "platform/webpage.h"
 #include "platform/wholefile.h"
@@ -44,6 +45,11 @@ const int SlowMs = 1500;
 //   /cookie         shows the Cookie header it received
 //   /form           a form that leads to /script (its submit button has the id "go")
 //   /autosubmit     a form posted to /script as soon as the page has loaded
+//   /wander?to=u    a page whose script sends it to u while it loads (&when=later: once loaded)
+//   /redirect?to=u  a redirect to u
+//   /frame?to=u     a page with a frame showing u
+//   /busy           a page whose script keeps asking for /ping (TestSupport::pingingScript());
+//                   &hold=1: its load never ends
 class PlatformPages : public CampusSim::Service
 {
 public:
@@ -57,7 +63,8 @@ public:
         return path == QLatin1String("/script") || path == QLatin1String("/slow") || path == QLatin1String("/hang")
             || path.startsWith(QLatin1String("/empty/")) || path == QLatin1String("/setcookie")
             || path == QLatin1String("/cookie") || path == QLatin1String("/form") || path == QLatin1String("/autosubmit")
-            || path == QLatin1String("/committed");
+            || path == QLatin1String("/committed") || path == QLatin1String("/wander") || path == QLatin1String("/redirect")
+            || path == QLatin1String("/frame") || path == QLatin1String("/busy") || path == QLatin1String("/ping");
     }
 
     CampusSim::Response respond(const CampusSim::Request& request) override
@@ -84,6 +91,30 @@ public:
             return Response::html(QStringLiteral(
                 "<html><head><title>committed</title></head><body><p>committed</p><img src=\"/hang\"></body></html>"));
         }
+        const QString to = request.queryValue(QStringLiteral("to"));
+        if (path == QLatin1String("/wander")) {
+            const QString go = QStringLiteral("location.href = ") + WebPage::scriptString(to) + QLatin1Char(';');
+            const bool later = request.queryValue(QStringLiteral("when")) == QLatin1String("later");
+            return Response::html(QStringLiteral("<html><head><title>wander</title></head><body><p>wander</p><script>")
+                                  + (later ? QStringLiteral("window.onload = function () { setTimeout(function () { %1 }, 100); };").arg(go) : go)
+                                  + QStringLiteral("</script></body></html>"));
+        }
+        if (path == QLatin1String("/redirect"))
+            return Response::redirect(to.toUtf8());
+        if (path == QLatin1String("/frame")) {
+            return Response::html(QStringLiteral("<html><head><title>frame</title></head><body><p>frame</p>"
+                                                 "<iframe src=\"%1\"></iframe></body></html>").arg(to.toHtmlEscaped()));
+        }
+        if (path == QLatin1String("/busy")) {
+            // &hold: a picture that never comes keeps the load open.
+            const bool hold = request.queryValue(QStringLiteral("hold")) == QLatin1String("1");
+            return Response::html(QStringLiteral("<html><body><p>busy</p>")
+                                  + (hold ? QStringLiteral("<img src=\"/hang\">") : QString())
+                                  + QStringLiteral("<script>") + TestSupport::pingingScript()
+                                  + QStringLiteral("</script></body></html>"));
+        }
+        if (path == QLatin1String("/ping"))
+            return Response::bytes(QByteArray(), "text/plain", 204);
         if (path.startsWith(QLatin1String("/empty/")))
             return Response::bytes(QByteArray(), "text/html", path.mid(7).toInt());
         if (path == QLatin1String("/setcookie")) {
@@ -183,6 +214,14 @@ private slots:
     void readsOnlyRegularFiles();
     void writesInPlaceOfNonFiles_data();
     void writesInPlaceOfNonFiles();
+    void navigationRule_data();
+    void navigationRule();
+    void hostOfUrl_data();
+    void hostOfUrl();
+    void pagesGoOnlyWhereAllowed_data();
+    void pagesGoOnlyWhereAllowed();
+    void closeStopsThePage_data();
+    void closeStopsThePage();
 
 private:
     QString certificate(const char* name) const
@@ -921,6 +960,206 @@ void TestPlatform::writesInPlaceOfNonFiles()
     } else {
         QVERIFY(info.isDir());
     }
+}
+
+void TestPlatform::navigationRule_data()
+{
+    QTest::addColumn<QUrl>("url");
+    QTest::addColumn<QStringList>("hosts");
+    QTest::addColumn<bool>("allowed");
+    const QStringList sim = {QStringLiteral("127.0.0.1:8080")};
+    const QStringList edu = {QStringLiteral("www.example.edu")};
+    QTest::newRow("same host and port") << QUrl("http://127.0.0.1:8080/mobile.php?x=1") << sim << true;
+    QTest::newRow("https on the same host and port") << QUrl("https://127.0.0.1:8080/") << sim << true;
+    QTest::newRow("another port") << QUrl("http://127.0.0.1:8081/") << sim << false;
+    QTest::newRow("another name of the same address") << QUrl("http://localhost:8080/") << sim << false;
+    QTest::newRow("no port: http's own") << QUrl("http://www.example.edu/a") << edu << true;
+    QTest::newRow("no port: https's own") << QUrl("https://www.example.edu/a") << edu << true;
+    QTest::newRow("no port: its own written out") << QUrl("http://www.example.edu:80/") << edu << true;
+    QTest::newRow("no port: any other") << QUrl("http://www.example.edu:8080/") << edu << false;
+    QTest::newRow("no port: the other scheme's") << QUrl("http://www.example.edu:443/") << edu << false;
+    QTest::newRow("host in capitals") << QUrl("http://WWW.Example.EDU/") << edu << true;
+    QTest::newRow("entry in capitals") << QUrl("http://www.example.edu/") << QStringList{"WWW.EXAMPLE.EDU"} << true;
+    QTest::newRow("second entry") << QUrl("http://www.example.edu/") << QStringList{"127.0.0.1:8080", "www.example.edu"}
+                                  << true;
+    QTest::newRow("a host below") << QUrl("http://evil.www.example.edu/") << edu << false;
+    QTest::newRow("a host that starts alike") << QUrl("http://www.example.edu.evil.test/") << edu << false;
+    QTest::newRow("IPv6") << QUrl("http://[::1]:8080/") << QStringList{"[::1]:8080"} << true;
+    QTest::newRow("local file") << QUrl("file:///etc/hostname") << edu << false;
+    QTest::newRow("local file named after the host") << QUrl("file://www.example.edu/etc/hostname") << edu << false;
+    QTest::newRow("program's resources") << QUrl("qrc:/images/warning.png") << edu << false;
+    QTest::newRow("data") << QUrl("data:text/html,<p>x</p>") << edu << false;
+    QTest::newRow("about:blank") << QUrl("about:blank") << edu << false;
+    QTest::newRow("javascript") << QUrl("javascript:alert(1)") << edu << false;
+    QTest::newRow("ftp") << QUrl("ftp://www.example.edu/") << edu << false;
+    QTest::newRow("no hosts") << QUrl("http://www.example.edu/") << QStringList() << false;
+    QTest::newRow("empty entry") << QUrl("http://www.example.edu/") << QStringList{""} << false;
+    QTest::newRow("entry with a path") << QUrl("http://www.example.edu/x") << QStringList{"www.example.edu/x"} << false;
+    QTest::newRow("entry with credentials") << QUrl("http://www.example.edu/") << QStringList{"me@www.example.edu"}
+                                            << false;
+}
+
+void TestPlatform::navigationRule()
+{
+    QFETCH(QUrl, url);
+    QFETCH(QStringList, hosts);
+    QFETCH(bool, allowed);
+    QCOMPARE(NavigationRule::allows(url, hosts), allowed);
+}
+
+void TestPlatform::hostOfUrl_data()
+{
+    QTest::addColumn<QUrl>("url");
+    QTest::addColumn<QString>("host");
+    QTest::newRow("with a port") << QUrl("http://127.0.0.1:8080/x?y") << "127.0.0.1:8080";
+    QTest::newRow("without one") << QUrl("https://www.example.edu/") << "www.example.edu";
+    QTest::newRow("IPv6") << QUrl("http://[::1]:81/") << "[::1]:81";
+    QTest::newRow("credentials left out") << QUrl("http://me:secret@www.example.edu/") << "www.example.edu";
+    QTest::newRow("no host") << QUrl("file:///etc/hostname") << "";
+}
+
+void TestPlatform::hostOfUrl()
+{
+    QFETCH(QUrl, url);
+    QFETCH(QString, host);
+    QCOMPARE(NavigationRule::hostOf(url), host);
+    if (!host.isEmpty())
+        QVERIFY(NavigationRule::allows(url, {host}));
+}
+
+void TestPlatform::pagesGoOnlyWhereAllowed_data()
+{
+    // How the page sets off: "load" (the URL given to load()), "page" (a script while it loads),
+    // "later" (a script once it has loaded), "redirect", "frame", "document" (setHtml()'s
+    // document while it loads) and "document later".
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("added");  // given to allowHosts()
+    QTest::addColumn<bool>("allowed");
+    int row = 0;
+    // Each target's query is its own, so the request log tells whether it was asked for.
+    const auto script = [&row](const QString& host) { return QStringLiteral("http://%1/script?t=%2").arg(host).arg(++row); };
+    const QString own = sim.httpHost();
+    const QString otherName = QStringLiteral("localhost:%1").arg(sim.httpPort());
+    const QString otherPort = QStringLiteral("127.0.0.1:%1").arg(sim.httpsPort());
+    const QString file = QStringLiteral("file:///etc/hostname");
+    const QString resource = QStringLiteral("qrc:/images/warning.png");
+
+    QTest::newRow("load of a local file") << "load" << file << QString() << false;
+    QTest::newRow("load of the program's resources") << "load" << resource << QString() << false;
+    QTest::newRow("page to its own host") << "page" << script(own) << QString() << true;
+    QTest::newRow("page to another name of its host") << "page" << script(otherName) << QString() << false;
+    QTest::newRow("page to another port") << "page" << script(otherPort) << QString() << false;
+    QTest::newRow("page to an added host") << "page" << script(otherName) << otherName << true;
+    QTest::newRow("page to the program's resources") << "page" << resource << QString() << false;
+    QTest::newRow("page once loaded, to its own host") << "later" << script(own) << QString() << true;
+    QTest::newRow("page once loaded, to another host") << "later" << script(otherName) << QString() << false;
+    QTest::newRow("redirect to its own host") << "redirect" << script(own) << QString() << true;
+    QTest::newRow("redirect to another host") << "redirect" << script(otherName) << QString() << false;
+    QTest::newRow("frame of its own host") << "frame" << script(own) << QString() << true;
+    QTest::newRow("frame of another host") << "frame" << script(otherName) << QString() << false;
+    QTest::newRow("document to its own host") << "document" << script(own) << QString() << true;
+    QTest::newRow("document to another host") << "document" << script(otherName) << QString() << false;
+    QTest::newRow("document to a local file") << "document" << file << QString() << false;
+    QTest::newRow("document to the program's resources") << "document" << resource << QString() << false;
+    QTest::newRow("document once loaded, to a local file") << "document later" << file << QString() << false;
+}
+
+void TestPlatform::pagesGoOnlyWhereAllowed()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, to);
+    QFETCH(QString, added);
+    QFETCH(bool, allowed);
+    const bool later = start.endsWith(QLatin1String("later"));
+    const bool frame = start == QLatin1String("frame");
+    sim.clearRequestLog();
+
+    WebPage page;
+    if (!added.isEmpty())
+        page.allowHosts({added});
+    QSignalSpy spy(&page, &WebPage::loadFinished);
+    if (start.startsWith(QLatin1String("document"))) {
+        const QString go = QStringLiteral("location.href = ") + WebPage::scriptString(to) + QLatin1Char(';');
+        page.setHtml(QStringLiteral("<html><head><title>document</title></head><body><p>document</p><script>")
+                         + (later ? QStringLiteral("window.onload = function () { setTimeout(function () { %1 }, 100); };").arg(go)
+                                  : go)
+                         + QStringLiteral("</script></body></html>"),
+                     sim.httpUrl(QStringLiteral("/document/")));
+    } else if (start == QLatin1String("load")) {
+        page.load(QUrl(to));
+    } else {
+        QUrl url = sim.httpUrl(start == QLatin1String("redirect") ? QStringLiteral("/redirect")
+                               : frame                           ? QStringLiteral("/frame")
+                                                                 : QStringLiteral("/wander"));
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("to"), to);
+        if (later)
+            query.addQueryItem(QStringLiteral("when"), QStringLiteral("later"));
+        url.setQuery(query);
+        page.load(url);
+    }
+    // One report, and one more for a navigation the loaded page starts by itself.
+    const int reports = later ? 2 : 1;
+    QTRY_COMPARE_WITH_TIMEOUT(spy.count(), reports, LoadWait);
+    QVERIFY(!spy.wait(1000));
+    qDebug() << spy << sim.requestLog();
+    QCOMPARE(spy.count(), reports);
+    if (later)
+        QCOMPARE(spy.at(0).at(0).toBool(), true);
+    QCOMPARE(spy.last().at(0).toBool(), allowed || frame);
+    QCOMPARE(spy.last().at(1).toString().contains(QLatin1String("scripted")), allowed && !frame);
+
+    const QUrl target(to);
+    if (target.scheme() == QLatin1String("http"))
+        QCOMPARE(sim.requestLog().contains(QStringLiteral("GET /script?") + target.query()), allowed);
+    // What the page shows: the target's document only when it may go there, and never a local one.
+    const QString title = runAndWait(&page, QStringLiteral("document.title")).toString();
+    QCOMPARE(title == QLatin1String("script"), allowed && !frame);
+    const QString protocol = runAndWait(&page, QStringLiteral("location.protocol")).toString();
+    qDebug() << title << protocol << page.url();
+    QVERIFY(protocol != QLatin1String("file:") && protocol != QLatin1String("qrc:"));
+    QCOMPARE(page.url() == target, allowed && !frame);
+}
+
+void TestPlatform::closeStopsThePage_data()
+{
+    QTest::addColumn<bool>("loaded");
+    QTest::newRow("once loaded") << true;
+    QTest::newRow("while loading") << false;
+}
+
+void TestPlatform::closeStopsThePage()
+{
+    QFETCH(bool, loaded);
+    int pings = 0;
+    connect(&sim, &CampusSim::Server::requestReceived, this, [&pings](const QString& line) {
+        if (line.startsWith(QLatin1String("GET /ping")))
+            ++pings;
+    });
+    WebPage page;
+    QSignalSpy spy(&page, &WebPage::loadFinished);
+    page.load(sim.httpUrl(loaded ? QStringLiteral("/busy") : QStringLiteral("/busy?hold=1")));
+    if (loaded) {
+        QVERIFY(spy.wait(LoadWait));
+        QCOMPARE(spy.at(0).at(0).toBool(), true);
+    }
+    // Its script works: the first request, and at least one of those that follow.
+    QTRY_VERIFY_WITH_TIMEOUT(pings >= 2, LoadWait);
+    QCOMPARE(page.isLoading(), !loaded);
+
+    page.close();
+    QVERIFY(!page.isLoading());
+    QVERIFY(page.url().isEmpty());
+    QVERIFY2(TestSupport::fallsQuiet([&pings] { return pings; }), qPrintable(QString::number(pings)));
+    QCOMPARE(spy.count(), loaded ? 1 : 0);
+
+    // The next load gets a document of its own.
+    page.load(sim.httpUrl(QStringLiteral("/script")));
+    QTRY_COMPARE_WITH_TIMEOUT(spy.count(), loaded ? 2 : 1, LoadWait);
+    QCOMPARE(spy.last().at(0).toBool(), true);
+    QVERIFY(spy.last().at(1).toString().contains(QLatin1String("scripted")));
+    disconnect(&sim, &CampusSim::Server::requestReceived, this, nullptr);
 }
 
 int main(int argc, char** argv)

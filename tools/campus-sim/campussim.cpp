@@ -96,6 +96,7 @@ public:
     QString certificateFile;
     Fault fault = Fault::None;
     QHash<QString, Fault> serviceFaults;
+    QHash<QString, QString> pageScripts;
     QSslCertificate ownCertificate;
     QSslKey ownKey;
     int slowDelayMs = 10000;
@@ -198,8 +199,12 @@ void Server::Private::handle(HttpConnection* connection, const Request& request)
 
     Service* service = owner(request);
     const Fault mode = service ? serviceFaults.value(service->name(), fault) : fault;
-    const auto answer = [service, request] {
-        return service ? service->respond(request) : Response::notFound();
+    const QString script = service ? pageScripts.value(service->name()) : QString();
+    const auto answer = [service, request, script] {
+        Response response = service ? service->respond(request) : Response::notFound();
+        if (!script.isEmpty() && response.contentType.startsWith("text/html"))
+            response.addScript(script);
+        return response;
     };
     switch (mode) {
     case Fault::None:
@@ -408,6 +413,14 @@ bool Server::setOption(const QString& service, const QString& key, const QString
 {
     Service* s = this->service(service);
     return s && s->setOption(key, value);
+}
+
+void Server::setPageScript(const QString& service, const QString& script)
+{
+    if (script.isEmpty())
+        d->pageScripts.remove(service);
+    else
+        d->pageScripts.insert(service, script);
 }
 
 bool Server::setCertificate(const QString& certificatePemFile, const QString& keyPemFile)

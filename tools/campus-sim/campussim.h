@@ -73,6 +73,10 @@ public:
     Service* service(const QString& name) const;
     // Sets one of a service's own switches; false when there is no such service or switch.
     bool setOption(const QString& service, const QString& key, const QString& value);
+    // From now on the HTML pages of that service end with this inline script, as a real site's
+    // pages carry scripts of their own or of a tracker: one that keeps working, or one that
+    // takes the page elsewhere. An empty script takes it away.
+    void setPageScript(const QString& service, const QString& script);
 
     // Serves another certificate and key (PEM files) on the HTTPS port from the next connection
     // on, such as an expired one or one for another host made by a test; empty names go back to

@@ -46,6 +46,16 @@ Response Response::redirect(const QByteArray& location, int status)
     return r;
 }
 
+void Response::addScript(const QString& script)
+{
+    const QByteArray element = "<script>" + script.toLatin1() + "</script>";
+    const int end = body.lastIndexOf("</body>");
+    if (end < 0)
+        body += element;
+    else
+        body.insert(end, element);
+}
+
 void Response::setCookie(const QByteArray& nameValue)
 {
     headers.append({"Set-Cookie", nameValue + "; Path=/"});

@@ -25,6 +25,9 @@ struct Response
 
     // Adds "Set-Cookie: <nameValue>; Path=/".
     void setCookie(const QByteArray& nameValue);
+    // Puts an inline script (ASCII, which every page's encoding writes alike) at the end of the
+    // page's body, or at the end of a page without one.
+    void addScript(const QString& script);
 
     static Response html(const QString& document, int status = 200);
     static Response bytes(const QByteArray& body, const QByteArray& contentType, int status = 200);

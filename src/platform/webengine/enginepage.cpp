@@ -1,10 +1,12 @@
 #include "platform/webengine/enginepage.h"
 
 #include "platform/locations.h"
+#include "platform/navigationrule.h"
 #include "platform/networkaccess.h"
 #include "platform/trustedcertificates.h"
 
 #include <QAuthenticator>
+#include <QDebug>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QPointer>
@@ -15,6 +17,8 @@
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 
 #include <memory>
@@ -53,6 +57,43 @@ bool succeeded(const QWebEngineLoadingInfo& info)
     // ever report them as loaded.
     return !(info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain && info.errorCode() >= 400);
 }
+
+// The engine's page, which asks before it goes anywhere: the main frame and every sub-frame.
+class GuardedPage : public QWebEnginePage
+{
+public:
+    using Decide = std::function<bool(QWebEnginePage* from, const QUrl& url, NavigationType type, bool isMainFrame)>;
+
+    GuardedPage(QWebEngineProfile* profile, const Decide& decide)
+        : QWebEnginePage(profile)
+        , decide(decide)
+    {
+    }
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
+    {
+        return decide(this, url, type, isMainFrame);
+    }
+
+private:
+    Decide decide;
+};
+
+// Pictures, style sheets and scripts may come from any web host a page names, but not from the
+// disk or the program's own resources, which a document shown with setHtml() could reach.
+class LocalResourceBlocker : public QWebEngineUrlRequestInterceptor
+{
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override
+    {
+        const QString scheme = info.requestUrl().scheme();
+        if (scheme == QLatin1String("qrc") || scheme == QLatin1String("file"))
+            info.block(true);
+    }
+};
 
 // Mirrors the profile's cookie store, and hands the cookies that the manager receives to it.
 class CookieJar : public QNetworkCookieJar
@@ -118,7 +159,11 @@ public:
     }
 
     void ensurePage();
-    void begin(const std::function<void()>& startLoad);
+    void begin(const QUrl& destination, bool ownDocument, const std::function<void()>& startLoad);
+    QStringList places() const;
+    bool decide(QWebEnginePage* from, const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame);
+    void onMainFrameRefused(quint64 refusedIn);
+    bool endedWhereAllowed() const;
     void track();
     void silence();
     void abandonEngineLoad();
@@ -146,6 +191,11 @@ public:
     bool pageNavigationEnded = false;
     bool pageNavigationOk = false;
 
+    QUrl home;                       // where the page was sent last: a load's URL, setHtml()'s base
+    QStringList extraHosts;
+    bool ownDocumentDue = false;     // setHtml()'s document, which comes as a data: URL, is still to come
+    bool refused = false;            // the main frame was kept from going elsewhere during the load
+
     bool engineOpen = false;         // a start delivered, its end not yet
     bool ignoreOpenEnd = false;      // that end belongs to a load already reported
     int ignoreStarts = 0;            // start-and-end pairs still to come for reported loads
@@ -155,7 +205,17 @@ void EnginePage::Private::ensurePage()
 {
     if (page)
         return;
-    page = new QWebEnginePage(profile());
+    page = new GuardedPage(profile(), [this](QWebEnginePage* from, const QUrl& url,
+                                             QWebEnginePage::NavigationType type, bool isMainFrame) {
+        return decide(from, url, type, isMainFrame);
+    });
+    page->setUrlRequestInterceptor(new LocalResourceBlocker(page));
+    QWebEngineSettings* settings = page->settings();
+    // Whatever a document holds, it reads no local file; and a file dropped on a page that is
+    // shown is not opened in it.
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    settings->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
     QObject::connect(page, &QWebEnginePage::loadingChanged, q, [this](const QWebEngineLoadingInfo& info) {
         if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
             onEngineStarted();
@@ -174,7 +234,7 @@ void EnginePage::Private::ensurePage()
     });
 }
 
-void EnginePage::Private::begin(const std::function<void()>& startLoad)
+void EnginePage::Private::begin(const QUrl& destination, bool document, const std::function<void()>& startLoad)
 {
     // A load issued while the engine is still busy with the one before shares the engine's
     // start-and-end with it: the one end that follows may be the earlier navigation's, and
@@ -186,13 +246,71 @@ void EnginePage::Private::begin(const std::function<void()>& startLoad)
     ensurePage();
     silence();
     track();
+    home = destination;
+    ownDocumentDue = document;
     startLoad();
+}
+
+QStringList EnginePage::Private::places() const
+{
+    return QStringList{NavigationRule::hostOf(home)} + extraHosts;
+}
+
+bool EnginePage::Private::decide(QWebEnginePage* from, const QUrl& url, QWebEnginePage::NavigationType type,
+                                 bool isMainFrame)
+{
+    // A page left behind goes nowhere any more.
+    if (from != page)
+        return false;
+    // setHtml() hands its document over as a data: URL; only that navigation of the program's
+    // own is let through, and only once.
+    bool ownDocument = false;
+    if (isMainFrame && ownDocumentDue) {
+        ownDocumentDue = false;
+        ownDocument = type == QWebEnginePage::NavigationTypeTyped && url.scheme() == QLatin1String("data");
+    }
+    if (NavigationRule::allows(ownDocument ? home : url, places()))
+        return true;
+    qDebug().noquote() << "A page was kept from going to" << url.scheme() + QStringLiteral("://") + url.host();
+    if (isMainFrame) {
+        if (active)
+            refused = true;
+        // Not from here: the engine is in the middle of deciding.
+        const quint64 refusedIn = generation;
+        const std::shared_ptr<bool> living = alive;
+        QTimer::singleShot(0, q, [this, refusedIn, living] {
+            if (*living)
+                onMainFrameRefused(refusedIn);
+        });
+    }
+    return false;
+}
+
+void EnginePage::Private::onMainFrameRefused(quint64 refusedIn)
+{
+    // The load it happened in has been reported or replaced since.
+    if (generation != refusedIn)
+        return;
+    // A page that set off by itself while nothing was loading: the attempt is its own load.
+    if (!active)
+        track();
+    // The refused navigation belongs to this load, which ends here: it is not reported again.
+    pageNavigated = false;
+    fail();
+}
+
+bool EnginePage::Private::endedWhereAllowed() const
+{
+    if (refused)
+        return false;
+    return NavigationRule::allows(page->url(), places());
 }
 
 void EnginePage::Private::track()
 {
     ++generation;
     active = true;
+    refused = false;
     awaitingHtml = false;
     pageNavigated = false;
     pageNavigationEnded = false;
@@ -203,6 +321,7 @@ void EnginePage::Private::silence()
 {
     ++generation;
     active = false;
+    refused = false;
     awaitingHtml = false;
     pageNavigated = false;
     pageNavigationEnded = false;
@@ -268,7 +387,7 @@ void EnginePage::Private::finish(bool ok, const QString& html)
     track();
     if (!followUpEnded)
         return;
-    if (followUpOk)
+    if (followUpOk && endedWhereAllowed())
         fetchHtml();
     else
         finish(false, QString());
@@ -304,7 +423,7 @@ void EnginePage::Private::onEngineEnded(const QWebEngineLoadingInfo& info)
         }
         return;
     }
-    if (succeeded(info))
+    if (succeeded(info) && endedWhereAllowed())
         fetchHtml();
     else
         finish(false, QString());
@@ -316,7 +435,11 @@ void EnginePage::Private::fetchHtml()
     const quint64 expected = generation;
     const std::shared_ptr<bool> living = alive;
     page->toHtml([this, expected, living](const QString& html) {
-        if (*living && active && awaitingHtml && generation == expected)
+        if (!*living || !active || !awaitingHtml || generation != expected)
+            return;
+        if (refused)
+            onMainFrameRefused(expected);
+        else
             finish(true, html);
     });
 }
@@ -337,18 +460,32 @@ EnginePage::~EnginePage()
 
 void EnginePage::load(const QUrl& url)
 {
-    d->begin([this, url] { d->page->load(url); });
+    d->begin(url, false, [this, url] { d->page->load(url); });
 }
 
 void EnginePage::setHtml(const QString& html, const QUrl& baseUrl)
 {
-    d->begin([this, html, baseUrl] { d->page->setHtml(html, baseUrl); });
+    d->begin(baseUrl, true, [this, html, baseUrl] { d->page->setHtml(html, baseUrl); });
 }
 
 void EnginePage::stop()
 {
     if (d->active)
         d->fail();
+}
+
+void EnginePage::close()
+{
+    if (!d->page)
+        return;
+    d->silence();
+    // The page goes, and with it whatever its document still runs; the next load gets a fresh one.
+    d->replacePage();
+}
+
+void EnginePage::allowHosts(const QStringList& hosts)
+{
+    d->extraHosts += hosts;
 }
 
 void EnginePage::runJavaScript(const QString& script, const std::function<void(const QVariant&)>& result)

@@ -17,6 +17,8 @@ public:
     void load(const QUrl& url) override;
     void setHtml(const QString& html, const QUrl& baseUrl) override;
     void stop() override;
+    void close() override;
+    void allowHosts(const QStringList& hosts) override;
     void runJavaScript(const QString& script, const std::function<void(const QVariant&)>& result) override;
     QUrl url() const override;
     bool isLoading() const override;
