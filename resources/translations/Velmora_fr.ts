@@ -20,20 +20,16 @@
         <translation>autre</translation>
     </message>
     <message>
-        <source>from </source>
-        <translation>de </translation>
-    </message>
-    <message>
-        <source> to </source>
-        <translation> à </translation>
+        <source>from %1 to %2</source>
+        <translation>de %1 à %2</translation>
     </message>
     <message>
         <source>Type : </source>
-        <translation type="unfinished"></translation>
+        <translation>Type : </translation>
     </message>
     <message>
         <source>Notes </source>
-        <translation type="unfinished"></translation>
+        <translation>Notes </translation>
     </message>
 </context>
 <context>
@@ -116,7 +112,7 @@
     <name>HomeWidget</name>
     <message>
         <source>Velmora</source>
-        <translation type="unfinished"></translation>
+        <translation>Velmora</translation>
     </message>
 </context>
 <context>
@@ -139,7 +135,7 @@
     </message>
     <message>
         <source>About</source>
-        <translation type="unfinished"></translation>
+        <translation>À propos</translation>
     </message>
     <message>
         <source>Welcome to Velmora !</source>
@@ -151,7 +147,7 @@
     </message>
     <message>
         <source>About Velmora</source>
-        <translation type="unfinished"></translation>
+        <translation>À propos de Velmora</translation>
     </message>
     <message>
         <source>&lt;b&gt;Velmora&lt;/b&gt; %1&lt;br&gt;Your campus companion: timetable, metro, campus card and restaurants on one screen.&lt;br&gt;&lt;br&gt;Written by the Velmora team.</source>
@@ -175,7 +171,7 @@
     </message>
     <message>
         <source>Export schedule</source>
-        <translation type="unfinished"></translation>
+        <translation>Exporter l&apos;emploi du temps</translation>
     </message>
     <message>
         <source>Remove event</source>
@@ -214,7 +210,7 @@
     <name>ScheduleInternetLoader</name>
     <message>
         <source>Question</source>
-        <translation type="unfinished"></translation>
+        <translation>Question</translation>
     </message>
     <message>
         <source>How many weeks do you wish to download ?</source>
@@ -249,7 +245,7 @@
     <name>CourseWidget</name>
     <message>
         <source>Agenda</source>
-        <translation type="unfinished"></translation>
+        <translation>Agenda</translation>
     </message>
     <message>
         <source>Week</source>
@@ -339,24 +335,16 @@ indiquée.</translation>
         <translation>Semaine prochaine</translation>
     </message>
     <message>
-        <source>In </source>
-        <translation>Dans </translation>
+        <source>In %1 weeks</source>
+        <translation>Dans %1 semaines</translation>
     </message>
     <message>
-        <source> weeks</source>
-        <translation> semaines</translation>
-    </message>
-    <message>
-        <source>Week from </source>
-        <translation>Semaine du </translation>
-    </message>
-    <message>
-        <source> to </source>
-        <translation> au </translation>
+        <source>Week from %1 to %2</source>
+        <translation>Semaine du %1 au %2</translation>
     </message>
     <message>
         <source>dd.MM.yyyy</source>
-        <translation type="unfinished"></translation>
+        <translation>dd.MM.yyyy</translation>
     </message>
     <message>
         <source>No events this week.</source>
@@ -383,19 +371,19 @@ indiquée.</translation>
     <name>ScheduleEventWidget</name>
     <message>
         <source>&lt;b&gt;Time :&lt;/b&gt; </source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;b&gt;Heure :&lt;/b&gt; </translation>
     </message>
     <message>
         <source>&lt;b&gt;Date :&lt;/b&gt; </source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;b&gt;Date :&lt;/b&gt; </translation>
     </message>
     <message>
         <source>&lt;b&gt;Location(s) :&lt;/b&gt; </source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;b&gt;Salle(s) :&lt;/b&gt; </translation>
     </message>
     <message>
         <source>&lt;b&gt;Notes :&lt;/b&gt; </source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;b&gt;Notes :&lt;/b&gt; </translation>
     </message>
     <message>
         <source>Confirmation</source>
@@ -439,12 +427,12 @@ indiquée.</translation>
         <translation>veuillez patienter...</translation>
     </message>
     <message>
-        <source> is unreachable.</source>
-        <translation> est introuvable.</translation>
+        <source>%1 is unreachable.</source>
+        <translation>%1 est introuvable.</translation>
     </message>
     <message>
         <source>No menu.</source>
-        <translation type="unfinished"></translation>
+        <translation>Pas de menu.</translation>
     </message>
 </context>
 <context>
@@ -458,20 +446,8 @@ indiquée.</translation>
         <translation>Appuyer pour comparer.</translation>
     </message>
     <message>
-        <source>&lt;font size=12px&gt;Why not&lt;/font&gt; </source>
-        <translation>&lt;font size=12px&gt;Pourquoi pas&lt;/font&gt; </translation>
-    </message>
-    <message>
-        <source> &lt;font size=12px&gt;(</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>, </source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>)&lt;/font&gt; ?</source>
-        <translation type="unfinished"></translation>
+        <source>&lt;font size=12px&gt;Why not&lt;/font&gt; %1 &lt;font size=12px&gt;(%2)&lt;/font&gt; ?</source>
+        <translation>&lt;font size=12px&gt;Pourquoi pas&lt;/font&gt; %1 &lt;font size=12px&gt;(%2)&lt;/font&gt; ?</translation>
     </message>
     <message>
         <source>Restaurant suggestion</source>
@@ -509,7 +485,7 @@ indiquée.</translation>
     <name>MapWidget</name>
     <message>
         <source>Please wait...</source>
-        <translation type="unfinished"></translation>
+        <translation>Veuillez patienter...</translation>
     </message>
     <message>
         <source>%1/mobile is unreachable.</source>

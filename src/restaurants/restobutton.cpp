@@ -54,12 +54,11 @@ QString RestoButton::suggestionText(const QString& restoName, const QStringList&
 {
     // The dishes are the user's own patterns and the name could come from anywhere: both are
     // escaped, so that a "<" or "&" shows as typed and no markup of theirs is ever rendered.
-    QString text = tr("<font size=12px>Why not</font> ") + restoName.toHtmlEscaped() + tr(" <font size=12px>(");
+    QStringList escaped;
     for (const QString& dish : dishes)
-        text += dish.toHtmlEscaped() + tr(", ");
-    text.chop(2);
-    text += tr(")</font> ?");
-    return text;
+        escaped.append(dish.toHtmlEscaped());
+    return tr("<font size=12px>Why not</font> %1 <font size=12px>(%2)</font> ?")
+        .arg(restoName.toHtmlEscaped(), escaped.join(QStringLiteral(", ")));
 }
 
 void RestoButton::updateBestResto()

@@ -111,7 +111,7 @@ void RestoWidget::loadXML()
     QString host = Locations::host(QStringLiteral("hosts/restaurants"));
     if (host.isEmpty())
         host = QUrl(RESTO_FEED_URL()).host();
-    showStatus(host + tr(" is unreachable."));
+    showStatus(tr("%1 is unreachable.").arg(host));
     restoList->setEnabled(true);
 }
 

@@ -105,8 +105,7 @@ QString Event::dateString() const
 {
     if (start.date() == end.date())
         return dayText(start.date());
-    return QCoreApplication::translate("QObject", "from ") + dayText(start.date())
-        + QCoreApplication::translate("QObject", " to ") + dayText(end.date());
+    return QCoreApplication::translate("QObject", "from %1 to %2").arg(dayText(start.date()), dayText(end.date()));
 }
 
 QString Event::locationsString(const QString& separator) const

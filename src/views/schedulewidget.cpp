@@ -83,10 +83,10 @@ QString ScheduleWidget::weekTitle(QDate start, QDate end, QDate today)
     if (start > today) {
         const qint64 weeksAhead = mondayOf(today).daysTo(start) / 7;
         if (weeksAhead <= 3)
-            return tr("In ") + QString::number(weeksAhead) + tr(" weeks");
+            return tr("In %1 weeks").arg(weeksAhead);
     }
     const QString pattern = tr("dd.MM.yyyy");
-    return tr("Week from ") + start.toString(pattern) + tr(" to ") + end.toString(pattern);
+    return tr("Week from %1 to %2").arg(start.toString(pattern), end.toString(pattern));
 }
 
 QDate ScheduleWidget::getWeekStart() const

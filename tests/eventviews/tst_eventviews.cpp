@@ -895,7 +895,8 @@ void TestEventViews::frenchTexts()
     ViewWindow view;
     ScheduleEventWidget* page = view.showEvent(&store, 0);
     QCOMPARE(cell(page, 0, 0)->text(), QStringLiteral("Analyse II (cours)"));
-    QCOMPARE(cell(page, 1, 0)->text(), QStringLiteral("<b>Time :</b> "));
+    QCOMPARE(cell(page, 1, 0)->text(), QStringLiteral("<b>Heure :</b> "));
+    QCOMPARE(cell(page, 3, 0)->text(), QStringLiteral("<b>Salle(s) :</b> "));
     QCOMPARE(cell(page, 2, 1)->text(), QStringLiteral("de lundi 7 mars à mardi 8 mars"));
     BoxAnswer seen(QMessageBox::No);
     page->removeEvent();

@@ -95,7 +95,7 @@ struct MapProbe
     {
         if (!view->isHidden() && status->isHidden() && loads->count() >= 2 && loads->last().at(0).toBool())
             return Shown;
-        if (status->isHidden() || status->text() == QLatin1String("Please wait..."))
+        if (status->isHidden() || status->text() == QCoreApplication::translate("MapWidget", "Please wait..."))
             return Waiting;
         return status->text().startsWith(QLatin1String("Reply error")) ? ReplyError : Unreachable;
     }
