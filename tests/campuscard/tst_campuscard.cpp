@@ -302,8 +302,12 @@ void TestCampusCard::initTestCase()
     previousHandler = qInstallMessageHandler(captureMessage);
     QVERIFY(server.start());
     QVERIFY(service());
-    if (qEnvironmentVariableIsSet(NoStoreVariable))
+    if (qEnvironmentVariableIsSet(NoStoreVariable)) {
         QSettings().setValue(QStringLiteral("keyring/timeout_ms"), 2000);
+        return;
+    }
+    const QString keyring = TestSupport::keyringProblem();
+    QVERIFY2(keyring.isEmpty(), qPrintable(keyring));
 }
 
 void TestCampusCard::init()

@@ -115,6 +115,11 @@ Event makeEvent(const QString& name, const QDateTime& start, const QDateTime& en
 // The whole file, or nothing when it cannot be read.
 QByteArray readAll(const QString& path);
 
+// Empty when the secure store is a keyring that keeps, gives back and erases a password; else
+// what is wrong. A test of the keyring checks it first (tests/with-keyring provides one), so that
+// without a keyring it fails saying so, instead of testing the in-memory stand-in as the keyring.
+QString keyringProblem();
+
 // A self-signed certificate made now with openssl, valid from `notBefore` to `notAfter`, with
 // the subject alternative names given in openssl's form ("IP:127.0.0.1,DNS:localhost"). Writes
 // `folder`/`name`.pem and `folder`/`name`.key; returns the certificate's file, empty on failure
