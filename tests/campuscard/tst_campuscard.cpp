@@ -1002,6 +1002,8 @@ void TestCampusCard::awkwardCredentialsArriveUnchanged()
     QCOMPARE(service()->logins(), (QList<QPair<QString, QString>>{{username, arrives}}));
     QCOMPARE(partsOf(card).balance->text(), QStringLiteral("7.77 CHF"));
     QCOMPARE(dialogs.problems(), QString());
+    // Over before the next test: a logout still on its way would reach the service during it.
+    QTRY_COMPARE_WITH_TIMEOUT(service()->logouts(), 1, UpdateWait);
 }
 
 void TestCampusCard::refusedLoginIsNotRepeated()
@@ -1031,6 +1033,7 @@ void TestCampusCard::refusedLoginIsNotRepeated()
     QCOMPARE(partsOf(card).balance->text(), QStringLiteral("12.50 CHF"));
     QCOMPARE(service()->logins().size(), 2);
     QCOMPARE(dialogs.problems(), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(service()->logouts(), 2, UpdateWait);
 }
 
 void TestCampusCard::wholeFrancsAreAnError()
@@ -1160,6 +1163,8 @@ void TestCampusCard::autoUpdateAtStart()
         QCOMPARE(dialogs.seen.at(0).password, remembered.isEmpty() ? legacy : remembered);
         QTRY_COMPARE_WITH_TIMEOUT(card.currentState(), int(CamiproWidget::Normal), UpdateWait);
         QCOMPARE(partsOf(card).balance->text(), QStringLiteral("12.50 CHF"));
+        // The logout reaches the service within this test, not in the next one.
+        QTRY_COMPARE_WITH_TIMEOUT(service()->logouts(), 1, UpdateWait);
     } else {
         QCOMPARE(card.currentState(), int(CamiproWidget::Normal));
         QCOMPARE(partsOf(card).balance->text(), QStringLiteral("9.90 CHF"));
