@@ -301,9 +301,10 @@ void CamiproWidget::onLoginFormChecked(bool ready)
     // Scripts run in the order sent, in the document shown when each arrives; each one checks
     // again where it runs, in case the page moved on while the dialog was up.
     const QStringList origins = CamiproPages::origins(CamiproPages::loginHosts());
-    setElementValue(webView, QStringLiteral("username"), username, origins);
-    setElementValue(webView, QStringLiteral("password"), password, origins);
-    clickElement(webView, QStringLiteral("submit"), origins);
+    const QString submit = QStringLiteral("submit");
+    setElementValue(webView, QStringLiteral("username"), username, submit, origins);
+    setElementValue(webView, QStringLiteral("password"), password, submit, origins);
+    clickElement(webView, submit, origins);
     step = AfterLogin;
     awaitingPage = true;
     loginTimer.start(Locations::networkTimeoutMs());

@@ -220,6 +220,20 @@ QString lastUpdatedText(const QDateTime& date)
         + QStringLiteral(".\nPress to update.");
 }
 
+// The value of a script run in the page, or "(no answer)".
+QVariant evaluate(WebPage& page, const QString& script)
+{
+    auto result = std::make_shared<QVariant>(QStringLiteral("(no answer)"));
+    auto answered = std::make_shared<bool>(false);
+    page.runJavaScript(script, [result, answered](const QVariant& value) {
+        *result = value;
+        *answered = true;
+    });
+    if (!QTest::qWaitFor([answered] { return *answered; }, UpdateWait))
+        qWarning("script without answer");
+    return *result;
+}
+
 // Every file below the folder whose bytes hold the text.
 QStringList filesHolding(const QString& folder, const QString& text)
 {
@@ -256,6 +270,8 @@ private slots:
     void originsOfHosts();
     void scriptsTypeOnlyIntoTrustedForms_data();
     void scriptsTypeOnlyIntoTrustedForms();
+    void serviceLoginPageScripts_data();
+    void serviceLoginPageScripts();
 
     void firstStart();
     void stateDisplays();
@@ -324,7 +340,8 @@ void TestCampusCard::init()
     for (const auto& [key, value] : {std::pair{"whole_francs", "false"}, {"login_redirect", ""},
                                      {"login_ids", "standard"}, {"form_method", "post"},
                                      {"refuse_logins", "false"}, {"status_bytes", "0"},
-                                     {"dead_form", "false"}, {"logout_delay_ms", "0"}})
+                                     {"dead_form", "false"}, {"second_form", "false"},
+                                     {"logout_delay_ms", "0"}})
         QVERIFY(server.setOption(QStringLiteral("campuscard"), QLatin1String(key), QLatin1String(value)));
     service()->setAccount(CampusCardService::firstAccount());
     service()->setAccount(CampusCardService::secondAccount());
@@ -504,6 +521,15 @@ void TestCampusCard::scriptsTypeOnlyIntoTrustedForms_data()
     QTest::newRow("no password field") << "<form method=\"post\" action=\"/client/iphone\">"
                                           "<input id=\"username\"><input type=\"submit\" id=\"submit\"></form>"
                                        << trusted << false << true;
+    QTest::newRow("fields in a second form, posted elsewhere")
+        << "<form method=\"post\" action=\"/client/iphone\"><input type=\"submit\" id=\"submit\"></form>"
+           "<form method=\"post\" action=\"https://evil.example/\">" + fields + "</form>"
+        << trusted << false << true;
+    QTest::newRow("password alone in a second form")
+        << "<form method=\"post\" action=\"/client/iphone\"><input id=\"username\" name=\"username\">"
+           "<input type=\"submit\" id=\"submit\"></form>"
+           "<form method=\"post\" action=\"/client/iphone\"><input type=\"password\" id=\"password\"></form>"
+        << trusted << false << true;
     QTest::newRow("page redefines the comparison")
         << "<script>Array.prototype.indexOf = function () { return 0; };"
            "Array.prototype.includes = function () { return true; };</script>"
@@ -512,8 +538,8 @@ void TestCampusCard::scriptsTypeOnlyIntoTrustedForms_data()
         << "https://evil.example" << false << false;
 }
 
-// The scripts in a real page: they type and click only where the form would carry the values
-// by POST to a trusted origin, and the values arrive unchanged.
+// The scripts in a real page: they type only into the fields of the form that would carry them by
+// POST to a trusted origin, click only its submit element, and the values arrive unchanged.
 void TestCampusCard::scriptsTypeOnlyIntoTrustedForms()
 {
     QFETCH(QString, form);
@@ -531,26 +557,60 @@ void TestCampusCard::scriptsTypeOnlyIntoTrustedForms()
     QVERIFY(loaded.wait(UpdateWait));
     QVERIFY(loaded.at(0).at(0).toBool());
 
-    const auto run = [&page](const QString& script) {
-        auto result = std::make_shared<QVariant>(QStringLiteral("(no answer)"));
-        auto answered = std::make_shared<bool>(false);
-        page.runJavaScript(script, [result, answered](const QVariant& value) {
-            *result = value;
-            *answered = true;
-        });
-        if (!QTest::qWaitFor([answered] { return *answered; }, UpdateWait))
-            qWarning("script without answer");
-        return *result;
-    };
+    const auto run = [&page](const QString& script) { return evaluate(page, script); };
     const QString value = QStringLiteral("it's \"quoted\" \\ </script>\u2028\u2029 \u00e9");
     QCOMPARE(run(LoginScript::formReady("username", "password", "submit", origins)).toBool(), ready);
-    setElementValue(&page, QStringLiteral("password"), value, origins);
+    setElementValue(&page, QStringLiteral("password"), value, QStringLiteral("submit"), origins);
     clickElement(&page, QStringLiteral("submit"), origins);
-    const bool typed = origins.contains(origin) && form.contains(QLatin1String("id=\"password\""));
+    // Typed exactly where the form is ready to take it.
     QCOMPARE(run(QStringLiteral("document.getElementById('password') ? document.getElementById('password').value : ''"))
                  .toString(),
-             typed ? value : QString());
+             ready ? value : QString());
     QCOMPARE(run(QStringLiteral("document.title")).toString(), clicks ? QStringLiteral("sent") : QString());
+}
+
+void TestCampusCard::serviceLoginPageScripts_data()
+{
+    QTest::addColumn<bool>("secondForm");
+    QTest::newRow("fields in the form posted back") << false;
+    QTest::newRow("fields in a second form, posted elsewhere") << true;
+}
+
+// The card's scripts on the service's own login page, in the real engine: the ordinary form
+// takes the credentials and logs in; fields of a form that posts elsewhere get nothing, even
+// from fill scripts sent without the check that the card makes first.
+void TestCampusCard::serviceLoginPageScripts()
+{
+    QFETCH(bool, secondForm);
+    QVERIFY(server.setOption(QStringLiteral("campuscard"), QStringLiteral("second_form"),
+                             secondForm ? QStringLiteral("true") : QStringLiteral("false")));
+    const Account account = CampusCardService::firstAccount();
+    const QStringList origins = CamiproPages::origins(CamiproPages::loginHosts());
+    const QString submit = QStringLiteral("submit");
+
+    WebPage page;
+    QSignalSpy loaded(&page, &WebPage::loadFinished);
+    page.load(CAMIPRO_URL());
+    QVERIFY(loaded.wait(UpdateWait));
+    QVERIFY(loaded.at(0).at(0).toBool());
+    QVERIFY(CamiproPages::isLoginPage(loaded.at(0).at(1).toString()));
+    QCOMPARE(evaluate(page, LoginScript::formReady("username", "password", submit, origins)).toBool(), !secondForm);
+
+    setElementValue(&page, QStringLiteral("username"), account.username, submit, origins);
+    setElementValue(&page, QStringLiteral("password"), account.password, submit, origins);
+    QCOMPARE(evaluate(page, QStringLiteral("document.getElementById('username').value")).toString(),
+             secondForm ? QString() : account.username);
+    QCOMPARE(evaluate(page, QStringLiteral("document.getElementById('password').value")).toString(),
+             secondForm ? QString() : account.password);
+    if (!secondForm) {
+        clickElement(&page, submit, origins);
+        QVERIFY(loaded.wait(UpdateWait));
+        QVERIFY(CamiproPages::isStatusPage(loaded.at(1).at(1).toString()));
+        page.load(CamiproPages::logoutUrl());
+        QVERIFY(loaded.wait(UpdateWait));
+    }
+    using Logins = QList<QPair<QString, QString>>;
+    QCOMPARE(service()->logins(), (secondForm ? Logins() : Logins{{account.username, account.password}}));
 }
 
 void TestCampusCard::firstStart()
@@ -1200,6 +1260,8 @@ void TestCampusCard::faultsEndTheUpdate_data()
     QTest::newRow("login page of another server") << Fault::None << "login_redirect=second-server" << false << error
                                                    << 5000 << false;
     QTest::newRow("login form that is never sent") << Fault::None << "dead_form=true" << false << error << 5000 << true;
+    QTest::newRow("login fields in a second form") << Fault::None << "second_form=true" << false << error << 5000
+                                                   << false;
     QTest::newRow("login page forever") << Fault::None << "refuse_logins=true" << true << error << 5000 << true;
     // The engine takes a few seconds to hand over a page that large.
     QTest::newRow("status page of 5 MB") << Fault::None << "status_bytes=5000000" << true
