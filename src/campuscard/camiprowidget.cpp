@@ -99,7 +99,10 @@ CamiproWidget::CamiproWidget(QWidget* parent)
     });
 }
 
-CamiproWidget::~CamiproWidget() = default;
+CamiproWidget::~CamiproWidget()
+{
+    SecureStore::wipe(password);
+}
 
 int CamiproWidget::currentState() const
 {
@@ -113,7 +116,7 @@ int CamiproWidget::currentStep() const
 
 void CamiproWidget::clearPassword()
 {
-    password.clear();
+    SecureStore::wipe(password);
     GasparDialog::eraseRememberedPassword(store);
 }
 
@@ -320,7 +323,7 @@ void CamiproWidget::readPageAfterLogin(const QString& html)
     // The login page again: the service refused the credentials. They are not sent a second
     // time; the next update asks for the password (a remembered one fills the dialog).
     if (CamiproPages::isLoginPage(html))
-        password.clear();
+        SecureStore::wipe(password);
     goError();
     logOut();
 }

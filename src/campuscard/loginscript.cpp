@@ -1,5 +1,6 @@
 #include "campuscard/loginscript.h"
 
+#include "platform/securestore.h"
 #include "platform/webpage.h"
 
 namespace LoginScript {
@@ -42,16 +43,19 @@ QString originTest(const QStringList& origins)
 
 QString setValue(const QString& id, const QString& value, const QString& submitId, const QStringList& origins)
 {
-    return QStringLiteral("(function () {"
-                          " if (!%1) return false;"
-                          " var s = document.getElementById(%2);"
-                          " if (!%3(s)) return false;"
-                          " var e = document.getElementById(%4);"
-                          " if (!e || e.form !== s.form) return false;"
-                          " e.value = %5;"
-                          " return true;"
-                          " })()")
-        .arg(originTest(origins), literal(submitId), postsToTrusted(origins), literal(id), literal(value));
+    QString quoted = literal(value);
+    QString script = QStringLiteral("(function () {"
+                                    " if (!%1) return false;"
+                                    " var s = document.getElementById(%2);"
+                                    " if (!%3(s)) return false;"
+                                    " var e = document.getElementById(%4);"
+                                    " if (!e || e.form !== s.form) return false;"
+                                    " e.value = %5;"
+                                    " return true;"
+                                    " })()")
+                         .arg(originTest(origins), literal(submitId), postsToTrusted(origins), literal(id), quoted);
+    SecureStore::wipe(quoted);
+    return script;
 }
 
 QString click(const QString& id, const QStringList& origins)
@@ -86,7 +90,9 @@ QString formReady(const QString& usernameId, const QString& passwordId, const QS
 void setElementValue(WebPage* page, const QString& id, const QString& value, const QString& submitId,
                      const QStringList& origins)
 {
-    page->runJavaScript(LoginScript::setValue(id, value, submitId, origins));
+    QString script = LoginScript::setValue(id, value, submitId, origins);
+    page->runJavaScript(script);
+    SecureStore::wipe(script);
 }
 
 void clickElement(WebPage* page, const QString& id, const QStringList& origins)

@@ -12,7 +12,7 @@ class WebPage;
 
 // Types `value` into the element `id` of the page's document, only when it is a field of the
 // form that the submit element `submitId` sends as clickElement() requires: a field of any other
-// form of the page gets nothing.
+// form of the page gets nothing. The script text, which holds the value, is wiped once sent.
 void setElementValue(WebPage* page, const QString& id, const QString& value, const QString& submitId,
                      const QStringList& origins);
 // Clicks the element `id`, only when it submits a form by POST to one of the origins, so that

@@ -272,6 +272,7 @@ private slots:
     void scriptsTypeOnlyIntoTrustedForms();
     void serviceLoginPageScripts_data();
     void serviceLoginPageScripts();
+    void overwriteTouchesOnlyWhatItHoldsAlone();
 
     void firstStart();
     void stateDisplays();
@@ -283,6 +284,8 @@ private slots:
     void dialogMovesLegacyPassword_data();
     void dialogMovesLegacyPassword();
     void dialogClosedWithoutValidating();
+    void dialogLetsGoOfWhatItHeld_data();
+    void dialogLetsGoOfWhatItHeld();
 
     void loginReadsBalance_data();
     void loginReadsBalance();
@@ -613,6 +616,35 @@ void TestCampusCard::serviceLoginPageScripts()
     QCOMPARE(service()->logins(), (secondForm ? Logins() : Logins{{account.username, account.password}}));
 }
 
+void TestCampusCard::overwriteTouchesOnlyWhatItHoldsAlone()
+{
+    QString alone = QString::fromUtf8("s3cr\xc3\xa9t");
+    const QChar* buffer = alone.constData();
+    QVERIFY(SecureStore::overwrite(alone));
+    QCOMPARE(alone.constData(), buffer);
+    QCOMPARE(alone, QString(6, QChar(0)));
+    SecureStore::wipe(alone);
+    QVERIFY(alone.isEmpty());
+
+    // A buffer shared with another string is the other's as well: it is let go, not written.
+    QString original = QString::fromUtf8("shared");
+    QString copy = original;
+    QVERIFY(!SecureStore::overwrite(copy));
+    SecureStore::wipe(copy);
+    QVERIFY(copy.isEmpty());
+    QCOMPARE(original, QStringLiteral("shared"));
+    // Now the only holder.
+    QVERIFY(SecureStore::overwrite(original));
+    QCOMPARE(original, QString(6, QChar(0)));
+
+    // A literal lives in read-only data: writing it would crash.
+    QString literal = QStringLiteral("literal");
+    QVERIFY(!SecureStore::overwrite(literal));
+    QCOMPARE(literal, QStringLiteral("literal"));
+    QString empty;
+    QVERIFY(!SecureStore::overwrite(empty));
+}
+
 void TestCampusCard::firstStart()
 {
     CamiproWidget card(nullptr);
@@ -926,6 +958,53 @@ void TestCampusCard::dialogClosedWithoutValidating()
     QCOMPARE(password, QStringLiteral("mine too"));
     QCOMPARE(QSettings().value(QStringLiteral("username")).toString(), QStringLiteral("student"));
     QCOMPARE(storedPassword(), QStringLiteral("kept"));
+}
+
+void TestCampusCard::dialogLetsGoOfWhatItHeld_data()
+{
+    QTest::addColumn<bool>("validate");
+    QTest::addColumn<bool>("closeAtOnce");  // before the secure store answers
+    QTest::newRow("validated") << true << false;
+    QTest::newRow("closed without validating") << false << false;
+    QTest::newRow("closed before the store answered") << false << true;
+}
+
+// Once closed, the dialog keeps neither what was typed nor what the store gave; the caller gets
+// a password of its own, shared with nothing the dialog holds.
+void TestCampusCard::dialogLetsGoOfWhatItHeld()
+{
+    QFETCH(bool, validate);
+    QFETCH(bool, closeAtOnce);
+    const QString remembered = QStringLiteral("remembered one");
+    const QString typed = QStringLiteral("typed one");
+    secrets << remembered << typed;
+    storePassword(remembered);
+    QSettings().setValue(QStringLiteral("username"), QStringLiteral("student"));
+
+    QString username, password;
+    bool validated = false;
+    GasparDialog dialog(&username, &password, &validated, nullptr);
+    const DialogParts p = partsOf(&dialog);
+    dialog.show();
+    if (closeAtOnce) {
+        dialog.reject();
+        QCOMPARE(storedPassword(), remembered);
+    } else {
+        QCOMPARE(storedPassword(), remembered);
+        QCOMPARE(p.password->text(), remembered);
+        p.password->setText(typed);
+        if (validate)
+            p.validate->click();
+        else
+            dialog.reject();
+    }
+    QVERIFY(dialog.isHidden());
+    QCOMPARE(validated, validate);
+    QCOMPARE(p.password->text(), QString());
+    QCOMPARE(p.username->text(), QString());
+    QCOMPARE(password, validate ? typed : QString());
+    if (validate)
+        QVERIFY(password.isDetached());
 }
 
 void TestCampusCard::loginReadsBalance_data()
