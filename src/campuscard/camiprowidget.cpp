@@ -101,7 +101,10 @@ CamiproWidget::CamiproWidget(QWidget* parent)
     });
 }
 
-CamiproWidget::~CamiproWidget() = default;
+CamiproWidget::~CamiproWidget()
+{
+    SecureStore::wipe(password);
+}
 
 int CamiproWidget::currentState() const
 {
@@ -115,7 +118,7 @@ int CamiproWidget::currentStep() const
 
 void CamiproWidget::clearPassword()
 {
-    password.clear();
+    SecureStore::wipe(password);
     GasparDialog::eraseRememberedPassword(store);
 }
 
@@ -306,9 +309,10 @@ void CamiproWidget::onLoginFormChecked(bool ready)
     // Scripts run in the order sent, in the document shown when each arrives; each one checks
     // again where it runs, in case the page moved on while the dialog was up.
     const QStringList origins = CamiproPages::origins(CamiproPages::loginHosts());
-    setElementValue(webView, QStringLiteral("username"), username, origins);
-    setElementValue(webView, QStringLiteral("password"), password, origins);
-    clickElement(webView, QStringLiteral("submit"), origins);
+    const QString submit = QStringLiteral("submit");
+    setElementValue(webView, QStringLiteral("username"), username, submit, origins);
+    setElementValue(webView, QStringLiteral("password"), password, submit, origins);
+    clickElement(webView, submit, origins);
     step = AfterLogin;
     awaitingPage = true;
     loginTimer.start(Locations::networkTimeoutMs());
@@ -324,7 +328,7 @@ void CamiproWidget::readPageAfterLogin(const QString& html)
     // The login page again: the service refused the credentials. They are not sent a second
     // time; the next update asks for the password (a remembered one fills the dialog).
     if (CamiproPages::isLoginPage(html))
-        password.clear();
+        SecureStore::wipe(password);
     goError();
     logOut();
 }

@@ -69,6 +69,7 @@ private:
     QLabel* infoLabel;
     WebPage* webView;
     QString username;
+    // The only copy of its buffer (the dialog hands over one of its own), wiped when dropped.
     QString password;
     QPixmap warningPixmap;
     QMovie loadingMovie;

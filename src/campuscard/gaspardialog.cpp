@@ -10,6 +10,12 @@
 
 namespace {
 const QString LegacyPasswordKey = QStringLiteral("password");
+
+// A copy in a buffer of its own, shared with nothing: its holder alone decides when it is wiped.
+QString ownCopy(const QString& text)
+{
+    return QString(text.constData(), text.size());
+}
 } // namespace
 
 GasparDialog::GasparDialog(QString* username, QString* password, bool* validated, QWidget* parent)
@@ -63,7 +69,10 @@ GasparDialog::GasparDialog(QString* username, QString* password, bool* validated
     });
 }
 
-GasparDialog::~GasparDialog() = default;
+GasparDialog::~GasparDialog()
+{
+    clearFields();
+}
 
 void GasparDialog::readRememberedPassword(SecureStore* store, const std::function<void(const QString&)>& done)
 {
@@ -82,8 +91,8 @@ void GasparDialog::onRememberedPassword(const QString& password, bool persistent
 {
     if (!persistent)
         showStoreAbsent();
-    // What the user has begun to type wins over a late answer.
-    if (passwordField->isModified())
+    // What the user has begun to type wins over a late answer, and a closed dialog takes none.
+    if (passwordField->isModified() || closed)
         return;
     passwordField->setText(password.isEmpty() ? settings.value(LegacyPasswordKey).toString() : password);
 }
@@ -106,9 +115,26 @@ void GasparDialog::validate()
     settings.sync();
 
     *usernameOut = usernameField->text();
-    *passwordOut = passwordField->text();
+    SecureStore::wipe(*passwordOut);
+    *passwordOut = ownCopy(passwordField->text());
     *validatedOut = true;
     accept();
+}
+
+void GasparDialog::done(int result)
+{
+    closed = true;
+    clearFields();
+    QDialog::done(result);
+}
+
+void GasparDialog::clearFields()
+{
+    usernameField->clear();
+    QString typed = passwordField->text();
+    // setText() also drops the field's undo history, which clear() would keep.
+    passwordField->setText(QString());
+    SecureStore::wipe(typed);
 }
 
 void GasparDialog::changeWarningDisplay(bool checked)

@@ -27,6 +27,10 @@ public:
     // Erases the secure store's entry and empties the old "password" setting.
     static void eraseRememberedPassword(SecureStore* store);
 
+    // Closing the dialog, however it closes, empties its fields: what was typed or remembered
+    // does not stay behind in them.
+    void done(int result) override;
+
 private slots:
     void validate();
     void changeWarningDisplay(bool checked);
@@ -34,6 +38,7 @@ private slots:
 private:
     void onRememberedPassword(const QString& password, bool persistent);
     void showStoreAbsent();
+    void clearFields();
 
     QSettings settings;
     QString* usernameOut;
@@ -46,4 +51,5 @@ private:
     bool* validatedOut;
     QLabel* storeAbsentLabel;
     SecureStore* store;
+    bool closed = false;
 };

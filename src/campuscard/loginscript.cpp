@@ -1,5 +1,6 @@
 #include "campuscard/loginscript.h"
 
+#include "platform/securestore.h"
 #include "platform/webpage.h"
 
 namespace LoginScript {
@@ -40,16 +41,21 @@ QString originTest(const QStringList& origins)
     return isOneOf(QStringLiteral("location.origin"), origins);
 }
 
-QString setValue(const QString& id, const QString& value, const QStringList& origins)
+QString setValue(const QString& id, const QString& value, const QString& submitId, const QStringList& origins)
 {
-    return QStringLiteral("(function () {"
-                          " if (!%1) return false;"
-                          " var e = document.getElementById(%2);"
-                          " if (!e) return false;"
-                          " e.value = %3;"
-                          " return true;"
-                          " })()")
-        .arg(originTest(origins), literal(id), literal(value));
+    QString quoted = literal(value);
+    QString script = QStringLiteral("(function () {"
+                                    " if (!%1) return false;"
+                                    " var s = document.getElementById(%2);"
+                                    " if (!%3(s)) return false;"
+                                    " var e = document.getElementById(%4);"
+                                    " if (!e || e.form !== s.form) return false;"
+                                    " e.value = %5;"
+                                    " return true;"
+                                    " })()")
+                         .arg(originTest(origins), literal(submitId), postsToTrusted(origins), literal(id), quoted);
+    SecureStore::wipe(quoted);
+    return script;
 }
 
 QString click(const QString& id, const QStringList& origins)
@@ -69,18 +75,24 @@ QString formReady(const QString& usernameId, const QString& passwordId, const QS
 {
     return QStringLiteral("(function () {"
                           " if (!%1) return false;"
-                          " if (!document.getElementById(%2) || !document.getElementById(%3)) return false;"
-                          " return %4(document.getElementById(%5));"
+                          " var s = document.getElementById(%2);"
+                          " if (!%3(s)) return false;"
+                          " var u = document.getElementById(%4);"
+                          " var p = document.getElementById(%5);"
+                          " return !!u && !!p && u.form === s.form && p.form === s.form;"
                           " })()")
-        .arg(originTest(origins), literal(usernameId), literal(passwordId), postsToTrusted(origins),
-             literal(submitId));
+        .arg(originTest(origins), literal(submitId), postsToTrusted(origins), literal(usernameId),
+             literal(passwordId));
 }
 
 } // namespace LoginScript
 
-void setElementValue(WebPage* page, const QString& id, const QString& value, const QStringList& origins)
+void setElementValue(WebPage* page, const QString& id, const QString& value, const QString& submitId,
+                     const QStringList& origins)
 {
-    page->runJavaScript(LoginScript::setValue(id, value, origins));
+    QString script = LoginScript::setValue(id, value, submitId, origins);
+    page->runJavaScript(script);
+    SecureStore::wipe(script);
 }
 
 void clickElement(WebPage* page, const QString& id, const QStringList& origins)

@@ -7,6 +7,8 @@
 
 #include <qt6keychain/keychain.h>
 
+#include <string.h>
+
 namespace {
 
 const QString ServiceName = QStringLiteral("Velmora");
@@ -103,20 +105,26 @@ private:
         else if (storeState == State::Unknown)
             storeState = State::Present;
         if (storeState == State::Absent) {
-            if (kind == Write)
-                memory().insert(key, password);
-            else if (kind == Erase)
-                memory().remove(key);
-            else if (!answered)
+            if (kind == Write) {
+                QString& kept = memory()[key];
+                SecureStore::wipe(kept);
+                kept = password;
+            } else if (kind == Erase) {
+                QString gone = memory().take(key);
+                SecureStore::wipe(gone);
+            } else if (!answered) {
                 found = memory().value(key);
+            }
         }
-        password.clear();
+        SecureStore::wipe(password);
         if (store) {
             if (kind == Read && readDone)
                 readDone(found, answered);
             else if (kind != Read && done)
                 done(answered);
         }
+        // Whoever took the password has a copy of it now; this one goes.
+        SecureStore::wipe(found);
         deleteLater();
     }
 
@@ -178,4 +186,21 @@ int SecureStore::waitMs()
 QString SecureStore::campusLoginKey()
 {
     return QStringLiteral("campus-login");
+}
+
+bool SecureStore::overwrite(QString& secret)
+{
+    // Static data (a literal, the shared empty string) never counts as detached.
+    if (secret.isEmpty() || !secret.isDetached())
+        return false;
+    // data() does not copy a buffer that is not shared; explicit_bzero is not optimised away
+    // even though the buffer is released right after.
+    explicit_bzero(secret.data(), size_t(secret.size()) * sizeof(QChar));
+    return true;
+}
+
+void SecureStore::wipe(QString& secret)
+{
+    overwrite(secret);
+    secret.clear();
 }

@@ -40,6 +40,13 @@ public:
     // The key of the campus login's password.
     static QString campusLoginKey();
 
+    // Overwrites the characters of `secret` with QChar(0) in place, keeping its length, when
+    // `secret` alone holds them; returns whether it did. A buffer that other strings share is
+    // theirs as well, and is left to the last of them; static data is never written.
+    static bool overwrite(QString& secret);
+    // overwrite(), then empties `secret`: how a password is let go.
+    static void wipe(QString& secret);
+
 private:
     class Operation;
     QString entryKey;

@@ -295,7 +295,9 @@ void WebPage::startEngine()
 QString WebPage::scriptString(const QString& text)
 {
     QString out;
-    out.reserve(text.size() + 2);
+    // Room for the longest escapes at once: the literal is built in one buffer, with no copy
+    // left behind by a reallocation, so that wiping it wipes a password it carries.
+    out.reserve(text.size() * 6 + 2);
     out += QLatin1Char('\'');
     for (int i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);

@@ -220,6 +220,20 @@ QString lastUpdatedText(const QDateTime& date)
         + QStringLiteral(".\nPress to update.");
 }
 
+// The value of a script run in the page, or "(no answer)".
+QVariant evaluate(WebPage& page, const QString& script)
+{
+    auto result = std::make_shared<QVariant>(QStringLiteral("(no answer)"));
+    auto answered = std::make_shared<bool>(false);
+    page.runJavaScript(script, [result, answered](const QVariant& value) {
+        *result = value;
+        *answered = true;
+    });
+    if (!QTest::qWaitFor([answered] { return *answered; }, UpdateWait))
+        qWarning("script without answer");
+    return *result;
+}
+
 // Every file below the folder whose bytes hold the text.
 QStringList filesHolding(const QString& folder, const QString& text)
 {
@@ -256,6 +270,9 @@ private slots:
     void originsOfHosts();
     void scriptsTypeOnlyIntoTrustedForms_data();
     void scriptsTypeOnlyIntoTrustedForms();
+    void serviceLoginPageScripts_data();
+    void serviceLoginPageScripts();
+    void overwriteTouchesOnlyWhatItHoldsAlone();
 
     void firstStart();
     void stateDisplays();
@@ -267,6 +284,8 @@ private slots:
     void dialogMovesLegacyPassword_data();
     void dialogMovesLegacyPassword();
     void dialogClosedWithoutValidating();
+    void dialogLetsGoOfWhatItHeld_data();
+    void dialogLetsGoOfWhatItHeld();
 
     void loginReadsBalance_data();
     void loginReadsBalance();
@@ -304,8 +323,12 @@ void TestCampusCard::initTestCase()
     previousHandler = qInstallMessageHandler(captureMessage);
     QVERIFY(server.start());
     QVERIFY(service());
-    if (qEnvironmentVariableIsSet(NoStoreVariable))
+    if (qEnvironmentVariableIsSet(NoStoreVariable)) {
         QSettings().setValue(QStringLiteral("keyring/timeout_ms"), 2000);
+        return;
+    }
+    const QString keyring = TestSupport::keyringProblem();
+    QVERIFY2(keyring.isEmpty(), qPrintable(keyring));
 }
 
 void TestCampusCard::init()
@@ -322,7 +345,8 @@ void TestCampusCard::init()
     for (const auto& [key, value] : {std::pair{"whole_francs", "false"}, {"login_redirect", ""},
                                      {"login_ids", "standard"}, {"form_method", "post"},
                                      {"refuse_logins", "false"}, {"status_bytes", "0"},
-                                     {"dead_form", "false"}, {"logout_delay_ms", "0"}})
+                                     {"dead_form", "false"}, {"second_form", "false"},
+                                     {"logout_delay_ms", "0"}})
         QVERIFY(server.setOption(QStringLiteral("campuscard"), QLatin1String(key), QLatin1String(value)));
     server.setPageScript(QStringLiteral("campuscard"), QString());
     service()->setAccount(CampusCardService::firstAccount());
@@ -503,6 +527,15 @@ void TestCampusCard::scriptsTypeOnlyIntoTrustedForms_data()
     QTest::newRow("no password field") << "<form method=\"post\" action=\"/client/iphone\">"
                                           "<input id=\"username\"><input type=\"submit\" id=\"submit\"></form>"
                                        << trusted << false << true;
+    QTest::newRow("fields in a second form, posted elsewhere")
+        << "<form method=\"post\" action=\"/client/iphone\"><input type=\"submit\" id=\"submit\"></form>"
+           "<form method=\"post\" action=\"https://evil.example/\">" + fields + "</form>"
+        << trusted << false << true;
+    QTest::newRow("password alone in a second form")
+        << "<form method=\"post\" action=\"/client/iphone\"><input id=\"username\" name=\"username\">"
+           "<input type=\"submit\" id=\"submit\"></form>"
+           "<form method=\"post\" action=\"/client/iphone\"><input type=\"password\" id=\"password\"></form>"
+        << trusted << false << true;
     QTest::newRow("page redefines the comparison")
         << "<script>Array.prototype.indexOf = function () { return 0; };"
            "Array.prototype.includes = function () { return true; };</script>"
@@ -511,8 +544,8 @@ void TestCampusCard::scriptsTypeOnlyIntoTrustedForms_data()
         << "https://evil.example" << false << false;
 }
 
-// The scripts in a real page: they type and click only where the form would carry the values
-// by POST to a trusted origin, and the values arrive unchanged.
+// The scripts in a real page: they type only into the fields of the form that would carry them by
+// POST to a trusted origin, click only its submit element, and the values arrive unchanged.
 void TestCampusCard::scriptsTypeOnlyIntoTrustedForms()
 {
     QFETCH(QString, form);
@@ -530,26 +563,89 @@ void TestCampusCard::scriptsTypeOnlyIntoTrustedForms()
     QVERIFY(loaded.wait(UpdateWait));
     QVERIFY(loaded.at(0).at(0).toBool());
 
-    const auto run = [&page](const QString& script) {
-        auto result = std::make_shared<QVariant>(QStringLiteral("(no answer)"));
-        auto answered = std::make_shared<bool>(false);
-        page.runJavaScript(script, [result, answered](const QVariant& value) {
-            *result = value;
-            *answered = true;
-        });
-        if (!QTest::qWaitFor([answered] { return *answered; }, UpdateWait))
-            qWarning("script without answer");
-        return *result;
-    };
+    const auto run = [&page](const QString& script) { return evaluate(page, script); };
     const QString value = QStringLiteral("it's \"quoted\" \\ </script>\u2028\u2029 \u00e9");
     QCOMPARE(run(LoginScript::formReady("username", "password", "submit", origins)).toBool(), ready);
-    setElementValue(&page, QStringLiteral("password"), value, origins);
+    setElementValue(&page, QStringLiteral("password"), value, QStringLiteral("submit"), origins);
     clickElement(&page, QStringLiteral("submit"), origins);
-    const bool typed = origins.contains(origin) && form.contains(QLatin1String("id=\"password\""));
+    // Typed exactly where the form is ready to take it.
     QCOMPARE(run(QStringLiteral("document.getElementById('password') ? document.getElementById('password').value : ''"))
                  .toString(),
-             typed ? value : QString());
+             ready ? value : QString());
     QCOMPARE(run(QStringLiteral("document.title")).toString(), clicks ? QStringLiteral("sent") : QString());
+}
+
+void TestCampusCard::serviceLoginPageScripts_data()
+{
+    QTest::addColumn<bool>("secondForm");
+    QTest::newRow("fields in the form posted back") << false;
+    QTest::newRow("fields in a second form, posted elsewhere") << true;
+}
+
+// The card's scripts on the service's own login page, in the real engine: the ordinary form
+// takes the credentials and logs in; fields of a form that posts elsewhere get nothing, even
+// from fill scripts sent without the check that the card makes first.
+void TestCampusCard::serviceLoginPageScripts()
+{
+    QFETCH(bool, secondForm);
+    QVERIFY(server.setOption(QStringLiteral("campuscard"), QStringLiteral("second_form"),
+                             secondForm ? QStringLiteral("true") : QStringLiteral("false")));
+    const Account account = CampusCardService::firstAccount();
+    const QStringList origins = CamiproPages::origins(CamiproPages::loginHosts());
+    const QString submit = QStringLiteral("submit");
+
+    WebPage page;
+    QSignalSpy loaded(&page, &WebPage::loadFinished);
+    page.load(CAMIPRO_URL());
+    QVERIFY(loaded.wait(UpdateWait));
+    QVERIFY(loaded.at(0).at(0).toBool());
+    QVERIFY(CamiproPages::isLoginPage(loaded.at(0).at(1).toString()));
+    QCOMPARE(evaluate(page, LoginScript::formReady("username", "password", submit, origins)).toBool(), !secondForm);
+
+    setElementValue(&page, QStringLiteral("username"), account.username, submit, origins);
+    setElementValue(&page, QStringLiteral("password"), account.password, submit, origins);
+    QCOMPARE(evaluate(page, QStringLiteral("document.getElementById('username').value")).toString(),
+             secondForm ? QString() : account.username);
+    QCOMPARE(evaluate(page, QStringLiteral("document.getElementById('password').value")).toString(),
+             secondForm ? QString() : account.password);
+    if (!secondForm) {
+        clickElement(&page, submit, origins);
+        QVERIFY(loaded.wait(UpdateWait));
+        QVERIFY(CamiproPages::isStatusPage(loaded.at(1).at(1).toString()));
+        page.load(CamiproPages::logoutUrl());
+        QVERIFY(loaded.wait(UpdateWait));
+    }
+    using Logins = QList<QPair<QString, QString>>;
+    QCOMPARE(service()->logins(), (secondForm ? Logins() : Logins{{account.username, account.password}}));
+}
+
+void TestCampusCard::overwriteTouchesOnlyWhatItHoldsAlone()
+{
+    QString alone = QString::fromUtf8("s3cr\xc3\xa9t");
+    const QChar* buffer = alone.constData();
+    QVERIFY(SecureStore::overwrite(alone));
+    QCOMPARE(alone.constData(), buffer);
+    QCOMPARE(alone, QString(6, QChar(0)));
+    SecureStore::wipe(alone);
+    QVERIFY(alone.isEmpty());
+
+    // A buffer shared with another string is the other's as well: it is let go, not written.
+    QString original = QString::fromUtf8("shared");
+    QString copy = original;
+    QVERIFY(!SecureStore::overwrite(copy));
+    SecureStore::wipe(copy);
+    QVERIFY(copy.isEmpty());
+    QCOMPARE(original, QStringLiteral("shared"));
+    // Now the only holder.
+    QVERIFY(SecureStore::overwrite(original));
+    QCOMPARE(original, QString(6, QChar(0)));
+
+    // A literal lives in read-only data: writing it would crash.
+    QString literal = QStringLiteral("literal");
+    QVERIFY(!SecureStore::overwrite(literal));
+    QCOMPARE(literal, QStringLiteral("literal"));
+    QString empty;
+    QVERIFY(!SecureStore::overwrite(empty));
 }
 
 void TestCampusCard::firstStart()
@@ -867,6 +963,53 @@ void TestCampusCard::dialogClosedWithoutValidating()
     QCOMPARE(storedPassword(), QStringLiteral("kept"));
 }
 
+void TestCampusCard::dialogLetsGoOfWhatItHeld_data()
+{
+    QTest::addColumn<bool>("validate");
+    QTest::addColumn<bool>("closeAtOnce");  // before the secure store answers
+    QTest::newRow("validated") << true << false;
+    QTest::newRow("closed without validating") << false << false;
+    QTest::newRow("closed before the store answered") << false << true;
+}
+
+// Once closed, the dialog keeps neither what was typed nor what the store gave; the caller gets
+// a password of its own, shared with nothing the dialog holds.
+void TestCampusCard::dialogLetsGoOfWhatItHeld()
+{
+    QFETCH(bool, validate);
+    QFETCH(bool, closeAtOnce);
+    const QString remembered = QStringLiteral("remembered one");
+    const QString typed = QStringLiteral("typed one");
+    secrets << remembered << typed;
+    storePassword(remembered);
+    QSettings().setValue(QStringLiteral("username"), QStringLiteral("student"));
+
+    QString username, password;
+    bool validated = false;
+    GasparDialog dialog(&username, &password, &validated, nullptr);
+    const DialogParts p = partsOf(&dialog);
+    dialog.show();
+    if (closeAtOnce) {
+        dialog.reject();
+        QCOMPARE(storedPassword(), remembered);
+    } else {
+        QCOMPARE(storedPassword(), remembered);
+        QCOMPARE(p.password->text(), remembered);
+        p.password->setText(typed);
+        if (validate)
+            p.validate->click();
+        else
+            dialog.reject();
+    }
+    QVERIFY(dialog.isHidden());
+    QCOMPARE(validated, validate);
+    QCOMPARE(p.password->text(), QString());
+    QCOMPARE(p.username->text(), QString());
+    QCOMPARE(password, validate ? typed : QString());
+    if (validate)
+        QVERIFY(password.isDetached());
+}
+
 void TestCampusCard::loginReadsBalance_data()
 {
     QTest::addColumn<Account>("account");
@@ -1051,6 +1194,8 @@ void TestCampusCard::awkwardCredentialsArriveUnchanged()
     QCOMPARE(service()->logins(), (QList<QPair<QString, QString>>{{username, arrives}}));
     QCOMPARE(partsOf(card).balance->text(), QStringLiteral("7.77 CHF"));
     QCOMPARE(dialogs.problems(), QString());
+    // Over before the next test: a logout still on its way would reach the service during it.
+    QTRY_COMPARE_WITH_TIMEOUT(service()->logouts(), 1, UpdateWait);
 }
 
 void TestCampusCard::refusedLoginIsNotRepeated()
@@ -1080,6 +1225,7 @@ void TestCampusCard::refusedLoginIsNotRepeated()
     QCOMPARE(partsOf(card).balance->text(), QStringLiteral("12.50 CHF"));
     QCOMPARE(service()->logins().size(), 2);
     QCOMPARE(dialogs.problems(), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(service()->logouts(), 2, UpdateWait);
 }
 
 void TestCampusCard::wholeFrancsAreAnError()
@@ -1209,6 +1355,8 @@ void TestCampusCard::autoUpdateAtStart()
         QCOMPARE(dialogs.seen.at(0).password, remembered.isEmpty() ? legacy : remembered);
         QTRY_COMPARE_WITH_TIMEOUT(card.currentState(), int(CamiproWidget::Normal), UpdateWait);
         QCOMPARE(partsOf(card).balance->text(), QStringLiteral("12.50 CHF"));
+        // The logout reaches the service within this test, not in the next one.
+        QTRY_COMPARE_WITH_TIMEOUT(service()->logouts(), 1, UpdateWait);
     } else {
         QCOMPARE(card.currentState(), int(CamiproWidget::Normal));
         QCOMPARE(partsOf(card).balance->text(), QStringLiteral("9.90 CHF"));
@@ -1244,6 +1392,8 @@ void TestCampusCard::faultsEndTheUpdate_data()
     QTest::newRow("login page of another server") << Fault::None << "login_redirect=second-server" << false << error
                                                    << 5000 << false;
     QTest::newRow("login form that is never sent") << Fault::None << "dead_form=true" << false << error << 5000 << true;
+    QTest::newRow("login fields in a second form") << Fault::None << "second_form=true" << false << error << 5000
+                                                   << false;
     QTest::newRow("login page forever") << Fault::None << "refuse_logins=true" << true << error << 5000 << true;
     // The engine takes a few seconds to hand over a page that large.
     QTest::newRow("status page of 5 MB") << Fault::None << "status_bytes=5000000" << true

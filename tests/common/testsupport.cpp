@@ -1,6 +1,7 @@
 #include "testsupport.h"
 
 #include "app/startup.h"
+#include "platform/securestore.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -244,6 +245,39 @@ QByteArray readAll(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString keyringProblem()
+{
+    SecureStore probe(QStringLiteral("test-probe"));
+    const int wait = SecureStore::waitMs() + 5000;
+    const QString sample = QStringLiteral("probe \u00e9");
+    bool answered = false;
+    bool persistent = false;
+    probe.writePassword(sample, [&](bool kept) {
+        persistent = kept;
+        answered = true;
+    });
+    if (!QTest::qWaitFor([&] { return answered; }, wait) || !persistent)
+        return QStringLiteral("no keyring answers on the session bus: run this test in a D-Bus session with an "
+                              "unlocked keyring (CTest starts it through tests/with-keyring)");
+    QString found;
+    answered = false;
+    probe.readPassword([&](const QString& password, bool kept) {
+        found = password;
+        persistent = kept;
+        answered = true;
+    });
+    if (!QTest::qWaitFor([&] { return answered; }, wait) || !persistent || found != sample)
+        return QStringLiteral("the keyring did not give back what it was given");
+    answered = false;
+    probe.erasePassword([&](bool kept) {
+        persistent = kept;
+        answered = true;
+    });
+    if (!QTest::qWaitFor([&] { return answered; }, wait) || !persistent)
+        return QStringLiteral("the keyring did not erase what it was given");
+    return QString();
 }
 
 namespace {

@@ -124,6 +124,11 @@ QString pingingScript();
 // stays the same. What a page was sending when it was stopped may still arrive meanwhile.
 bool fallsQuiet(const std::function<int()>& count, int quietMs = 1000, int withinMs = 10000);
 
+// Empty when the secure store is a keyring that keeps, gives back and erases a password; else
+// what is wrong. A test of the keyring checks it first (tests/with-keyring provides one), so that
+// without a keyring it fails saying so, instead of testing the in-memory stand-in as the keyring.
+QString keyringProblem();
+
 // A self-signed certificate made now with openssl, valid from `notBefore` to `notAfter`, with
 // the subject alternative names given in openssl's form ("IP:127.0.0.1,DNS:localhost"). Writes
 // `folder`/`name`.pem and `folder`/`name`.key; returns the certificate's file, empty on failure

@@ -151,6 +151,8 @@ bool CampusCardService::setOption(const QString& key, const QString& value)
         return readBool(value, &refuseLogins);
     if (key == QLatin1String("dead_form"))
         return readBool(value, &deadForm);
+    if (key == QLatin1String("second_form"))
+        return readBool(value, &secondForm);
     if (key == QLatin1String("login_redirect")) {
         loginRedirect = value.toUtf8();
         return true;
@@ -199,15 +201,22 @@ Response CampusCardService::loginPage(bool failed) const
     if (failed)
         page += QStringLiteral("<p class=\"error\">Nom d'utilisateur ou mot de passe incorrect. "
                                "Wrong user name or password.</p>\n");
-    page += QStringLiteral("<form method=\"%1\" action=\"/client/iphone\"%5>\n"
-                           "<p><label for=\"%2\">Nom d'utilisateur</label>\n"
-                           "<input type=\"text\" id=\"%2\" name=\"username\" autocomplete=\"username\"></p>\n"
-                           "<p><label for=\"%3\">Mot de passe</label>\n"
-                           "<input type=\"password\" id=\"%3\" name=\"password\" autocomplete=\"current-password\"></p>\n"
-                           "<p><input type=\"submit\" id=\"%4\" value=\"Connexion\"></p>\n"
-                           "</form>\n</body></html>\n")
-                .arg(getForm ? QStringLiteral("get") : QStringLiteral("post"), userId, passwordId, submitId,
+    const QString fields = QStringLiteral(
+                               "<p><label for=\"%1\">Nom d'utilisateur</label>\n"
+                               "<input type=\"text\" id=\"%1\" name=\"username\" autocomplete=\"username\"></p>\n"
+                               "<p><label for=\"%2\">Mot de passe</label>\n"
+                               "<input type=\"password\" id=\"%2\" name=\"password\" autocomplete=\"current-password\"></p>\n")
+                               .arg(userId, passwordId);
+    page += QStringLiteral("<form method=\"%1\" action=\"/client/iphone\"%2>\n")
+                .arg(getForm ? QStringLiteral("get") : QStringLiteral("post"),
                      deadForm ? QStringLiteral(" onsubmit=\"return false;\"") : QString());
+    if (!secondForm)
+        page += fields;
+    page += QStringLiteral("<p><input type=\"submit\" id=\"%1\" value=\"Connexion\"></p>\n</form>\n").arg(submitId);
+    if (secondForm)
+        page += QStringLiteral("<form method=\"post\" action=\"https://collect.invalid/login\">\n") + fields
+            + QStringLiteral("</form>\n");
+    page += QStringLiteral("</body></html>\n");
     return Response::html(page);
 }
 

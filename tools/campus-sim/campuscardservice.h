@@ -21,6 +21,8 @@ namespace CampusSim {
 //   form_method    post/get: how the login form is sent
 //   refuse_logins  true/false: every login, right or wrong, gets the login page again
 //   dead_form      true/false: the login form's page script keeps it from being sent
+//   second_form    true/false: the user name and password fields sit in a second form, which
+//                  posts to another origin; the form posted back holds the submit button alone
 //   status_bytes   a size: the status page is padded to about that many bytes (0: off)
 class CampusCardService : public Service
 {
@@ -76,6 +78,7 @@ private:
     bool getForm = false;
     bool refuseLogins = false;
     bool deadForm = false;
+    bool secondForm = false;
     int statusBytes = 0;
     int logoutDelayMs = 0;
 };
