@@ -262,6 +262,7 @@ void CamiproWidget::fillLoginForm(const QString& html)
     // the user is not asked for a password for it.
     if (!CamiproPages::mayReceiveCredentials(webView->url(), CamiproPages::loginHosts())) {
         qDebug("Login page not on the campus card service.");
+        webView->close();
         goError();
         return;
     }
@@ -288,6 +289,7 @@ void CamiproWidget::onLoginFormChecked(bool ready)
     // Nobody is asked for a password that the page could not take.
     if (!ready) {
         qDebug("Login form not found.");
+        webView->close();
         goError();
         return;
     }
@@ -302,6 +304,7 @@ void CamiproWidget::onLoginFormChecked(bool ready)
         if (!self || run != updateCount)
             return;
         if (!validated) {
+            webView->close();
             goNormal();
             return;
         }

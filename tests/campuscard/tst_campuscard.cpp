@@ -290,7 +290,8 @@ private slots:
     void loginReadsBalance_data();
     void loginReadsBalance();
     void updateDuringLogoutWaitsForIt();
-    void pagesStopAfterLogout();
+    void pagesStopWhenTheSessionEnds_data();
+    void pagesStopWhenTheSessionEnds();
     void loginOnTheInstitutionHost();
     void awkwardCredentialsArriveUnchanged_data();
     void awkwardCredentialsArriveUnchanged();
@@ -1102,22 +1103,45 @@ void TestCampusCard::updateDuringLogoutWaitsForIt()
     QCOMPARE(dialogs.problems(), QString());
 }
 
-void TestCampusCard::pagesStopAfterLogout()
+void TestCampusCard::pagesStopWhenTheSessionEnds_data()
 {
+    QTest::addColumn<QString>("option");  // a switch of the service, "key=value", or empty
+    QTest::addColumn<QString>("dialog");  // how the credentials dialog is answered: "validate", "close", or not shown
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("logouts");
+    QTest::newRow("after the logout") << QString() << "validate" << int(CamiproWidget::Normal) << 1;
+    QTest::newRow("dialog closed") << QString() << "close" << int(CamiproWidget::Normal) << 0;
+    QTest::newRow("no login form to fill") << "second_form=true" << QString() << int(CamiproWidget::Error) << 0;
+}
+
+// However the session ends, the scripts of its last page stop with it.
+void TestCampusCard::pagesStopWhenTheSessionEnds()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, dialog);
+    QFETCH(int, state);
+    QFETCH(int, logouts);
+    if (!option.isEmpty())
+        QVERIFY(server.setOption(QStringLiteral("campuscard"), option.section(QLatin1Char('='), 0, 0),
+                                 option.section(QLatin1Char('='), 1)));
     int pings = 0;
     connect(&server, &CampusSim::Server::requestReceived, this, [&pings](const QString& line) {
         if (line.startsWith(QLatin1String("GET /ping")))
             ++pings;
     });
     server.setPageScript(QStringLiteral("campuscard"), TestSupport::pingingScript());
+    seedBalance(990, QDateTime(QDate(2011, 3, 7), QTime(8, 0)));
     CamiproWidget card(nullptr);
-    CredentialDialogs dialogs({loginAs(CampusCardService::firstAccount())});
+    Answer answer = loginAs(CampusCardService::firstAccount());
+    answer.validate = dialog == QLatin1String("validate");
+    CredentialDialogs dialogs(dialog.isEmpty() ? QList<Answer>() : QList<Answer>{answer});
     card.onReload();
-    QTRY_COMPARE_WITH_TIMEOUT(service()->logouts(), 1, UpdateWait);
-    QTRY_COMPARE_WITH_TIMEOUT(card.currentState(), int(CamiproWidget::Normal), UpdateWait);
-    QCOMPARE(partsOf(card).balance->text(), QStringLiteral("12.50 CHF"));
-    // The login, status and logout pages' scripts ran; the last page's stops with the session.
-    QVERIFY(pings >= 3);
+    QTRY_COMPARE_WITH_TIMEOUT(card.currentState(), state, UpdateWait);
+    QCOMPARE(service()->logouts(), logouts);
+    if (logouts > 0)
+        QCOMPARE(partsOf(card).balance->text(), QStringLiteral("12.50 CHF"));
+    // The last page's scripts ran (at least its own start), and stopped with the session.
+    QTRY_VERIFY_WITH_TIMEOUT(pings >= 1, UpdateWait);
     QVERIFY2(TestSupport::fallsQuiet([&pings] { return pings; }), qPrintable(QString::number(pings)));
     QCOMPARE(dialogs.problems(), QString());
     disconnect(&server, &CampusSim::Server::requestReceived, this, nullptr);
