@@ -290,7 +290,7 @@ void TestApp::translation()
     {
         Window window;
         QVERIFY(menuAction(&window, autoUpdate));
-        QVERIFY(menuAction(&window, "About"));
+        QVERIFY(menuAction(&window, loaded ? QStringLiteral("\u00c0 propos") : QStringLiteral("About")));
         auto* header = window.findChild<HeaderWidget*>();
         QVERIFY(header);
         QVERIFY(labelShowing(header, loaded ? QStringLiteral("Aucune activit\u00e9 actuellement.")
@@ -1059,7 +1059,7 @@ void TestApp::exportReportsItsOutcome()
     window.show();
     window.dashboard()->displaySchedule();
     auto* weekWindow = qobject_cast<QMainWindow*>(window.currentWeekView()->parentWidget());
-    QAction* exportAction = menuAction(weekWindow, "Export schedule");
+    QAction* exportAction = menuAction(weekWindow, QCoreApplication::translate("Window", "Export schedule"));
     QVERIFY(exportAction);
 
     QString shownTitle, shownText, shownOpen;
