@@ -33,7 +33,7 @@ Window::Window(QWidget* parent)
 
     // The shared style sheet goes on before the dashboard is built inside the window: each
     // card's own style sheet then takes effect once, where applying the shared one afterwards
-    // made Qt work out the style of every card again (a tenth of a start, in bench_startup).
+    // makes Qt work out the style of every card again.
     const QString commons = Style::read(QStringLiteral(":/style/commons.css"));
     if (!commons.isEmpty())
         setStyleSheet(commons);

@@ -109,7 +109,8 @@ void GasparDialog::validate()
         store->writePassword(passwordField->text());
     else
         store->erasePassword();
-    // No password is ever kept in the settings; one left there by an older version goes now.
+    // No password is ever kept in the settings; one that an earlier program left there is
+    // emptied, since the key is still read.
     settings.setValue(LegacyPasswordKey, QString());
     settings.setValue(QStringLiteral("remember_password"), rememberBox->isChecked());
     settings.sync();
