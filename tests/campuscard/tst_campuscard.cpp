@@ -1137,7 +1137,8 @@ void TestCampusCard::pagesStopWhenTheSessionEnds()
     CredentialDialogs dialogs(dialog.isEmpty() ? QList<Answer>() : QList<Answer>{answer});
     card.onReload();
     QTRY_COMPARE_WITH_TIMEOUT(card.currentState(), state, UpdateWait);
-    QCOMPARE(service()->logouts(), logouts);
+    // The logout follows the balance on the card.
+    QTRY_COMPARE_WITH_TIMEOUT(service()->logouts(), logouts, UpdateWait);
     if (logouts > 0)
         QCOMPARE(partsOf(card).balance->text(), QStringLiteral("12.50 CHF"));
     // The last page's scripts ran (at least its own start), and stopped with the session.
