@@ -154,8 +154,8 @@ public:
     //   FetchingHtml  -> MovedOn       when the page sets off by itself before the html comes
     //   MovedOn       -> Loading       on the html, reported with ok true: the page's own navigation
     //                                  is the next load, its end taken as it comes (or came)
-    //   any but Idle  -> Refused       when the main frame is kept from going somewhere; from Idle
-    //                                  too, as a load that the page started by itself
+    //   any           -> Refused       when the main frame is kept from going somewhere (from
+    //                                  Idle, the attempt is a load the page started by itself)
     //   Refused       -> Idle          from the event loop, reported failed
     //   any but Idle  -> Idle          on a failed end, stop(), giveUp() or a renderer gone,
     //                                  reported failed; on close(), unreported
@@ -208,10 +208,10 @@ public:
 
     // The engine tells of each navigation with a start and then an end, both queued: a stop
     // issued just after the engine began a navigation is followed by that navigation's start and
-    // end, which must not be taken for a navigation of the page's own. A load never shares a page
-    // with such stale signals (begin() moves it to a fresh page), but the page itself may set off
-    // again after a stop or a refusal, before the engine has caught up: hence a count of the stale
-    // pairs still to come rather than a flag.
+    // end, which must not be taken for a navigation of the page's own. A load of the program
+    // never shares a page with such stale signals (begin() moves it to a fresh page), but the
+    // page's own navigations do: one may start, and be refused, before the engine has told of the
+    // stopped one, which leaves two pairs to pass over. Hence a count rather than a flag.
     bool engineOpen = false;         // a start has come, its end not yet
     bool openEndIsStale = false;     // that end belongs to a load already reported
     int staleStarts = 0;             // start-and-end pairs still to come for loads already reported
