@@ -85,9 +85,9 @@ public:
     static bool engineCreated();
 
     // From holdEngine() to releaseEngine(), a load or setHtml() of a page that has no engine yet
-    // waits without starting it: it is loading, can be stopped or replaced, and fails after the
-    // bounded wait; releaseEngine() starts the loads still waiting. The start-up holds the engine
-    // until the main window has been painted once.
+    // waits without starting it: it is loading, can be stopped or replaced, and fails when the
+    // bounded wait runs out; releaseEngine() starts the loads still waiting, in what is left of
+    // their wait. The start-up holds the engine until the main window has been painted once.
     static void holdEngine();
     static void releaseEngine();
 
@@ -102,8 +102,12 @@ public:
 signals:
     // Exactly once per load(), setHtml() or navigation the page starts by itself (a submitted
     // form, a script changing the location): ok false on a failed, stopped or timed-out load, an
-    // HTTP error status, a rejected certificate or a refused navigation (html is then empty). Every load ends within
-    // the bounded wait ("network/timeout_ms"). A load replaced by another reports nothing.
+    // HTTP error status, a rejected certificate or a refused navigation (html is then empty).
+    // Every load ends within the bounded wait ("network/timeout_ms"), counted from its start,
+    // whether it was held (see holdEngine()) or not. A load replaced by another reports nothing.
+    // A navigation the page starts by itself while the html of a load is read is reported after
+    // that load, unless the load fails meanwhile (stopped, out of time, a refused navigation):
+    // the navigation then ends with it.
     void loadFinished(bool ok, const QString& html);
 
 private:

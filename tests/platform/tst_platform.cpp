@@ -13,9 +13,11 @@
 #include <QApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QUrlQuery>
@@ -194,8 +196,11 @@ private slots:
     void stopWhenIdleDoesNothing();
     void lateEngineSignalsAreNotTaken_data();
     void lateEngineSignalsAreNotTaken();
+    void loadEndingWhileThePageMovesOnEndsAlone_data();
+    void loadEndingWhileThePageMovesOnEndsAlone();
     void loadReplacingAnotherAtAnyMomentReportsItsOwn();
     void loadRunsOutOfTime();
+    void heldLoadWaitsFromItsStart();
     void hangingScriptDoesNotBreakLaterLoads();
     void authenticationRequestFailsAtOnce();
     void failedLoads_data();
@@ -457,6 +462,65 @@ void TestPlatform::lateEngineSignalsAreNotTaken()
     QCOMPARE(spy.count(), reports);
 }
 
+void TestPlatform::loadEndingWhileThePageMovesOnEndsAlone_data()
+{
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("stopped when the page sets off") << true;
+    QTest::newRow("out of time once the page has arrived") << false;
+}
+
+// The load has ended and its html is on its way when the page sets off by itself. The load then
+// ends (stopped, or out of time since the html never comes), and the page's own navigation goes
+// with it: nothing more is reported.
+void TestPlatform::loadEndingWhileThePageMovesOnEndsAlone()
+{
+    QFETCH(bool, stop);
+    // Long enough for the page's own navigation to end first.
+    const int timeoutMs = stop ? 1000 : 5000;
+    QSettings().setValue(QStringLiteral("network/timeout_ms"), timeoutMs);
+    // Another site, so that the navigation gets a renderer of its own and ends.
+    const QString otherName = QStringLiteral("localhost:%1").arg(sim.httpPort());
+    WebPage page;
+    page.allowHosts({otherName});
+    std::unique_ptr<QWebEngineView> view(qobject_cast<QWebEngineView*>(page.view(nullptr)));
+    QWebEnginePage* engine = view->page();
+    QSignalSpy spy(&page, &WebPage::loadFinished);
+    bool moved = false;
+    bool acted = false;
+    bool htmlStillDue = false;
+    // The engine emits this just before the loadingChanged that the page follows: the script
+    // goes to the renderer ahead of the page's request for the html, which the renderer, busy
+    // for good, never answers.
+    connect(engine, &QWebEnginePage::loadFinished, this, [&](bool ok) {
+        if (moved || !ok)
+            return;
+        moved = true;
+        engine->runJavaScript(QStringLiteral("for (;;) {}"));
+        engine->load(stop ? sim.httpUrl(QStringLiteral("/hang"))
+                          : QUrl(QStringLiteral("http://%1/script").arg(otherName)));
+    });
+    // Connected after the page's own handler, which has taken the change when this runs.
+    connect(engine, &QWebEnginePage::loadingChanged, this, [&](const QWebEngineLoadingInfo& info) {
+        const auto awaited = stop ? QWebEngineLoadingInfo::LoadStartedStatus
+                                  : QWebEngineLoadingInfo::LoadSucceededStatus;
+        if (!moved || acted || info.status() != awaited)
+            return;
+        acted = true;
+        htmlStillDue = spy.isEmpty();
+        if (stop)
+            page.stop();
+    });
+    page.load(sim.httpUrl(QStringLiteral("/script")));
+    QTRY_VERIFY_WITH_TIMEOUT(acted, LoadWait);
+    QVERIFY(htmlStillDue);
+    QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, LoadWait);
+    QCOMPARE(spy.at(0).at(0).toBool(), false);
+    QVERIFY(!page.isLoading());
+    // Beyond the bounded wait of anything still running.
+    QVERIFY(!spy.wait(timeoutMs + 1000));
+    QCOMPARE(spy.count(), 1);
+}
+
 // The engine has no moment at which a replacing load is safe to issue and none that a test can
 // pick: the second load goes in at every millisecond of the first one's life, round after round.
 void TestPlatform::loadReplacingAnotherAtAnyMomentReportsItsOwn()
@@ -501,6 +565,28 @@ void TestPlatform::loadRunsOutOfTime()
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     getAndWait(page.networkAccessManager(), sim.httpUrl(QStringLiteral("/hang")), &error);
     QCOMPARE(error, QNetworkReply::OperationCanceledError);
+}
+
+// A held load's wait runs from load(), not from the release: held for half of it, it fails
+// before the load of another page that started just after it without waiting.
+void TestPlatform::heldLoadWaitsFromItsStart()
+{
+    QSettings().setValue(QStringLiteral("network/timeout_ms"), 1200);
+    WebPage held;
+    WebPage running;
+    // Its engine is there: its load does not wait.
+    running.networkAccessManager();
+    QStringList ends;
+    connect(&held, &WebPage::loadFinished, this, [&ends](bool ok) { ends.append(QStringLiteral("held %1").arg(ok)); });
+    connect(&running, &WebPage::loadFinished, this, [&ends](bool ok) { ends.append(QStringLiteral("running %1").arg(ok)); });
+    WebPage::holdEngine();
+    const auto release = qScopeGuard([] { WebPage::releaseEngine(); });
+    held.load(sim.httpUrl(QStringLiteral("/hang")));
+    running.load(sim.httpUrl(QStringLiteral("/hang")));
+    QVERIFY(held.isLoading());
+    QTimer::singleShot(600, this, [] { WebPage::releaseEngine(); });
+    QTRY_COMPARE_WITH_TIMEOUT(ends.size(), 2, LoadWait);
+    QCOMPARE(ends, (QStringList{QStringLiteral("held 0"), QStringLiteral("running 0")}));
 }
 
 void TestPlatform::hangingScriptDoesNotBreakLaterLoads()

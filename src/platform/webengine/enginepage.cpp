@@ -1,6 +1,5 @@
 #include "platform/webengine/enginepage.h"
 
-#include "platform/locations.h"
 #include "platform/navigationrule.h"
 #include "platform/networkaccess.h"
 #include "platform/trustedcertificates.h"
@@ -22,6 +21,7 @@
 #include <QWebEngineView>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -143,62 +143,78 @@ CookieJar* sharedCookieJar()
 
 } // namespace
 
-// The engine reports every navigation as a start and a matching end, both queued: a stop issued
-// just after the engine began a navigation is followed by that navigation's start and end, and
-// counting those stale signals keeps them from being taken for a navigation of the page's own.
-// A load never shares a page with stale signals: begin() moves it to a fresh page instead.
 class EnginePage::Private
 {
 public:
+    // What the reader is doing for the load it is to report:
+    //
+    //   Idle          -> Loading       on load() or setHtml(), or when the page sets off by itself
+    //   Loading       -> FetchingHtml  on the engine's end, when it succeeded where the page may be
+    //   FetchingHtml  -> Idle          on the html, reported with ok true
+    //   FetchingHtml  -> MovedOn       when the page sets off by itself before the html comes
+    //   MovedOn       -> Loading       on the html, reported with ok true: the page's own navigation
+    //                                  is the next load, its end taken as it comes (or came)
+    //   any           -> Refused       when the main frame is kept from going somewhere (from
+    //                                  Idle, the attempt is a load the page started by itself)
+    //   Refused       -> Idle          from the event loop, reported failed
+    //   any but Idle  -> Idle          on a failed end, stop(), giveUp() or a renderer gone,
+    //                                  reported failed; on close(), unreported
+    //
+    // load() and setHtml() start over in Loading from any state; the load they replace is not
+    // reported.
+    enum class State { Idle, Loading, FetchingHtml, MovedOn, Refused };
+
     explicit Private(EnginePage* q)
         : q(q)
     {
-        timer.setSingleShot(true);
-        timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer, &QTimer::timeout, q, [this] { timedOut(); });
     }
 
     void ensurePage();
     void begin(const QUrl& destination, bool ownDocument, const std::function<void()>& startLoad);
     QStringList places() const;
     bool decide(QWebEnginePage* from, const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame);
-    void onMainFrameRefused(quint64 refusedIn);
-    bool endedWhereAllowed() const;
     void track();
+    void trackOwnNavigation();
     void silence();
     void abandonEngineLoad();
     void fail();
-    void timedOut();
     void replacePage();
-    void finish(bool ok, const QString& html);
+    bool report(bool ok, const QString& html);
     void onEngineStarted();
     void onEngineEnded(const QWebEngineLoadingInfo& info);
+    void ended(const QWebEngineLoadingInfo& info);
     void fetchHtml();
+    void onHtml(const QString& html);
 
     EnginePage* q;
+    std::function<void()> startedByItself;
     std::function<void(bool, const QString&)> finished;
     QWebEnginePage* page = nullptr;
     QPointer<QWebEngineView> shownIn;
     NetworkAccess* manager = nullptr;
-    QTimer timer;
     // Callbacks from the engine check it: the page may call them back while it is deleted.
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 
-    quint64 generation = 0;  // changes whenever the load being reported changes
-    bool active = false;     // a load whose end is not reported yet
-    bool awaitingHtml = false;
-    bool pageNavigated = false;      // the page began a navigation while its html was fetched
-    bool pageNavigationEnded = false;
-    bool pageNavigationOk = false;
+    State state = State::Idle;
+    // Changes whenever the load to report changes: an html or a refusal that the engine hands
+    // back later is taken only for the load it was asked for.
+    quint64 generation = 0;
+    // In MovedOn, the end of the page's own navigation when it came before the html.
+    std::optional<QWebEngineLoadingInfo> movedOnEnd;
 
     QUrl home;                       // where the page was sent last: a load's URL, setHtml()'s base
     QStringList extraHosts;
     bool ownDocumentDue = false;     // setHtml()'s document, which comes as a data: URL, is still to come
-    bool refused = false;            // the main frame was kept from going elsewhere during the load
 
-    bool engineOpen = false;         // a start delivered, its end not yet
-    bool ignoreOpenEnd = false;      // that end belongs to a load already reported
-    int ignoreStarts = 0;            // start-and-end pairs still to come for reported loads
+    // The engine tells of each navigation with a start and then an end, both queued: a stop
+    // issued just after the engine began a navigation is followed by that navigation's start and
+    // end, which must not be taken for a navigation of the page's own. A load of the program
+    // never shares a page with such stale signals (begin() moves it to a fresh page), but the
+    // page's own navigations do: one may start, and be refused, before the engine has told of the
+    // stopped one, which leaves two pairs to pass over. Hence a count rather than a flag.
+    bool engineOpen = false;         // a start has come, its end not yet
+    bool openEndIsStale = false;     // that end belongs to a load already reported
+    int staleStarts = 0;             // start-and-end pairs still to come for loads already reported
 };
 
 void EnginePage::Private::ensurePage()
@@ -229,7 +245,7 @@ void EnginePage::Private::ensurePage()
     QObject::connect(page, &QWebEnginePage::authenticationRequired, q,
                      [](const QUrl&, QAuthenticator* authenticator) { *authenticator = QAuthenticator(); });
     QObject::connect(page, &QWebEnginePage::renderProcessTerminated, q, [this] {
-        if (active)
+        if (state != State::Idle)
             fail();
     });
 }
@@ -241,10 +257,9 @@ void EnginePage::Private::begin(const QUrl& destination, bool document, const st
     // the new one's own then never comes. Nothing in the signals tells them apart, so a busy
     // page (an end still due, or a stopped navigation's start) is left behind and the load
     // goes into a fresh one, which has only its own to say.
-    if (page && (engineOpen || ignoreStarts > 0 || page->isLoading()))
+    if (page && (engineOpen || staleStarts > 0 || page->isLoading()))
         replacePage();
     ensurePage();
-    silence();
     track();
     home = destination;
     ownDocumentDue = document;
@@ -273,83 +288,52 @@ bool EnginePage::Private::decide(QWebEnginePage* from, const QUrl& url, QWebEngi
         return true;
     qDebug().noquote() << "A page was kept from going to" << url.scheme() + QStringLiteral("://") + url.host();
     if (isMainFrame) {
-        if (active)
-            refused = true;
+        if (state == State::Idle)
+            trackOwnNavigation();
+        state = State::Refused;
         // Not from here: the engine is in the middle of deciding.
         const quint64 refusedIn = generation;
-        const std::shared_ptr<bool> living = alive;
-        QTimer::singleShot(0, q, [this, refusedIn, living] {
-            if (*living)
-                onMainFrameRefused(refusedIn);
+        QTimer::singleShot(0, q, [this, refusedIn] {
+            if (generation == refusedIn)
+                fail();
         });
     }
     return false;
 }
 
-void EnginePage::Private::onMainFrameRefused(quint64 refusedIn)
-{
-    // The load it happened in has been reported or replaced since.
-    if (generation != refusedIn)
-        return;
-    // A page that set off by itself while nothing was loading: the attempt is its own load.
-    if (!active)
-        track();
-    // The refused navigation belongs to this load, which ends here: it is not reported again.
-    pageNavigated = false;
-    fail();
-}
-
-bool EnginePage::Private::endedWhereAllowed() const
-{
-    if (refused)
-        return false;
-    return NavigationRule::allows(page->url(), places());
-}
-
 void EnginePage::Private::track()
 {
     ++generation;
-    active = true;
-    refused = false;
-    awaitingHtml = false;
-    pageNavigated = false;
-    pageNavigationEnded = false;
-    timer.start(Locations::networkTimeoutMs());
+    state = State::Loading;
+    movedOnEnd.reset();
+}
+
+void EnginePage::Private::trackOwnNavigation()
+{
+    track();
+    startedByItself();
 }
 
 void EnginePage::Private::silence()
 {
     ++generation;
-    active = false;
-    refused = false;
-    awaitingHtml = false;
-    pageNavigated = false;
-    pageNavigationEnded = false;
-    timer.stop();
+    state = State::Idle;
+    movedOnEnd.reset();
 }
 
 void EnginePage::Private::abandonEngineLoad()
 {
     if (engineOpen)
-        ignoreOpenEnd = true;
+        openEndIsStale = true;
     else if (page->isLoading())
-        ++ignoreStarts;
+        ++staleStarts;
     page->triggerAction(QWebEnginePage::Stop);
 }
 
 void EnginePage::Private::fail()
 {
     abandonEngineLoad();
-    finish(false, QString());
-}
-
-void EnginePage::Private::timedOut()
-{
-    // A load that runs out of time may be stuck in a script that never returns: stopping the
-    // page does not end the script, and its renderer, busy for good, would hold up every later
-    // load into this page. The page goes instead, and a fresh one takes the next load.
-    replacePage();
-    finish(false, QString());
+    report(false, QString());
 }
 
 void EnginePage::Private::replacePage()
@@ -358,8 +342,8 @@ void EnginePage::Private::replacePage()
     QObject::disconnect(old, nullptr, q, nullptr);
     page = nullptr;
     engineOpen = false;
-    ignoreOpenEnd = false;
-    ignoreStarts = 0;
+    openEndIsStale = false;
+    staleStarts = 0;
     if (shownIn) {
         ensurePage();
         shownIn->setPage(page);
@@ -369,91 +353,87 @@ void EnginePage::Private::replacePage()
     old->deleteLater();
 }
 
-void EnginePage::Private::finish(bool ok, const QString& html)
+// Whether this page is still there, with no other load begun by the receiver.
+bool EnginePage::Private::report(bool ok, const QString& html)
 {
-    const bool followUp = pageNavigated;
-    const bool followUpEnded = pageNavigationEnded;
-    const bool followUpOk = pageNavigationOk;
     silence();
     const quint64 reported = generation;
     QPointer<EnginePage> guard(q);
     // A copy: the receiver may delete this page, and the callback with it.
-    const auto report = finished;
-    report(ok, html);
-    // The page moved on by itself while this load was being read: that navigation is reported
-    // next, unless a receiver has already started something else.
-    if (!guard || !followUp || generation != reported)
-        return;
-    track();
-    if (!followUpEnded)
-        return;
-    if (followUpOk && endedWhereAllowed())
-        fetchHtml();
-    else
-        finish(false, QString());
+    const auto tell = finished;
+    tell(ok, html);
+    return guard && generation == reported;
 }
 
 void EnginePage::Private::onEngineStarted()
 {
     engineOpen = true;
-    ignoreOpenEnd = false;
-    if (ignoreStarts > 0) {
-        --ignoreStarts;
-        ignoreOpenEnd = true;
-    } else if (!active) {
-        track();
-    } else if (awaitingHtml) {
-        pageNavigated = true;
-    }
+    openEndIsStale = staleStarts > 0;
+    if (openEndIsStale)
+        --staleStarts;
+    else if (state == State::Idle)
+        trackOwnNavigation();
+    else if (state == State::FetchingHtml)
+        state = State::MovedOn;
 }
 
 void EnginePage::Private::onEngineEnded(const QWebEngineLoadingInfo& info)
 {
+    const bool stale = openEndIsStale;
     engineOpen = false;
-    if (ignoreOpenEnd) {
-        ignoreOpenEnd = false;
+    openEndIsStale = false;
+    if (stale)
         return;
-    }
-    if (!active)
-        return;
-    if (awaitingHtml) {
-        if (pageNavigated) {
-            pageNavigationEnded = true;
-            pageNavigationOk = succeeded(info);
-        }
-        return;
-    }
-    if (succeeded(info) && endedWhereAllowed())
+    if (state == State::Loading)
+        ended(info);
+    else if (state == State::MovedOn)
+        movedOnEnd = info;
+}
+
+void EnginePage::Private::ended(const QWebEngineLoadingInfo& info)
+{
+    if (succeeded(info) && NavigationRule::allows(page->url(), places()))
         fetchHtml();
     else
-        finish(false, QString());
+        report(false, QString());
 }
 
 void EnginePage::Private::fetchHtml()
 {
-    awaitingHtml = true;
+    state = State::FetchingHtml;
     const quint64 expected = generation;
     const std::shared_ptr<bool> living = alive;
     page->toHtml([this, expected, living](const QString& html) {
-        if (!*living || !active || !awaitingHtml || generation != expected)
-            return;
-        if (refused)
-            onMainFrameRefused(expected);
-        else
-            finish(true, html);
+        if (*living && generation == expected)
+            onHtml(html);
     });
 }
 
-EnginePage::EnginePage(const std::function<void(bool ok, const QString& html)>& finished)
+void EnginePage::Private::onHtml(const QString& html)
+{
+    // A load refused meanwhile is reported by its refusal.
+    if (state != State::FetchingHtml && state != State::MovedOn)
+        return;
+    const bool movedOn = state == State::MovedOn;
+    const std::optional<QWebEngineLoadingInfo> nextEnd = movedOnEnd;
+    if (!report(true, html) || !movedOn)
+        return;
+    trackOwnNavigation();
+    if (nextEnd)
+        ended(*nextEnd);
+}
+
+EnginePage::EnginePage(const std::function<void()>& startedByItself,
+                       const std::function<void(bool ok, const QString& html)>& finished)
     : d(new Private(this))
 {
+    d->startedByItself = startedByItself;
     d->finished = finished;
 }
 
 EnginePage::~EnginePage()
 {
     *d->alive = false;
-    d->timer.stop();
     delete d->page;
     delete d;
 }
@@ -470,7 +450,7 @@ void EnginePage::setHtml(const QString& html, const QUrl& baseUrl)
 
 void EnginePage::stop()
 {
-    if (d->active)
+    if (d->state != Private::State::Idle)
         d->fail();
 }
 
@@ -481,6 +461,17 @@ void EnginePage::close()
     d->silence();
     // The page goes, and with it whatever its document still runs; the next load gets a fresh one.
     d->replacePage();
+}
+
+void EnginePage::giveUp()
+{
+    if (d->state == Private::State::Idle)
+        return;
+    // A load that runs out of time may be stuck in a script that never returns: stopping the
+    // page does not end the script, and its renderer, busy for good, would hold up every later
+    // load into this page. The page goes instead, and a fresh one takes the next load.
+    d->replacePage();
+    d->report(false, QString());
 }
 
 void EnginePage::allowHosts(const QStringList& hosts)
@@ -505,11 +496,6 @@ void EnginePage::runJavaScript(const QString& script, const std::function<void(c
 QUrl EnginePage::url() const
 {
     return d->page ? d->page->url() : QUrl();
-}
-
-bool EnginePage::isLoading() const
-{
-    return d->active;
 }
 
 QNetworkAccessManager* EnginePage::networkAccessManager()

@@ -11,17 +11,18 @@ class QWebEngineView;
 class EnginePage : public QObject, public WebEngineModule::Page
 {
 public:
-    explicit EnginePage(const std::function<void(bool ok, const QString& html)>& finished);
+    EnginePage(const std::function<void()>& startedByItself,
+               const std::function<void(bool ok, const QString& html)>& finished);
     ~EnginePage() override;
 
     void load(const QUrl& url) override;
     void setHtml(const QString& html, const QUrl& baseUrl) override;
     void stop() override;
     void close() override;
+    void giveUp() override;
     void allowHosts(const QStringList& hosts) override;
     void runJavaScript(const QString& script, const std::function<void(const QVariant&)>& result) override;
     QUrl url() const override;
-    bool isLoading() const override;
     QNetworkAccessManager* networkAccessManager() override;
     QWidget* view(QWidget* parent) override;
 

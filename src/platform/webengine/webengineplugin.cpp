@@ -2,9 +2,10 @@
 
 #include "platform/webengine/enginepage.h"
 
-WebEngineModule::Page* WebEnginePlugin::createPage(const std::function<void(bool ok, const QString& html)>& finished)
+WebEngineModule::Page* WebEnginePlugin::createPage(const std::function<void()>& startedByItself,
+                                                   const std::function<void(bool ok, const QString& html)>& finished)
 {
-    return new EnginePage(finished);
+    return new EnginePage(startedByItself, finished);
 }
 
 void WebEnginePlugin::startEngine()

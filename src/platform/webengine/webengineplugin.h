@@ -12,7 +12,8 @@ class WebEnginePlugin : public QObject, public WebEngineModule
     Q_INTERFACES(WebEngineModule)
 
 public:
-    Page* createPage(const std::function<void(bool ok, const QString& html)>& finished) override;
+    Page* createPage(const std::function<void()>& startedByItself,
+                     const std::function<void(bool ok, const QString& html)>& finished) override;
     void startEngine() override;
     bool engineCreated() const override;
 };
