@@ -11,6 +11,7 @@
 #include "campuscard/gaspardialog.h"
 #include "campuscard/loginscript.h"
 #include "platform/securestore.h"
+#include "platform/statusicon.h"
 #include "platform/webpage.h"
 #include "restaurants/restodownloader.h"
 #include "schedule/schedule.h"
@@ -729,10 +730,10 @@ void TestCampusCard::stateDisplays()
     QVERIFY(p.icon->isVisible());
     QVERIFY(!p.icon->movie());
     QCOMPARE(p.icon->pixmap().toImage(), QPixmap(":/images/warning.png").toImage());
-    QTRY_COMPARE_WITH_TIMEOUT(card.currentState(), int(CamiproWidget::Normal), CamiproWidget::ErrorDisplayMs + 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(card.currentState(), int(CamiproWidget::Normal), StatusIcon::ErrorDisplayMs + 2000);
     // A coarse timer of this length may fire up to 5 % early.
-    QVERIFY(clock.elapsed() >= CamiproWidget::ErrorDisplayMs * 95 / 100);
-    QCOMPARE(CamiproWidget::ErrorDisplayMs, 5000);
+    QVERIFY(clock.elapsed() >= StatusIcon::ErrorDisplayMs * 95 / 100);
+    QCOMPARE(StatusIcon::ErrorDisplayMs, 5000);
     QCOMPARE(p.balance->text(), QStringLiteral("12.50 CHF"));
 
     // Without a date the balance shows alone.
@@ -1236,7 +1237,7 @@ void TestCampusCard::refusedLoginIsNotRepeated()
     QTRY_COMPARE_WITH_TIMEOUT(service()->logouts(), 1, UpdateWait);
     QCOMPARE(service()->logins().size(), 1);
     QVERIFY(capturedLog.contains(QStringLiteral("Bad page.")));
-    QTRY_COMPARE_WITH_TIMEOUT(card.currentState(), int(CamiproWidget::Normal), CamiproWidget::ErrorDisplayMs + 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(card.currentState(), int(CamiproWidget::Normal), StatusIcon::ErrorDisplayMs + 2000);
     QCOMPARE(partsOf(card).balance->text(), QStringLiteral("5.00 CHF"));
     QCOMPARE(service()->logins().size(), 1);
 
@@ -1263,7 +1264,7 @@ void TestCampusCard::wholeFrancsAreAnError()
     QVERIFY(capturedLog.contains(QStringLiteral("regexp not found !")));
     QTRY_COMPARE_WITH_TIMEOUT(service()->logouts(), 1, UpdateWait);
     QCOMPARE(service()->openSessions(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(card.currentState(), int(CamiproWidget::Normal), CamiproWidget::ErrorDisplayMs + 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(card.currentState(), int(CamiproWidget::Normal), StatusIcon::ErrorDisplayMs + 2000);
     QCOMPARE(partsOf(card).balance->text(), QStringLiteral("9.90 CHF"));
     QCOMPARE(QSettings().value(QStringLiteral("camipro_balance")).toInt(), 990);
     QCOMPARE(dialogs.problems(), QString());
@@ -1302,7 +1303,7 @@ void TestCampusCard::pressWhileUpdatingAborts()
     pressCard(card);
     QCOMPARE(card.currentState(), int(CamiproWidget::Updating));
     QVERIFY(received.count() > 0 || received.wait(UpdateWait));
-    QTest::qWait(CamiproWidget::ErrorDisplayMs + 1000);
+    QTest::qWait(StatusIcon::ErrorDisplayMs + 1000);
     QCOMPARE(card.currentState(), int(CamiproWidget::Updating));
 
     pressCard(card);
@@ -1473,7 +1474,7 @@ void TestCampusCard::faultsEndTheUpdate()
     if (auto* otherService = static_cast<CampusCardService*>(other.service(QStringLiteral("campuscard"))))
         QCOMPARE(otherService->logins().size(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(card.currentState(), int(CamiproWidget::Normal),
-                              CamiproWidget::ErrorDisplayMs + 3 * waitMs + 5000);
+                              StatusIcon::ErrorDisplayMs + 3 * waitMs + 5000);
     if (state == CamiproWidget::Error) {
         QCOMPARE(partsOf(card).balance->text(), QStringLiteral("9.90 CHF"));
         QCOMPARE(QSettings().value(QStringLiteral("camipro_balance")).toInt(), 990);

@@ -7,6 +7,7 @@
 #include "restaurants/restodownloader.h"
 #include "app/startup.h"
 #include "import/scheduleinternetloader.h"
+#include "platform/statusicon.h"
 #include "schedule/schedule.h"
 #include "views/coursewidget.h"
 
@@ -349,7 +350,7 @@ void TestCourse::nextEventTexts()
     Schedule schedule(QVector<Event>{past, event}, nullptr);
     CourseWidget card(nullptr, &schedule);
     card.show();
-    card.update(now);
+    card.refresh(now);
     const Parts p = partsOf(card);
 
     if (p.main->text() != title || p.time->text() != time)
@@ -386,7 +387,7 @@ void TestCourse::roomButton()
                       nullptr);
     CourseWidget card(nullptr, &schedule);
     card.show();
-    card.update(now);
+    card.refresh(now);
     const Parts p = partsOf(card);
     QCOMPARE(p.room->text(), text);
     QCOMPARE(p.room->isEnabled(), enabled);
@@ -403,18 +404,18 @@ void TestCourse::updateOnlyInNormal()
     const Parts p = partsOf(card);
 
     card.goError();
-    card.update(now);
+    card.refresh(now);
     QCOMPARE(p.main->text(), QStringLiteral("Internet schedule download failed.\nPress to retry."));
     QVERIFY(p.room->isHidden());
     card.goUpdating();
-    card.update(now);
+    card.refresh(now);
     QCOMPARE(p.main->text(), QStringLiteral("Please wait...\nPush to abort."));
 
     // From an event back to none: the buttons that belong to an event go away.
     card.goNormal();
-    card.update(now);
+    card.refresh(now);
     QCOMPARE(p.main->text(), QStringLiteral("<b>Analyse II (course)</b>"));
-    card.update(now.addDays(1));
+    card.refresh(now.addDays(1));
     QCOMPARE(p.main->text(), QStringLiteral("No next events."));
     QCOMPARE(p.main->textFormat(), Qt::PlainText);
     QCOMPARE(p.time->text(), QString());
@@ -445,14 +446,14 @@ void TestCourse::frenchTexts()
                       nullptr);
     CourseWidget card(nullptr, &schedule);
     card.show();
-    card.update(now);
+    card.refresh(now);
     const Parts p = partsOf(card);
     QCOMPARE(p.caption->text(), QStringLiteral("Agenda"));
     QCOMPARE(p.week->text(), QStringLiteral("Semaine"));
     QCOMPARE(p.main->text(), QStringLiteral("<b>Analyse II (cours)</b>"));
     QCOMPARE(p.time->text(), QStringLiteral("Demain\n09:00 - 10:00"));
     QCOMPARE(p.room->text(), QStringLiteral("Pas de salle\nindiqu\u00e9e."));
-    card.update(now.addDays(2));
+    card.refresh(now.addDays(2));
     QCOMPARE(p.main->text(), QStringLiteral("Aucune activit\u00e9"));
 }
 
@@ -602,12 +603,12 @@ void TestCourse::errorReturnsOnlyWithEvents()
     QCOMPARE(withoutEvents.currentState(), int(CourseWidget::Error));
     QCOMPARE(stored.size(), 1);
 
-    QTRY_COMPARE_WITH_TIMEOUT(withEvents.currentState(), int(CourseWidget::Normal), CourseWidget::ErrorDisplayMs + 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(withEvents.currentState(), int(CourseWidget::Normal), StatusIcon::ErrorDisplayMs + 1000);
     const qint64 elapsed = clock.elapsed();
     qDebug() << "back to normal after" << elapsed << "ms";
     // A coarse timer of this length may fire up to 5 % early.
-    QVERIFY(elapsed >= CourseWidget::ErrorDisplayMs * 95 / 100);
-    QCOMPARE(CourseWidget::ErrorDisplayMs, 5000);
+    QVERIFY(elapsed >= StatusIcon::ErrorDisplayMs * 95 / 100);
+    QCOMPARE(StatusIcon::ErrorDisplayMs, 5000);
     QCOMPARE(partsOf(withEvents).main->text(), QStringLiteral("<b>Analyse II (course)</b>"));
     QCOMPARE(withoutEvents.currentState(), int(CourseWidget::Error));
 }
@@ -754,7 +755,7 @@ void TestCourse::importReplacesTimetable()
     }
 
     // Seen from the start of the first week imported, the next course is the first one.
-    card.update(QDateTime(ImportDay.addDays(1 - ImportDay.dayOfWeek()), QTime(0, 0)));
+    card.refresh(QDateTime(ImportDay.addDays(1 - ImportDay.dayOfWeek()), QTime(0, 0)));
     const Parts p = partsOf(card);
     QCOMPARE(p.main->text(), "<b>" + schedule.getEvents()->at(0).titleString() + "</b>");
     QVERIFY(p.room->isVisible());
@@ -1026,7 +1027,7 @@ void TestCourse::retryDuringErrorDisplayKeepsUpdating()
     pressCard(card);
     QCOMPARE(card.currentState(), int(CourseWidget::Updating));
     QVERIFY(received.count() > 0 || received.wait(30000));
-    while (sinceError.elapsed() < CourseWidget::ErrorDisplayMs + 1000) {
+    while (sinceError.elapsed() < StatusIcon::ErrorDisplayMs + 1000) {
         QTest::qWait(100);
         QCOMPARE(card.currentState(), int(CourseWidget::Updating));
     }
