@@ -37,6 +37,11 @@ int StatusIcon::errorDisplayMs() const
     return errorTimer->interval();
 }
 
+bool StatusIcon::errorDisplayPending() const
+{
+    return errorTimer->isActive();
+}
+
 bool StatusIcon::isLoading() const
 {
     return !isHidden() && movie() == loadingMovie;

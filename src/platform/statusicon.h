@@ -21,6 +21,8 @@ public:
     explicit StatusIcon(QWidget* card, int errorDisplayMs = ErrorDisplayMs);
 
     int errorDisplayMs() const;
+    // Whether errorDisplayEnded() is still to come.
+    bool errorDisplayPending() const;
     // Whether the loading animation is shown.
     bool isLoading() const;
 

@@ -87,6 +87,15 @@ Parts partsOf(CourseWidget& card)
     return p;
 }
 
+StatusIcon* statusOf(CourseWidget& card)
+{
+    return qobject_cast<StatusIcon*>(partsOf(card).icon);
+}
+
+// How long the cards under test show an error: the user's 5 s is checked once
+// (errorReturnsOnlyWithEvents), not waited out.
+const int ShortErrorDisplayMs = 100;
+
 void pressCard(CourseWidget& card)
 {
     // The caption label does not take presses: they reach the card, as anywhere off the buttons.
@@ -592,8 +601,8 @@ void TestCourse::errorReturnsOnlyWithEvents()
 {
     Schedule stored(QVector<Event>{comingEvent({"CO 1"})}, nullptr);
     Schedule empty(QVector<Event>(), nullptr);
-    CourseWidget withEvents(nullptr, &stored);
-    CourseWidget withoutEvents(nullptr, &empty);
+    CourseWidget withEvents(nullptr, &stored, ShortErrorDisplayMs);
+    CourseWidget withoutEvents(nullptr, &empty, ShortErrorDisplayMs);
 
     QElapsedTimer clock;
     clock.start();
@@ -602,15 +611,22 @@ void TestCourse::errorReturnsOnlyWithEvents()
     QCOMPARE(withEvents.currentState(), int(CourseWidget::Error));
     QCOMPARE(withoutEvents.currentState(), int(CourseWidget::Error));
     QCOMPARE(stored.size(), 1);
+    QVERIFY(statusOf(withEvents)->errorDisplayPending());
+    QVERIFY(!statusOf(withoutEvents)->errorDisplayPending());
 
-    QTRY_COMPARE_WITH_TIMEOUT(withEvents.currentState(), int(CourseWidget::Normal), StatusIcon::ErrorDisplayMs + 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(withEvents.currentState(), int(CourseWidget::Normal), ShortErrorDisplayMs + 1000);
     const qint64 elapsed = clock.elapsed();
     qDebug() << "back to normal after" << elapsed << "ms";
-    // A coarse timer of this length may fire up to 5 % early.
-    QVERIFY(elapsed >= StatusIcon::ErrorDisplayMs * 95 / 100);
-    QCOMPARE(StatusIcon::ErrorDisplayMs, 5000);
+    // A coarse timer may fire up to 5 % early.
+    QVERIFY(elapsed >= ShortErrorDisplayMs * 95 / 100);
     QCOMPARE(partsOf(withEvents).main->text(), QStringLiteral("<b>Analyse II (course)</b>"));
     QCOMPARE(withoutEvents.currentState(), int(CourseWidget::Error));
+
+    // The user's card shows its error for 5 s.
+    CourseWidget users(nullptr, &stored);
+    users.goError();
+    QCOMPARE(statusOf(users)->errorDisplayMs(), 5000);
+    QVERIFY(statusOf(users)->errorDisplayPending());
 }
 
 void TestCourse::singleRoomOpensMap()
@@ -1003,7 +1019,7 @@ void TestCourse::weeklyPageMustBeAReport()
 void TestCourse::retryDuringErrorDisplayKeepsUpdating()
 {
     Schedule schedule(QVector<Event>{comingEvent({"CO 1"})}, nullptr);
-    CourseWidget card(nullptr, &schedule);
+    CourseWidget card(nullptr, &schedule, ShortErrorDisplayMs);
     card.resize(295, 249);
     card.show();
     QVERIFY(QTest::qWaitForWindowExposed(&card));
@@ -1027,7 +1043,7 @@ void TestCourse::retryDuringErrorDisplayKeepsUpdating()
     pressCard(card);
     QCOMPARE(card.currentState(), int(CourseWidget::Updating));
     QVERIFY(received.count() > 0 || received.wait(30000));
-    while (sinceError.elapsed() < StatusIcon::ErrorDisplayMs + 1000) {
+    while (sinceError.elapsed() < ShortErrorDisplayMs + 1000) {
         QTest::qWait(100);
         QCOMPARE(card.currentState(), int(CourseWidget::Updating));
     }

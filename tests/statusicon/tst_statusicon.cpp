@@ -159,6 +159,7 @@ void TestStatusIcon::errorDisplayEnds()
         icon.showError();
         clock.restart();
     }
+    QCOMPARE(icon.errorDisplayPending(), ends == 1);
 
     // A display four times as long, started after: by its end the first one's is long over.
     StatusIcon reference(&card.frame, 4 * ShortDisplayMs);
@@ -166,6 +167,7 @@ void TestStatusIcon::errorDisplayEnds()
     reference.showError();
     QVERIFY(referenceEnded.wait(10000));
     QCOMPARE(endedAfter.size(), ends);
+    QVERIFY(!icon.errorDisplayPending());
     // A coarse timer may fire up to 5 % early.
     for (const qint64 after : std::as_const(endedAfter))
         QVERIFY2(after >= ShortDisplayMs * 95 / 100, qPrintable(QString::number(after)));
@@ -179,6 +181,7 @@ void TestStatusIcon::errorDisplayLastsFiveSecondsByDefault()
     StatusIcon icon(&card.frame);
     QCOMPARE(icon.errorDisplayMs(), 5000);
     icon.showError();
+    QVERIFY(icon.errorDisplayPending());
     const QList<QTimer*> timers = icon.findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly);
     QCOMPARE(timers.size(), 1);
     QVERIFY(timers.at(0)->isActive());
