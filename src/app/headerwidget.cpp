@@ -38,20 +38,20 @@ HeaderWidget::HeaderWidget(QWidget* parent, Schedule* schedule)
         setObjectName(QStringLiteral("headerwidget"));
     setAccessibleName(tr("Current event"));
 
-    update();
+    refresh();
 
     auto* timer = new QTimer(this);
-    connect(timer, &QTimer::timeout, this, qOverload<>(&HeaderWidget::update));
+    connect(timer, &QTimer::timeout, this, qOverload<>(&HeaderWidget::refresh));
     timer->start(60000);
-    connect(schedule, &Schedule::modified, this, qOverload<>(&HeaderWidget::update));
+    connect(schedule, &Schedule::modified, this, qOverload<>(&HeaderWidget::refresh));
 }
 
-void HeaderWidget::update()
+void HeaderWidget::refresh()
 {
-    update(QDateTime::currentDateTime());
+    refresh(QDateTime::currentDateTime());
 }
 
-void HeaderWidget::update(const QDateTime& now)
+void HeaderWidget::refresh(const QDateTime& now)
 {
     Event current;
     if (schedule->getCurrentEvent(current, now)) {

@@ -15,8 +15,8 @@ public:
     HeaderWidget(QWidget* parent, Schedule* schedule);
 
 public slots:
-    void update();
-    void update(const QDateTime& now);
+    void refresh();
+    void refresh(const QDateTime& now);
 
 private:
     QLabel* eventLabel;

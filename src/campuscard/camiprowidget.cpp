@@ -3,7 +3,6 @@
 #include "campuscard/camipropages.h"
 #include "campuscard/gaspardialog.h"
 #include "campuscard/loginscript.h"
-#include "platform/images.h"
 #include "platform/locations.h"
 #include "platform/securestore.h"
 #include "platform/style.h"
@@ -25,7 +24,7 @@ const QString BalanceKey = QStringLiteral("camipro_balance");
 const QString DateKey = QStringLiteral("camipro_date");
 } // namespace
 
-CamiproWidget::CamiproWidget(QWidget* parent)
+CamiproWidget::CamiproWidget(QWidget* parent, int errorDisplayMs)
     : QFrame(parent)
     , balance(-1)
     , step(EntryPage)
@@ -38,9 +37,6 @@ CamiproWidget::CamiproWidget(QWidget* parent)
     , webView(nullptr)
     , store(new SecureStore(SecureStore::campusLoginKey(), this))
 {
-    warningPixmap = Images::pixmap(QStringLiteral(":/images/warning.png"));
-    Images::setMovie(&loadingMovie, QStringLiteral(":/images/loading.gif"));
-
     setObjectName(QStringLiteral("camiprowidget"));
     Style::apply(this, QStringLiteral(":/style/camiprowidget.css"));
 
@@ -63,9 +59,8 @@ CamiproWidget::CamiproWidget(QWidget* parent)
     balanceLabel->setTextFormat(Qt::PlainText);
     grid->addWidget(balanceLabel, 1, 0, 1, 2, Qt::AlignCenter);
 
-    statusIcon = new QLabel(this);
-    statusIcon->setScaledContents(true);
-    statusIcon->setFixedSize(40, 40);
+    statusIcon = new StatusIcon(this, errorDisplayMs);
+    connect(statusIcon, &StatusIcon::errorDisplayEnded, this, &CamiproWidget::goNormal);
 
     infoLabel = new QLabel(this);
     infoLabel->setObjectName(QStringLiteral("info"));
@@ -77,9 +72,6 @@ CamiproWidget::CamiproWidget(QWidget* parent)
 
     connect(webView, &WebPage::loadFinished, this, &CamiproWidget::onPageLoaded);
 
-    errorTimer.setSingleShot(true);
-    errorTimer.setInterval(ErrorDisplayMs);
-    connect(&errorTimer, &QTimer::timeout, this, &CamiproWidget::goNormal);
     loginTimer.setSingleShot(true);
     connect(&loginTimer, &QTimer::timeout, this, &CamiproWidget::onLoginTimeout);
 
@@ -150,10 +142,8 @@ void CamiproWidget::onReload()
 void CamiproWidget::goPressToConfig()
 {
     state = PressToConfig;
-    errorTimer.stop();
-    loadingMovie.stop();
+    statusIcon->hideStatus();
     balanceLabel->hide();
-    statusIcon->hide();
     infoLabel->setText(tr("Press to configure."));
     describe();
 }
@@ -161,11 +151,8 @@ void CamiproWidget::goPressToConfig()
 void CamiproWidget::goUpdating()
 {
     state = Updating;
-    errorTimer.stop();
+    statusIcon->showLoading();
     balanceLabel->hide();
-    statusIcon->setMovie(&loadingMovie);
-    loadingMovie.start();
-    statusIcon->show();
     infoLabel->setText(tr("Updating...\nPress to abort."));
     describe();
 }
@@ -177,11 +164,9 @@ void CamiproWidget::goNormal()
         return;
     }
     state = Normal;
-    errorTimer.stop();
-    loadingMovie.stop();
+    statusIcon->hideStatus();
     balanceLabel->setText(QString::number(balance / 100.0, 'f', 2) + QStringLiteral(" CHF"));
     balanceLabel->show();
-    statusIcon->hide();
     const QSettings settings;
     if (settings.contains(DateKey)) {
         const QDateTime date = settings.value(DateKey).toDateTime();
@@ -197,12 +182,9 @@ void CamiproWidget::goNormal()
 void CamiproWidget::goError()
 {
     state = Error;
-    loadingMovie.stop();
+    statusIcon->showError();
     balanceLabel->hide();
-    statusIcon->setPixmap(warningPixmap);
-    statusIcon->show();
     infoLabel->setText(tr("Loading failed !"));
-    errorTimer.start();
     describe();
 }
 
@@ -392,10 +374,4 @@ void CamiproWidget::mousePressEvent(QMouseEvent* event)
         abort();
     else
         onReload();
-}
-
-void CamiproWidget::resizeEvent(QResizeEvent* event)
-{
-    QFrame::resizeEvent(event);
-    statusIcon->move(width() - 50, 5);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "platform/statusicon.h"
+
 #include <QFrame>
-#include <QMovie>
-#include <QPixmap>
 #include <QString>
 #include <QTimer>
 
@@ -21,10 +21,8 @@ public:
     enum State { PressToConfig = 0, Updating = 1, Normal = 2, Error = 3 };
     enum Step { EntryPage = 0, AfterLogin = 1, LogoutPage = 2 };
 
-    // How long the error text stays before the last balance is shown again.
-    static constexpr int ErrorDisplayMs = 5000;
-
-    explicit CamiproWidget(QWidget* parent);
+    // `errorDisplayMs`: how long the error text stays before the last balance is shown again.
+    explicit CamiproWidget(QWidget* parent, int errorDisplayMs = StatusIcon::ErrorDisplayMs);
     ~CamiproWidget() override;
 
     int currentState() const;
@@ -46,7 +44,6 @@ private slots:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void fillLoginForm(const QString& html);
@@ -65,16 +62,13 @@ private:
     QGridLayout* grid;
     QLabel* caption;
     QLabel* balanceLabel;
-    QLabel* statusIcon;
+    StatusIcon* statusIcon;
     QLabel* infoLabel;
     WebPage* webView;
     QString username;
     // The only copy of its buffer (the dialog hands over one of its own), wiped when dropped.
     QString password;
-    QPixmap warningPixmap;
-    QMovie loadingMovie;
     SecureStore* store;
-    QTimer errorTimer;
     // Bounds the wait for the check of the login form, and then for the page its submission
     // loads: a page that stops answering scripts, or a form that leads nowhere, ends the update.
     QTimer loginTimer;

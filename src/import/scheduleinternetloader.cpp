@@ -17,14 +17,11 @@ QUrl timetableUrl(const QString& pathAndQuery)
 }
 } // namespace
 
-ScheduleInternetLoader::ScheduleInternetLoader(QWidget* parent)
-    : QWidget(parent)
+ScheduleInternetLoader::ScheduleInternetLoader(QWidget* card)
+    : QObject(card)
     , webView(new WebPage(this))
-    , dialogParent(parent)
+    , dialogParent(card)
 {
-    // Never laid out and drawing nothing, it would still sit over the corner of its card and
-    // take the presses meant for the card.
-    setVisible(false);
     connect(webView, &WebPage::loadFinished, this, &ScheduleInternetLoader::onPageLoadFinished);
 }
 
@@ -46,8 +43,8 @@ void ScheduleInternetLoader::startDownload()
     loadingFor = 0;
     QPointer<ScheduleInternetLoader> self(this);
     bool ok = false;
-    const int count = QInputDialog::getInt(this, tr("Question"), tr("How many weeks do you wish to download ?"), 7,
-                                           -7, 20, 1, &ok);
+    const int count = QInputDialog::getInt(dialogParent, tr("Question"), tr("How many weeks do you wish to download ?"),
+                                           7, -7, 20, 1, &ok);
     if (!self || !stillCurrent(current))
         return;
     weekCount = count;

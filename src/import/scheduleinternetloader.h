@@ -3,24 +3,27 @@
 #include "schedule/event.h"
 
 #include <QDate>
+#include <QObject>
 #include <QUrl>
 #include <QVector>
-#include <QWidget>
 
+class QWidget;
 class Schedule;
 class WebPage;
 
 // Walks the timetable report pages to the student's weekly timetables: the filter page for the
 // section (the semester follows from the date), the class list, then one report per week. It
 // only sequences pages and dialogs; the pages are read by ReportPages.
-class ScheduleInternetLoader : public QWidget
+class ScheduleInternetLoader : public QObject
 {
     Q_OBJECT
 
 public:
     enum Step { SectionPage = 0, ClassPage = 1, WeekPage = 2 };
 
-    explicit ScheduleInternetLoader(QWidget* parent);
+    // A child of `card`; the import's dialogs open over it (without a card, as windows of
+    // their own).
+    explicit ScheduleInternetLoader(QWidget* card);
 
     // The events of the last download, in a new store owned by parent.
     Schedule* createSchedule(QObject* parent) const;

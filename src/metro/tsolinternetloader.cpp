@@ -27,12 +27,10 @@ const StopCodes Codes[STATION_COUNT] = {
 
 } // namespace
 
-TsolInternetLoader::TsolInternetLoader(QWidget* parent)
-    : QWidget(parent)
+TsolInternetLoader::TsolInternetLoader(QObject* parent)
+    : QObject(parent)
     , webView(new WebPage(this))
 {
-    // It draws nothing, but would still sit over the corner of its card and take its presses.
-    setVisible(false);
     connect(webView, &WebPage::loadFinished, this, &TsolInternetLoader::onPageLoadFinished);
 }
 

@@ -1,24 +1,24 @@
 #pragma once
 
+#include <QObject>
 #include <QStringList>
 #include <QTime>
 #include <QUrl>
 #include <QVector>
-#include <QWidget>
 
 class WebPage;
 
 // Fetches the departure pages of one M1 station, towards Renens first and then towards
 // Lausanne-Flon (a terminus has only the page away from itself), and keeps the next two
 // departures of each. It only sequences the pages; DeparturePage reads them.
-class TsolInternetLoader : public QWidget
+class TsolInternetLoader : public QObject
 {
     Q_OBJECT
 
 public:
     enum Direction { TowardsRenens = 0, TowardsFlon = 1 };
 
-    explicit TsolInternetLoader(QWidget* parent);
+    explicit TsolInternetLoader(QObject* parent);
 
     // Takes effect at the next load().
     void setStation(int station);

@@ -4,6 +4,7 @@
 #include "metro/stations.h"
 #include "metro/tsolinternetloader.h"
 #include "platform/images.h"
+#include "platform/statusicon.h"
 #include "platform/style.h"
 
 #include <QEasingCurve>
@@ -45,7 +46,6 @@ QLabel* timeLabel(const QString& text, const QString& name, QWidget* parent)
 TsolWidget::TsolWidget(QWidget* parent, bool startAtCampus)
     : QFrame(parent)
     , station(CAMPUS_STATION)
-    , warningPixmap(Images::pixmap(QStringLiteral(":/images/warning.png")))
 {
     station = startAtCampus ? CAMPUS_STATION : favorites.favorite();
 
@@ -73,11 +73,8 @@ TsolWidget::TsolWidget(QWidget* parent, bool startAtCampus)
     renensArrow->setObjectName(QStringLiteral("renensarrow"));
     lausanneArrow = pictureLabel(Images::pixmap(QStringLiteral(":/images/lausanneLabel.png")), this);
     lausanneArrow->setObjectName(QStringLiteral("lausannearrow"));
-    statusIcon = new QLabel(this);
-    statusIcon->setObjectName(QStringLiteral("statusicon"));
-    Images::setMovie(&loadingMovie, QStringLiteral(":/images/loading.gif"));
-    statusIcon->setScaledContents(true);
-    statusIcon->setGeometry(0, 0, 40, 40);
+    // The metro's error stays until the next fetch: it shows the warning without a timed return.
+    statusIcon = new StatusIcon(this);
 
     caption = new QLabel(tr("M1 metro"), this);
     caption->setObjectName(QStringLiteral("caption"));
@@ -114,7 +111,6 @@ TsolWidget::TsolWidget(QWidget* parent, bool startAtCampus)
     refreshTimer = new QTimer(this);
     refreshTimer->setSingleShot(false);
     refreshTimer->setInterval(RefreshIntervalMs);
-    statusIcon->hide();
     showTimes({}, {}, QTime());
 
     if (QSettings().value(QStringLiteral("auto_update"), false).toBool()) {
@@ -152,13 +148,12 @@ bool TsolWidget::autoUpdate() const
 
 void TsolWidget::onResult(bool ok)
 {
-    statusIcon->hide();
-    loadingMovie.stop();
+    statusIcon->hideStatus();
     if (!ok) {
         showError();
         return;
     }
-    showNormal();
+    showDepartures();
     showTimes(loader->towardsRenens(), loader->towardsFlon(), QTime::currentTime());
 }
 
@@ -193,7 +188,7 @@ void TsolWidget::describe()
     stationButton->setAccessibleDescription(name);
     QString text = tr("Station %1.").arg(name);
     // A fetch started from the error display keeps the error text up until it ends.
-    if (!statusIcon->isHidden() && statusIcon->movie())
+    if (statusIcon->isLoading())
         text += QLatin1Char(' ') + tr("Updating...");
     text += QLatin1Char(' ') + (errorLabel->isHidden() ? timesDescription : errorLabel->text());
     setAccessibleDescription(text);
@@ -238,22 +233,20 @@ void TsolWidget::reloadData()
     loader->load();
 }
 
-void TsolWidget::showNormal()
+void TsolWidget::showDepartures()
 {
     for (QWidget* widget : {static_cast<QWidget*>(bigTimeRenens), static_cast<QWidget*>(smallTimeRenens),
                             static_cast<QWidget*>(bigTimeLausanne), static_cast<QWidget*>(smallTimeLausanne),
                             static_cast<QWidget*>(renensArrow), static_cast<QWidget*>(lausanneArrow)})
         widget->show();
     errorLabel->hide();
-    statusIcon->hide();
-    loadingMovie.stop();
+    statusIcon->hideStatus();
     describe();
 }
 
 void TsolWidget::showError()
 {
-    statusIcon->setPixmap(warningPixmap);
-    statusIcon->show();
+    statusIcon->showWarning();
     showTimes({}, {}, QTime());
     for (QLabel* label : {bigTimeRenens, smallTimeRenens, bigTimeLausanne, smallTimeLausanne})
         label->hide();
@@ -265,10 +258,7 @@ void TsolWidget::showError()
 
 void TsolWidget::showLoading()
 {
-    statusIcon->setMovie(&loadingMovie);
-    // The movie runs only while it is shown: a hidden animation still costs a phone its battery.
-    loadingMovie.start();
-    statusIcon->show();
+    statusIcon->showLoading();
     describe();
 }
 
@@ -287,7 +277,6 @@ void TsolWidget::resizeEvent(QResizeEvent* event)
     QFrame::resizeEvent(event);
     marker->move(stationButton->x() + stationButton->width() / 2 - marker->width() / 2, height() / 4);
     strip->move(StripRightEnd - strip->width(), marker->y());
-    statusIcon->move(width() - 50, 5);
     animateStrip();
     stationButton->setFixedHeight(height() / 4);
 }

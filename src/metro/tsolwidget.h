@@ -3,8 +3,6 @@
 #include "metro/favoritestations.h"
 
 #include <QFrame>
-#include <QMovie>
-#include <QPixmap>
 #include <QTime>
 #include <QVector>
 
@@ -12,6 +10,7 @@ class QLabel;
 class QPropertyAnimation;
 class QPushButton;
 class QTimer;
+class StatusIcon;
 class TsolInternetLoader;
 
 // Home card of the M1 metro: the chosen station on a button, the line drawn as a strip of
@@ -48,7 +47,7 @@ public slots:
     void onResult(bool ok);
     void changeStation();
     void reloadData();
-    void showNormal();
+    void showDepartures();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -73,10 +72,8 @@ private:
     QLabel* renensArrow;
     QLabel* lausanneArrow;
     QLabel* marker;
-    QLabel* statusIcon;
+    StatusIcon* statusIcon;
     QLabel* stripBand;
-    QMovie loadingMovie;
-    QPixmap warningPixmap;
     TsolInternetLoader* loader;
     FavoriteStations favorites;
     QTimer* refreshTimer;

@@ -1,7 +1,6 @@
 #include "views/coursewidget.h"
 
 #include "import/scheduleinternetloader.h"
-#include "platform/images.h"
 #include "platform/style.h"
 #include "schedule/schedule.h"
 #include "views/savewarning.h"
@@ -14,7 +13,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-CourseWidget::CourseWidget(QWidget* parent, Schedule* schedule)
+CourseWidget::CourseWidget(QWidget* parent, Schedule* schedule, int errorDisplayMs)
     : QFrame(parent)
     , schedule(schedule)
     , loader(nullptr)
@@ -24,15 +23,11 @@ CourseWidget::CourseWidget(QWidget* parent, Schedule* schedule)
     , timeLabel(nullptr)
     , roomButton(nullptr)
     , weekButton(nullptr)
-    , iconLabel(nullptr)
+    , statusIcon(nullptr)
     , updateTimer(nullptr)
-    , errorTimer(nullptr)
 {
     setObjectName(QStringLiteral("coursewidget"));
     Style::apply(this, QStringLiteral(":/style/coursewidget.css"));
-
-    warningPixmap = Images::pixmap(QStringLiteral(":/images/warning.png"));
-    Images::setMovie(&loadingMovie, QStringLiteral(":/images/loading.gif"));
 
     captionLabel = new QLabel(tr("Agenda"), this);
     captionLabel->setObjectName(QStringLiteral("caption"));
@@ -55,9 +50,8 @@ CourseWidget::CourseWidget(QWidget* parent, Schedule* schedule)
     weekButton->setAccessibleName(tr("Open the week view"));
     setAccessibleName(tr("Next course"));
 
-    iconLabel = new QLabel(this);
-    iconLabel->setFixedSize(40, 40);
-    iconLabel->setScaledContents(true);
+    statusIcon = new StatusIcon(this, errorDisplayMs);
+    connect(statusIcon, &StatusIcon::errorDisplayEnded, this, &CourseWidget::goNormal);
 
     auto* layout = new QGridLayout(this);
     layout->setColumnStretch(0, 0);
@@ -73,11 +67,6 @@ CourseWidget::CourseWidget(QWidget* parent, Schedule* schedule)
     connect(roomButton, &QPushButton::pressed, this, &CourseWidget::openRoomMap);
     connect(weekButton, &QPushButton::clicked, this, &CourseWidget::openWeekView);
 
-    errorTimer = new QTimer(this);
-    errorTimer->setSingleShot(true);
-    errorTimer->setInterval(ErrorDisplayMs);
-    connect(errorTimer, &QTimer::timeout, this, &CourseWidget::goNormal);
-
     if (schedule->size() == 0)
         goPressToConfig();
     else
@@ -85,12 +74,12 @@ CourseWidget::CourseWidget(QWidget* parent, Schedule* schedule)
 
     loader = new ScheduleInternetLoader(this);
     connect(loader, &ScheduleInternetLoader::loadFinished, this, &CourseWidget::onDownloadFinished);
-    connect(schedule, &Schedule::modified, this, qOverload<>(&CourseWidget::update));
+    connect(schedule, &Schedule::modified, this, qOverload<>(&CourseWidget::refresh));
 
     updateTimer = new QTimer(this);
     updateTimer->setSingleShot(false);
     updateTimer->start(60000);
-    connect(updateTimer, &QTimer::timeout, this, qOverload<>(&CourseWidget::update));
+    connect(updateTimer, &QTimer::timeout, this, qOverload<>(&CourseWidget::refresh));
 }
 
 int CourseWidget::currentState() const
@@ -115,7 +104,7 @@ void CourseWidget::onDownloadFinished(bool ok)
     schedule->append(*downloaded);
     delete downloaded;
     goNormal();
-    update();
+    refresh();
     SaveWarning::saveOrWarn(schedule, this);
 }
 
@@ -145,12 +134,12 @@ void CourseWidget::openRoomMap()
     emit mapViewRequested(room);
 }
 
-void CourseWidget::update()
+void CourseWidget::refresh()
 {
-    update(QDateTime::currentDateTime());
+    refresh(QDateTime::currentDateTime());
 }
 
-void CourseWidget::update(const QDateTime& now)
+void CourseWidget::refresh(const QDateTime& now)
 {
     if (state != Normal)
         return;
@@ -221,10 +210,8 @@ void CourseWidget::describe(const QString& text)
 
 void CourseWidget::goPressToConfig()
 {
-    errorTimer->stop();
     state = PressToConfig;
-    loadingMovie.stop();
-    iconLabel->hide();
+    statusIcon->hideStatus();
     mainLabel->setTextFormat(Qt::PlainText);
     mainLabel->setText(tr("Press to download schedule."));
     describe(mainLabel->text());
@@ -235,13 +222,11 @@ void CourseWidget::goPressToConfig()
 
 void CourseWidget::goUpdating()
 {
-    // The return from an error display belongs to that display only: a download started from
-    // it keeps this state until it ends, and a press can still abort it.
-    errorTimer->stop();
+    // The return from an error display belongs to that display only (the loading animation ends
+    // it): a download started from it keeps this state until it ends, and a press can still
+    // abort it.
     state = Updating;
-    iconLabel->setMovie(&loadingMovie);
-    loadingMovie.start();
-    iconLabel->show();
+    statusIcon->showLoading();
     mainLabel->setTextFormat(Qt::PlainText);
     mainLabel->setText(tr("Please wait...\nPush to abort."));
     describe(mainLabel->text());
@@ -252,31 +237,29 @@ void CourseWidget::goUpdating()
 
 void CourseWidget::goNormal()
 {
-    errorTimer->stop();
     state = Normal;
-    loadingMovie.stop();
-    iconLabel->hide();
+    statusIcon->hideStatus();
     mainLabel->show();
     timeLabel->show();
     roomButton->show();
     weekButton->show();
-    update();
+    refresh();
 }
 
 void CourseWidget::goError()
 {
     state = Error;
-    loadingMovie.stop();
-    iconLabel->setPixmap(warningPixmap);
-    iconLabel->show();
+    // Without a timetable there is no next event to go back to.
+    if (schedule->size() > 0)
+        statusIcon->showError();
+    else
+        statusIcon->showWarning();
     mainLabel->setTextFormat(Qt::PlainText);
     mainLabel->setText(tr("Internet schedule download failed.\nPress to retry."));
     describe(mainLabel->text());
     timeLabel->hide();
     roomButton->hide();
     weekButton->hide();
-    if (schedule->size() > 0)
-        errorTimer->start();
 }
 
 void CourseWidget::mousePressEvent(QMouseEvent* event)
@@ -304,5 +287,4 @@ void CourseWidget::resizeEvent(QResizeEvent* event)
 {
     QFrame::resizeEvent(event);
     weekButton->setFixedHeight(height() / 4);
-    iconLabel->move(width() - 50, 5);
 }

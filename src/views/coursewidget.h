@@ -1,8 +1,8 @@
 #pragma once
 
+#include "platform/statusicon.h"
+
 #include <QFrame>
-#include <QMovie>
-#include <QPixmap>
 
 class QDateTime;
 class QLabel;
@@ -20,10 +20,8 @@ class CourseWidget : public QFrame
 public:
     enum State { PressToConfig = 0, Updating = 1, Normal = 2, Error = 3 };
 
-    // How long the error text stays before the next event is shown again.
-    static constexpr int ErrorDisplayMs = 5000;
-
-    CourseWidget(QWidget* parent, Schedule* schedule);
+    // `errorDisplayMs`: how long the error text stays before the next event is shown again.
+    CourseWidget(QWidget* parent, Schedule* schedule, int errorDisplayMs = StatusIcon::ErrorDisplayMs);
 
     int currentState() const;
 
@@ -36,8 +34,8 @@ public slots:
     void onDownloadFinished(bool ok);
     void openWeekView();
     void openRoomMap();
-    void update();
-    void update(const QDateTime& now);
+    void refresh();
+    void refresh(const QDateTime& now);
     void goPressToConfig();
     void goUpdating();
     void goNormal();
@@ -59,9 +57,6 @@ private:
     QLabel* timeLabel;
     QPushButton* roomButton;
     QPushButton* weekButton;
-    QLabel* iconLabel;
-    QPixmap warningPixmap;
-    QMovie loadingMovie;
+    StatusIcon* statusIcon;
     QTimer* updateTimer;
-    QTimer* errorTimer;  // back from the error display to the next event
 };

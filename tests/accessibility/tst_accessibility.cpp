@@ -170,8 +170,8 @@ void TestAccessibility::headerCard()
                       nullptr);
     HeaderWidget card(nullptr, &schedule);
     // From the other case first: the description follows every redraw.
-    card.update(now == at(0, 11) ? at(0, 13) : at(0, 11));
-    card.update(now);
+    card.refresh(now == at(0, 11) ? at(0, 13) : at(0, 11));
+    card.refresh(now);
     QCOMPARE(name(&card), french ? QStringLiteral("Activit\u00e9 en cours") : QStringLiteral("Current event"));
     QCOMPARE(description(&card), expected);
 }
@@ -236,7 +236,7 @@ void TestAccessibility::metroCard()
     } else if (state == QLatin1String("recovered")) {
         showTimes();
         card.onResult(false);
-        card.showNormal();
+        card.showDepartures();
     } else if (state == QLatin1String("picked")) {
         showTimes();
         answers.dialog<StationDialog>([](StationDialog* picker) {
@@ -317,7 +317,7 @@ void TestAccessibility::courseCard()
                   else {
                       card.goNormal();
                       // The day before the first event: a full card to move away from.
-                      card.update(now.isValid() ? now : at(-1, 8));
+                      card.refresh(now.isValid() ? now : at(-1, 8));
                   }
               });
 

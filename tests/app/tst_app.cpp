@@ -1150,12 +1150,12 @@ void TestApp::headerStates()
     auto* time = header.findChild<QLabel*>("time");
     QVERIFY(event && time);
 
-    header.update(at(9, 59, 30));
+    header.refresh(at(9, 59, 30));
     QVERIFY(labelShowing(&header, "No current event."));
     QVERIFY(event->isHidden());
     QVERIFY(time->isHidden());
 
-    header.update(at(11, 0));
+    header.refresh(at(11, 0));
     QVERIFY(labelShowing(&header, "Current Event: "));
     QCOMPARE(event->text(), QStringLiteral("Analyse II"));
     QCOMPARE(time->text(), QStringLiteral("10:00\n12:00"));
@@ -1163,7 +1163,7 @@ void TestApp::headerStates()
     QVERIFY(!time->isHidden());
     QVERIFY(event->wordWrap());
 
-    header.update(at(12, 0));
+    header.refresh(at(12, 0));
     QVERIFY(labelShowing(&header, "No current event."));
     QVERIFY(event->isHidden());
 }

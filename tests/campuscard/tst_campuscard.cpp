@@ -11,6 +11,7 @@
 #include "campuscard/gaspardialog.h"
 #include "campuscard/loginscript.h"
 #include "platform/securestore.h"
+#include "platform/statusicon.h"
 #include "platform/webpage.h"
 #include "restaurants/restodownloader.h"
 #include "schedule/schedule.h"
@@ -56,6 +57,14 @@ void captureMessage(QtMsgType type, const QMessageLogContext& context, const QSt
 
 // Generous: the first load also starts the engine's processes.
 const int UpdateWait = 60000;
+
+// How long the cards under test show an error: the user's 5 s is checked once (stateDisplays),
+// not waited out test after test.
+const int ShortErrorDisplayMs = 100;
+
+// The bounded wait of every load in a test that runs into it on purpose: still far beyond what
+// the pages before the one that never comes take on a loaded machine.
+const int RunOutWaitMs = 2000;
 
 // Set in the child process that runs without a secure store.
 const char* const NoStoreVariable = "VELMORA_TEST_NO_STORE";
@@ -108,6 +117,19 @@ DialogParts partsOf(QDialog* dialog)
     p.validate = qobject_cast<QPushButton*>(cell(grid, 4, 0));
     p.storeAbsent = qobject_cast<QLabel*>(cell(grid, 5, 0));
     return p;
+}
+
+StatusIcon* statusOf(CamiproWidget& card)
+{
+    return qobject_cast<StatusIcon*>(partsOf(card).icon);
+}
+
+// Whether the card has shown its error and gone back from it by now or within the time. A short
+// error display may be over before a test could look at it; its end tells that it was there, since
+// nothing but an error display ends.
+bool errorDisplayEnded(QSignalSpy& ended, int timeoutMs = UpdateWait)
+{
+    return !ended.isEmpty() || ended.wait(timeoutMs);
 }
 
 void pressCard(CamiproWidget& card)
@@ -401,11 +423,12 @@ void TestCampusCard::untrustedCertificate()
 {
     QSettings().remove(QStringLiteral("tls/trusted_certificates"));
     seedBalance(990, QDateTime(QDate(2011, 3, 7), QTime(12, 15)));
-    CamiproWidget card(nullptr);
+    CamiproWidget card(nullptr, ShortErrorDisplayMs);
+    QSignalSpy errorEnded(statusOf(card), &StatusIcon::errorDisplayEnded);
     CredentialDialogs dialogs;
     card.onReload();
-    QTRY_COMPARE_WITH_TIMEOUT(card.currentState(), int(CamiproWidget::Error), UpdateWait);
-    QTRY_COMPARE_WITH_TIMEOUT(card.currentState(), int(CamiproWidget::Normal), UpdateWait);
+    QVERIFY(errorDisplayEnded(errorEnded));
+    QCOMPARE(card.currentState(), int(CamiproWidget::Normal));
     QCOMPARE(partsOf(card).balance->text(), QStringLiteral("9.90 CHF"));
     QCOMPARE(dialogs.seen.size(), 0);
     QCOMPARE(dialogs.problems(), QString());
@@ -701,7 +724,7 @@ void TestCampusCard::stateDisplays()
 {
     const QDateTime read(QDate(2011, 3, 7), QTime(14, 3));
     seedBalance(1250, read);
-    CamiproWidget card(nullptr);
+    CamiproWidget card(nullptr, ShortErrorDisplayMs);
     card.resize(221, 149);
     card.show();
     const CardParts p = partsOf(card);
@@ -729,11 +752,18 @@ void TestCampusCard::stateDisplays()
     QVERIFY(p.icon->isVisible());
     QVERIFY(!p.icon->movie());
     QCOMPARE(p.icon->pixmap().toImage(), QPixmap(":/images/warning.png").toImage());
-    QTRY_COMPARE_WITH_TIMEOUT(card.currentState(), int(CamiproWidget::Normal), CamiproWidget::ErrorDisplayMs + 2000);
-    // A coarse timer of this length may fire up to 5 % early.
-    QVERIFY(clock.elapsed() >= CamiproWidget::ErrorDisplayMs * 95 / 100);
-    QCOMPARE(CamiproWidget::ErrorDisplayMs, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(card.currentState(), int(CamiproWidget::Normal), ShortErrorDisplayMs + 2000);
+    // A coarse timer may fire up to 5 % early.
+    QVERIFY(clock.elapsed() >= ShortErrorDisplayMs * 95 / 100);
     QCOMPARE(p.balance->text(), QStringLiteral("12.50 CHF"));
+
+    // The user's card shows its error for 5 s.
+    CamiproWidget users(nullptr);
+    users.goError();
+    QCOMPARE(statusOf(users)->errorDisplayMs(), 5000);
+    QVERIFY(statusOf(users)->errorDisplayPending());
+    users.goUpdating();
+    QVERIFY(!statusOf(users)->errorDisplayPending());
 
     // Without a date the balance shows alone.
     QSettings().remove(QStringLiteral("camipro_date"));
@@ -1229,15 +1259,16 @@ void TestCampusCard::refusedLoginIsNotRepeated()
     storePassword(QStringLiteral("wrong remembered"));
     secrets << QStringLiteral("wrong remembered");
     seedBalance(500, QDateTime(QDate(2011, 3, 7), QTime(8, 0)));
-    CamiproWidget card(nullptr);
+    CamiproWidget card(nullptr, ShortErrorDisplayMs);
+    QSignalSpy errorEnded(statusOf(card), &StatusIcon::errorDisplayEnded);
     CredentialDialogs dialogs({{account.username, QStringLiteral("wrong remembered"), true, true},
                             {account.username, account.password, false, true}});
     card.onReload();
-    QTRY_COMPARE_WITH_TIMEOUT(card.currentState(), int(CamiproWidget::Error), UpdateWait);
+    QVERIFY(errorDisplayEnded(errorEnded));
     QTRY_COMPARE_WITH_TIMEOUT(service()->logouts(), 1, UpdateWait);
     QCOMPARE(service()->logins().size(), 1);
     QVERIFY(capturedLog.contains(QStringLiteral("Bad page.")));
-    QTRY_COMPARE_WITH_TIMEOUT(card.currentState(), int(CamiproWidget::Normal), CamiproWidget::ErrorDisplayMs + 2000);
+    QCOMPARE(card.currentState(), int(CamiproWidget::Normal));
     QCOMPARE(partsOf(card).balance->text(), QStringLiteral("5.00 CHF"));
     QCOMPARE(service()->logins().size(), 1);
 
@@ -1257,14 +1288,15 @@ void TestCampusCard::wholeFrancsAreAnError()
 {
     seedBalance(990, QDateTime(QDate(2011, 3, 7), QTime(8, 0)));
     QVERIFY(server.setOption(QStringLiteral("campuscard"), QStringLiteral("whole_francs"), QStringLiteral("true")));
-    CamiproWidget card(nullptr);
+    CamiproWidget card(nullptr, ShortErrorDisplayMs);
+    QSignalSpy errorEnded(statusOf(card), &StatusIcon::errorDisplayEnded);
     CredentialDialogs dialogs({loginAs(CampusCardService::firstAccount())});
     card.onReload();
-    QTRY_COMPARE_WITH_TIMEOUT(card.currentState(), int(CamiproWidget::Error), UpdateWait);
+    QVERIFY(errorDisplayEnded(errorEnded));
     QVERIFY(capturedLog.contains(QStringLiteral("regexp not found !")));
     QTRY_COMPARE_WITH_TIMEOUT(service()->logouts(), 1, UpdateWait);
     QCOMPARE(service()->openSessions(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(card.currentState(), int(CamiproWidget::Normal), CamiproWidget::ErrorDisplayMs + 2000);
+    QCOMPARE(card.currentState(), int(CamiproWidget::Normal));
     QCOMPARE(partsOf(card).balance->text(), QStringLiteral("9.90 CHF"));
     QCOMPARE(QSettings().value(QStringLiteral("camipro_balance")).toInt(), 990);
     QCOMPARE(dialogs.problems(), QString());
@@ -1288,7 +1320,7 @@ void TestCampusCard::cancelledDialogSubmitsNothing()
 void TestCampusCard::pressWhileUpdatingAborts()
 {
     seedBalance(990, QDateTime(QDate(2011, 3, 7), QTime(8, 0)));
-    CamiproWidget card(nullptr);
+    CamiproWidget card(nullptr, ShortErrorDisplayMs);
     card.resize(221, 149);
     card.show();
     QVERIFY(QTest::qWaitForWindowExposed(&card));
@@ -1297,13 +1329,13 @@ void TestCampusCard::pressWhileUpdatingAborts()
     QSignalSpy received(&server, &CampusSim::Server::requestReceived);
     CredentialDialogs dialogs;
 
-    // A press in the error display starts an update, and the return to the balance 5 s after
-    // the error no longer comes.
+    // A press in the error display starts an update, and the return to the balance after the
+    // error's time does not come.
     card.goError();
     pressCard(card);
     QCOMPARE(card.currentState(), int(CamiproWidget::Updating));
     QVERIFY(received.count() > 0 || received.wait(UpdateWait));
-    QTest::qWait(CamiproWidget::ErrorDisplayMs + 1000);
+    QTest::qWait(ShortErrorDisplayMs + 1000);
     QCOMPARE(card.currentState(), int(CamiproWidget::Updating));
 
     pressCard(card);
@@ -1398,25 +1430,26 @@ void TestCampusCard::faultsEndTheUpdate_data()
     QTest::addColumn<CampusSim::Fault>("fault");
     QTest::addColumn<QString>("option");   // "key=value" of the service, or empty
     QTest::addColumn<bool>("sendsCredentials");
-    QTest::addColumn<int>("state");        // where the update ends before the error's 5 s
+    QTest::addColumn<int>("state");        // where the update ends: the error, or the balance
     QTest::addColumn<int>("waitMs");       // the bounded wait of every load
     QTest::addColumn<bool>("asks");        // the login form is fit to take a password
     using CampusSim::Fault;
     const int error = CamiproWidget::Error;
     QTest::newRow("connection refused") << Fault::Refuse << QString() << false << error << 5000 << false;
-    QTest::newRow("slow beyond the wait") << Fault::Slow << QString() << false << error << 5000 << false;
+    QTest::newRow("slow beyond the wait") << Fault::Slow << QString() << false << error << RunOutWaitMs << false;
     QTest::newRow("server error") << Fault::Http500 << QString() << false << error << 5000 << false;
     QTest::newRow("body cut short") << Fault::CutBody << QString() << false << error << 5000 << false;
     QTest::newRow("garbage") << Fault::Garbage << QString() << false << error << 5000 << false;
     QTest::newRow("maintenance page") << Fault::Maintenance << QString() << false << error << 5000 << false;
     QTest::newRow("HTTP authentication") << Fault::Auth << QString() << false << error << 5000 << false;
-    QTest::newRow("no answer") << Fault::Hang << QString() << false << error << 5000 << false;
+    QTest::newRow("no answer") << Fault::Hang << QString() << false << error << RunOutWaitMs << false;
     QTest::newRow("login form with other ids") << Fault::None << "login_ids=other" << false << error << 5000 << false;
     QTest::newRow("login form sent in the URL") << Fault::None << "form_method=get" << false << error << 5000 << false;
     QTest::newRow("login page over plain HTTP") << Fault::None << "login_redirect=http" << false << error << 5000 << false;
     QTest::newRow("login page of another server") << Fault::None << "login_redirect=second-server" << false << error
                                                    << 5000 << false;
-    QTest::newRow("login form that is never sent") << Fault::None << "dead_form=true" << false << error << 5000 << true;
+    QTest::newRow("login form that is never sent") << Fault::None << "dead_form=true" << false << error
+                                                   << RunOutWaitMs << true;
     QTest::newRow("login fields in a second form") << Fault::None << "second_form=true" << false << error << 5000
                                                    << false;
     QTest::newRow("login page forever") << Fault::None << "refuse_logins=true" << true << error << 5000 << true;
@@ -1424,7 +1457,8 @@ void TestCampusCard::faultsEndTheUpdate_data()
     QTest::newRow("status page of 5 MB") << Fault::None << "status_bytes=5000000" << true
                                          << int(CamiproWidget::Normal) << 30000 << true;
     // Last: the engine's process for the page stays busy for a while.
-    QTest::newRow("script that never returns") << Fault::HangScript << QString() << false << error << 5000 << false;
+    QTest::newRow("script that never returns") << Fault::HangScript << QString() << false << error << RunOutWaitMs
+                                               << false;
 }
 
 void TestCampusCard::faultsEndTheUpdate()
@@ -1460,7 +1494,8 @@ void TestCampusCard::faultsEndTheUpdate()
     server.setSlowDelayMs(20000);
     seedBalance(990, QDateTime(QDate(2011, 3, 7), QTime(8, 0)));
 
-    CamiproWidget card(nullptr);
+    CamiproWidget card(nullptr, ShortErrorDisplayMs);
+    QSignalSpy errorEnded(statusOf(card), &StatusIcon::errorDisplayEnded);
     CredentialDialogs dialogs(asks ? QList<Answer>{loginAs(account)} : QList<Answer>{});
     QElapsedTimer clock;
     clock.start();
@@ -1468,13 +1503,15 @@ void TestCampusCard::faultsEndTheUpdate()
     // Within the bounded waits: a page, then at most the login's page and the logout's.
     QTRY_VERIFY_WITH_TIMEOUT(card.currentState() != CamiproWidget::Updating, 3 * waitMs + 10000);
     qDebug() << "update ended after" << clock.elapsed() << "ms";
-    QCOMPARE(card.currentState(), state);
+    if (state == CamiproWidget::Error)
+        QVERIFY(errorDisplayEnded(errorEnded, 3 * waitMs + 5000));
     const QList<QPair<QString, QString>> logins = service()->logins();
     QCOMPARE(logins.size(), sendsCredentials ? 1 : 0);
     if (auto* otherService = static_cast<CampusCardService*>(other.service(QStringLiteral("campuscard"))))
         QCOMPARE(otherService->logins().size(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(card.currentState(), int(CamiproWidget::Normal),
-                              CamiproWidget::ErrorDisplayMs + 3 * waitMs + 5000);
+                              ShortErrorDisplayMs + 3 * waitMs + 5000);
+    QCOMPARE(errorEnded.isEmpty(), state != CamiproWidget::Error);
     if (state == CamiproWidget::Error) {
         QCOMPARE(partsOf(card).balance->text(), QStringLiteral("9.90 CHF"));
         QCOMPARE(QSettings().value(QStringLiteral("camipro_balance")).toInt(), 990);

@@ -7,6 +7,7 @@
 #include "restaurants/restodownloader.h"
 #include "app/startup.h"
 #include "import/scheduleinternetloader.h"
+#include "platform/statusicon.h"
 #include "schedule/schedule.h"
 #include "views/coursewidget.h"
 
@@ -85,6 +86,15 @@ Parts partsOf(CourseWidget& card)
     }
     return p;
 }
+
+StatusIcon* statusOf(CourseWidget& card)
+{
+    return qobject_cast<StatusIcon*>(partsOf(card).icon);
+}
+
+// How long the cards under test show an error: the user's 5 s is checked once
+// (errorReturnsOnlyWithEvents), not waited out.
+const int ShortErrorDisplayMs = 100;
 
 void pressCard(CourseWidget& card)
 {
@@ -349,7 +359,7 @@ void TestCourse::nextEventTexts()
     Schedule schedule(QVector<Event>{past, event}, nullptr);
     CourseWidget card(nullptr, &schedule);
     card.show();
-    card.update(now);
+    card.refresh(now);
     const Parts p = partsOf(card);
 
     if (p.main->text() != title || p.time->text() != time)
@@ -386,7 +396,7 @@ void TestCourse::roomButton()
                       nullptr);
     CourseWidget card(nullptr, &schedule);
     card.show();
-    card.update(now);
+    card.refresh(now);
     const Parts p = partsOf(card);
     QCOMPARE(p.room->text(), text);
     QCOMPARE(p.room->isEnabled(), enabled);
@@ -403,18 +413,18 @@ void TestCourse::updateOnlyInNormal()
     const Parts p = partsOf(card);
 
     card.goError();
-    card.update(now);
+    card.refresh(now);
     QCOMPARE(p.main->text(), QStringLiteral("Internet schedule download failed.\nPress to retry."));
     QVERIFY(p.room->isHidden());
     card.goUpdating();
-    card.update(now);
+    card.refresh(now);
     QCOMPARE(p.main->text(), QStringLiteral("Please wait...\nPush to abort."));
 
     // From an event back to none: the buttons that belong to an event go away.
     card.goNormal();
-    card.update(now);
+    card.refresh(now);
     QCOMPARE(p.main->text(), QStringLiteral("<b>Analyse II (course)</b>"));
-    card.update(now.addDays(1));
+    card.refresh(now.addDays(1));
     QCOMPARE(p.main->text(), QStringLiteral("No next events."));
     QCOMPARE(p.main->textFormat(), Qt::PlainText);
     QCOMPARE(p.time->text(), QString());
@@ -445,14 +455,14 @@ void TestCourse::frenchTexts()
                       nullptr);
     CourseWidget card(nullptr, &schedule);
     card.show();
-    card.update(now);
+    card.refresh(now);
     const Parts p = partsOf(card);
     QCOMPARE(p.caption->text(), QStringLiteral("Agenda"));
     QCOMPARE(p.week->text(), QStringLiteral("Semaine"));
     QCOMPARE(p.main->text(), QStringLiteral("<b>Analyse II (cours)</b>"));
     QCOMPARE(p.time->text(), QStringLiteral("Demain\n09:00 - 10:00"));
     QCOMPARE(p.room->text(), QStringLiteral("Pas de salle\nindiqu\u00e9e."));
-    card.update(now.addDays(2));
+    card.refresh(now.addDays(2));
     QCOMPARE(p.main->text(), QStringLiteral("Aucune activit\u00e9"));
 }
 
@@ -591,8 +601,8 @@ void TestCourse::errorReturnsOnlyWithEvents()
 {
     Schedule stored(QVector<Event>{comingEvent({"CO 1"})}, nullptr);
     Schedule empty(QVector<Event>(), nullptr);
-    CourseWidget withEvents(nullptr, &stored);
-    CourseWidget withoutEvents(nullptr, &empty);
+    CourseWidget withEvents(nullptr, &stored, ShortErrorDisplayMs);
+    CourseWidget withoutEvents(nullptr, &empty, ShortErrorDisplayMs);
 
     QElapsedTimer clock;
     clock.start();
@@ -601,15 +611,22 @@ void TestCourse::errorReturnsOnlyWithEvents()
     QCOMPARE(withEvents.currentState(), int(CourseWidget::Error));
     QCOMPARE(withoutEvents.currentState(), int(CourseWidget::Error));
     QCOMPARE(stored.size(), 1);
+    QVERIFY(statusOf(withEvents)->errorDisplayPending());
+    QVERIFY(!statusOf(withoutEvents)->errorDisplayPending());
 
-    QTRY_COMPARE_WITH_TIMEOUT(withEvents.currentState(), int(CourseWidget::Normal), CourseWidget::ErrorDisplayMs + 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(withEvents.currentState(), int(CourseWidget::Normal), ShortErrorDisplayMs + 1000);
     const qint64 elapsed = clock.elapsed();
     qDebug() << "back to normal after" << elapsed << "ms";
-    // A coarse timer of this length may fire up to 5 % early.
-    QVERIFY(elapsed >= CourseWidget::ErrorDisplayMs * 95 / 100);
-    QCOMPARE(CourseWidget::ErrorDisplayMs, 5000);
+    // A coarse timer may fire up to 5 % early.
+    QVERIFY(elapsed >= ShortErrorDisplayMs * 95 / 100);
     QCOMPARE(partsOf(withEvents).main->text(), QStringLiteral("<b>Analyse II (course)</b>"));
     QCOMPARE(withoutEvents.currentState(), int(CourseWidget::Error));
+
+    // The user's card shows its error for 5 s.
+    CourseWidget users(nullptr, &stored);
+    users.goError();
+    QCOMPARE(statusOf(users)->errorDisplayMs(), 5000);
+    QVERIFY(statusOf(users)->errorDisplayPending());
 }
 
 void TestCourse::singleRoomOpensMap()
@@ -754,7 +771,7 @@ void TestCourse::importReplacesTimetable()
     }
 
     // Seen from the start of the first week imported, the next course is the first one.
-    card.update(QDateTime(ImportDay.addDays(1 - ImportDay.dayOfWeek()), QTime(0, 0)));
+    card.refresh(QDateTime(ImportDay.addDays(1 - ImportDay.dayOfWeek()), QTime(0, 0)));
     const Parts p = partsOf(card);
     QCOMPARE(p.main->text(), "<b>" + schedule.getEvents()->at(0).titleString() + "</b>");
     QVERIFY(p.room->isVisible());
@@ -1002,7 +1019,7 @@ void TestCourse::weeklyPageMustBeAReport()
 void TestCourse::retryDuringErrorDisplayKeepsUpdating()
 {
     Schedule schedule(QVector<Event>{comingEvent({"CO 1"})}, nullptr);
-    CourseWidget card(nullptr, &schedule);
+    CourseWidget card(nullptr, &schedule, ShortErrorDisplayMs);
     card.resize(295, 249);
     card.show();
     QVERIFY(QTest::qWaitForWindowExposed(&card));
@@ -1026,7 +1043,7 @@ void TestCourse::retryDuringErrorDisplayKeepsUpdating()
     pressCard(card);
     QCOMPARE(card.currentState(), int(CourseWidget::Updating));
     QVERIFY(received.count() > 0 || received.wait(30000));
-    while (sinceError.elapsed() < CourseWidget::ErrorDisplayMs + 1000) {
+    while (sinceError.elapsed() < ShortErrorDisplayMs + 1000) {
         QTest::qWait(100);
         QCOMPARE(card.currentState(), int(CourseWidget::Updating));
     }

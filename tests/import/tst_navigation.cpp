@@ -245,7 +245,7 @@ void TestNavigation::oneWeek()
     QCOMPARE(weeks.value, 7);
     QCOMPARE(weeks.minimum, -7);
     QCOMPARE(weeks.maximum, 20);
-    QCOMPARE(weeks.parent, &loader);
+    QCOMPARE(weeks.parent, &card);
     const SeenDialog& sections = seen->at(1);
     QCOMPARE(sections.title, QStringLiteral("Schedule choice :"));
     QCOMPARE(sections.label, QStringLiteral("Select your section :"));

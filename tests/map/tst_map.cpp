@@ -46,6 +46,9 @@ const int LoadWait = 30000;
 // The bounded wait of pages and requests while faults are staged: long enough for a loaded
 // machine, short enough that a hanging service ends a row quickly.
 const int FaultTimeoutMs = 6000;
+// The same wait in a row that runs into it on purpose: still far beyond what the map page takes
+// on a loaded machine, which the rows of a search that never ends load first.
+const int RunOutTimeoutMs = 2000;
 
 const QByteArray SearchTail = "&dosearch=Go!&posted=1&selection_type=&selection_coords=&tool=pan";
 
@@ -528,6 +531,7 @@ void TestMap::faults_data()
     QTest::addColumn<Fault>("fault");
     QTest::addColumn<bool>("onSearch");  // only the search meets the fault, not the page
     QTest::addColumn<int>("slowMs");
+    QTest::addColumn<int>("timeoutMs");  // the bounded wait of every load
     QTest::addColumn<int>("outcome");
 
     const struct
@@ -549,11 +553,14 @@ void TestMap::faults_data()
         {"maintenance", Fault::Maintenance, Shown, Shown},
     };
     for (const auto& row : rows) {
-        const int slowMs = row.fault == Fault::Slow ? 3 * FaultTimeoutMs : 0;
-        QTest::addRow("page: %s", row.name) << row.fault << false << slowMs << row.page;
-        QTest::addRow("search: %s", row.name) << row.fault << true << slowMs << row.search;
+        const bool runsOut = row.fault == Fault::Hang || row.fault == Fault::HangScript || row.fault == Fault::Slow;
+        const int timeoutMs = runsOut ? RunOutTimeoutMs : FaultTimeoutMs;
+        const int slowMs = row.fault == Fault::Slow ? 3 * timeoutMs : 0;
+        QTest::addRow("page: %s", row.name) << row.fault << false << slowMs << timeoutMs << row.page;
+        QTest::addRow("search: %s", row.name) << row.fault << true << slowMs << timeoutMs << row.search;
     }
-    QTest::newRow("page and search: slow within the wait") << Fault::Slow << false << 500 << int(Shown);
+    QTest::newRow("page and search: slow within the wait") << Fault::Slow << false << 500 << FaultTimeoutMs
+                                                           << int(Shown);
 }
 
 void TestMap::faults()
@@ -561,9 +568,10 @@ void TestMap::faults()
     QFETCH(Fault, fault);
     QFETCH(bool, onSearch);
     QFETCH(int, slowMs);
+    QFETCH(int, timeoutMs);
     QFETCH(int, outcome);
 
-    QSettings().setValue(QStringLiteral("network/timeout_ms"), FaultTimeoutMs);
+    QSettings().setValue(QStringLiteral("network/timeout_ms"), timeoutMs);
     if (slowMs > 0)
         sim.setSlowDelayMs(slowMs);
     // The fault is set as the request arrives, before the simulator answers it.
@@ -575,7 +583,7 @@ void TestMap::faults()
 
     MapProbe probe(QStringLiteral("CO1"));
     QVERIFY(probe.valid());
-    const Outcome reached = settle(probe, 4 * FaultTimeoutMs);
+    const Outcome reached = settle(probe, 4 * timeoutMs);
     disconnect(staging);
     QVERIFY2(reached != Waiting, qPrintable(probe.status->text()));
     if (outcome == ShownOrReplyError)

@@ -131,7 +131,7 @@ void TestOutsideText::headerCard()
     QFETCH(Event, event);
     Schedule schedule(QVector<Event>{event}, nullptr);
     HeaderWidget header(nullptr, &schedule);
-    header.update(QDateTime(thisMonday(), QTime(11, 0)));
+    header.refresh(QDateTime(thisMonday(), QTime(11, 0)));
     auto* name = header.findChild<QLabel*>(QStringLiteral("event"));
     QVERIFY(name);
     QCOMPARE(name->textFormat(), Qt::PlainText);
@@ -144,7 +144,7 @@ void TestOutsideText::courseCard()
     QFETCH(Event, event);
     Schedule schedule(QVector<Event>{event}, nullptr);
     CourseWidget card(nullptr, &schedule);
-    card.update(QDateTime(thisMonday(), QTime(9, 0)));
+    card.refresh(QDateTime(thisMonday(), QTime(9, 0)));
     auto* title = qobject_cast<QLabel*>(gridCell(&card, 1, 1));
     auto* rooms = qobject_cast<QPushButton*>(gridCell(&card, 2, 2));
     QVERIFY(title);
