@@ -279,9 +279,9 @@ indiquée.</translation>
     </message>
     <message>
         <source>Tomorrow
-</source>
+%1</source>
         <translation>Demain
-</translation>
+%1</translation>
     </message>
     <message>
         <source>Select room</source>
@@ -521,13 +521,9 @@ Press to abort.</source>
 Appuyer pour arrêter.</translation>
     </message>
     <message>
-        <source>Last updated </source>
-        <translation>Dernier chargement </translation>
-    </message>
-    <message>
-        <source>.
+        <source>Last updated %1.
 Press to update.</source>
-        <translation>.
+        <translation>Dernier chargement %1.
 Appuyer pour mettre à jour.</translation>
     </message>
     <message>

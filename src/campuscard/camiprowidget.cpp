@@ -117,7 +117,7 @@ void CamiproWidget::clearPassword()
 void CamiproWidget::onReload()
 {
     // Asked when the card first goes to its HTTPS service rather than when it is built: the
-    // question loads the TLS library, a sixth of a start and 4 MiB (bench_startup).
+    // question loads the TLS library, which a start that never reaches the service does without.
     static const bool sslChecked = [] {
         if (!QSslSocket::supportsSsl())
             qDebug("Warning, SSL not supported !");
@@ -170,8 +170,8 @@ void CamiproWidget::goNormal()
     const QSettings settings;
     if (settings.contains(DateKey)) {
         const QDateTime date = settings.value(DateKey).toDateTime();
-        infoLabel->setText(tr("Last updated ") + QLocale().toString(date, QStringLiteral("d MMMM, hh:mm"))
-                           + tr(".\nPress to update."));
+        infoLabel->setText(
+            tr("Last updated %1.\nPress to update.").arg(QLocale().toString(date, QStringLiteral("d MMMM, hh:mm"))));
     } else {
         qDebug("goNormal() called, but no camipro_date !");
         infoLabel->clear();

@@ -180,7 +180,7 @@ void CourseWidget::refresh(const QDateTime& now)
     if (day == now.date())
         timeLabel->setText(next.timeString());
     else if (day == now.date().addDays(1))
-        timeLabel->setText(tr("Tomorrow\n") + next.timeString());
+        timeLabel->setText(tr("Tomorrow\n%1").arg(next.timeString()));
     else
         timeLabel->setText(next.dateString() + QLatin1Char('\n') + next.timeString());
 
