@@ -9,6 +9,7 @@
 #include "app/startup.h"
 #include "app/window.h"
 #include "platform/autostart.h"
+#include "platform/desktopnotifications.h"
 #include "reminders/reminderlog.h"
 #include "reminders/remindersdialog.h"
 #include "reminders/remindersettings.h"
@@ -157,6 +158,8 @@ private:
 void TestBackground::initTestCase()
 {
     TestSupport::pinEnvironment(&dataDir);
+    // The notifications go to the service of the test, on its own session bus.
+    qunsetenv(DesktopNotifications::BusVariable);
     Startup::setDesktopIdentity();
     QVERIFY(QDBusConnection::sessionBus().isConnected());
     if (qEnvironmentVariableIsEmpty(ChildMode))

@@ -42,6 +42,10 @@ void pinEnvironment(QTemporaryDir* dataDir)
     QSettings().clear();
     QSettings().sync();
     qputenv("VELMORA_DATA_DIR", folder.toUtf8() + '/');
+    // A reminder a test's timetable makes due never reaches the desktop of whoever runs the
+    // tests: it goes to a bus that does not exist. The tests of the notifications take this away
+    // on their session bus of their own.
+    qputenv("VELMORA_NOTIFICATION_BUS", "unix:path=" + QFile::encodeName(folder) + "/no-bus");
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
 }
 

@@ -21,7 +21,8 @@ class QWidget;
 namespace TestSupport {
 
 // Pins what every test relies on: offscreen, test-mode standard paths, a fresh data folder
-// in a temporary directory, the time zone and the locale. Call from initTestCase().
+// in a temporary directory, the time zone and the locale, and no desktop notifications (see
+// DesktopNotifications::BusVariable). Call from initTestCase().
 void pinEnvironment(QTemporaryDir* dataDir);
 
 // Answers the modal dialogs that open while it lives, in the order they open, each with the

@@ -159,6 +159,8 @@ private:
 void TestReminders::initTestCase()
 {
     TestSupport::pinEnvironment(&dataDir);
+    // The notifications go to the service of the test, on its own session bus.
+    qunsetenv(DesktopNotifications::BusVariable);
     QGuiApplication::setDesktopFileName(AppId);
     QVERIFY(QDBusConnection::sessionBus().isConnected());
     QVERIFY(sim.start());
