@@ -39,6 +39,11 @@ void LeaveNowReminders::setClock(Clock newClock)
     clock = std::move(newClock);
 }
 
+bool LeaveNowReminders::isFetching() const
+{
+    return !fetching.isEmpty();
+}
+
 QString LeaveNowReminders::notificationKey(const LeaveNow::Reminder& reminder)
 {
     return KeyPrefix + reminder.key;

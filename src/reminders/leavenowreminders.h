@@ -40,6 +40,9 @@ public:
     // Where "now" comes from; the wall clock unless a test fixes it.
     void setClock(Clock clock);
 
+    // Whether a reminder waits for its departures.
+    bool isFetching() const;
+
     // The key of an event's notification.
     static QString notificationKey(const LeaveNow::Reminder& reminder);
     static bool isNotificationKey(const QString& key);

@@ -2,7 +2,6 @@
 #include "testsupport.h"
 
 #include "campussim.h"
-#include "restaurantservice.h"
 
 #include "app/homewidget.h"
 #include "app/reminderservice.h"
@@ -295,17 +294,7 @@ void TestBackground::pressedReminderBringsUpHome()
 
 void TestBackground::pressedDishNoticeOpensItsMenus()
 {
-    // A starter of restaurant 3's today (plain words, no pattern); the first restaurant that
-    // serves it is the one named.
-    const QDate today = QDate::currentDate();
-    const QString dish = CampusSim::RestaurantService::menus(3, today).first().dishes.first();
-    int winner = -1;
-    for (int n = 0; n < RESTO_COUNT && winner < 0; ++n) {
-        for (const CampusSim::RestaurantService::Menu& menu : CampusSim::RestaurantService::menus(n, today)) {
-            if (!menu.dishes.filter(dish, Qt::CaseInsensitive).isEmpty())
-                winner = n;
-        }
-    }
+    const auto [dish, winner] = TestSupport::simulatorFavourite(QDate::currentDate());
     QVERIFY(winner >= 0);
     QSettings().setValue("fav_dishes", QStringList{dish});
     QSettings().setValue("reminders/leave_now", false);

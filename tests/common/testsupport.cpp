@@ -1,7 +1,10 @@
 #include "testsupport.h"
 
+#include "restaurantservice.h"
+
 #include "app/startup.h"
 #include "platform/securestore.h"
+#include "restaurants/restaurants.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -243,6 +246,18 @@ Event makeEvent(const QString& name, const QDateTime& start, const QDateTime& en
     event.locations = locations;
     event.notes = notes;
     return event;
+}
+
+QPair<QString, int> simulatorFavourite(const QDate& day)
+{
+    const QString dish = CampusSim::RestaurantService::menus(3, day).first().dishes.first();
+    for (int n = 0; n < RESTO_COUNT; ++n) {
+        for (const CampusSim::RestaurantService::Menu& menu : CampusSim::RestaurantService::menus(n, day)) {
+            if (!menu.dishes.filter(dish, Qt::CaseInsensitive).isEmpty())
+                return {dish, n};
+        }
+    }
+    return {dish, -1};
 }
 
 QByteArray readAll(const QString& path)

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -12,6 +13,7 @@
 
 #include <functional>
 
+class QDate;
 class QDateTime;
 class QInputDialog;
 class QMessageBox;
@@ -112,6 +114,11 @@ private:
 Event makeEvent(const QString& name, const QDateTime& start, const QDateTime& end,
                 Event::Type type = Event::Course, const QStringList& locations = {},
                 const QStringList& notes = {});
+
+// A favourite dish for the campus simulator's menus of `day`: the first starter of restaurant 3,
+// plain words that serve as a pattern as they are, and the first restaurant whose menus hold it,
+// which the favourite search names.
+QPair<QString, int> simulatorFavourite(const QDate& day);
 
 // The whole file, or nothing when it cannot be read.
 QByteArray readAll(const QString& path);

@@ -2,7 +2,6 @@
 #include "testsupport.h"
 
 #include "campussim.h"
-#include "restaurantservice.h"
 
 #include "app/metrodepartures.h"
 #include "app/restaurantdishes.h"
@@ -619,6 +618,7 @@ void TestReminders::leaveNowOnceOnly()
         rig.schedule.append(Schedule(events, nullptr));
         rig.clock = rig.clock.addSecs(5 * 60);
         rig.reminders.replan();
+        QVERIFY(!rig.reminders.isFetching());
         QCOMPARE(summariesUpToSentinel(&rig.door, server.get()), QStringList{"Analyse II at 05:30 in CO 1"});
         QCOMPARE(fetched.size(), 1);
     }
@@ -628,6 +628,7 @@ void TestReminders::leaveNowOnceOnly()
     // Nor does a restart.
     LeaveNowRig restarted(events, logFile, startAt.addSecs(-15 * 60));
     restarted.reminders.setSettings(true, LeaveNow::Settings());
+    QVERIFY(!restarted.reminders.isFetching());
     QCOMPARE(summariesUpToSentinel(&restarted.door, server.get()), QStringList());
     QCOMPARE(sim.requestLog().size(), 2);
     QFile::remove(logFile);
@@ -641,6 +642,7 @@ void TestReminders::leaveNowOff()
                     startAt.addSecs(-19 * 60));
     rig.reminders.setSettings(false, LeaveNow::Settings());
     rig.reminders.replan();
+    QVERIFY(!rig.reminders.isFetching());
     QCOMPARE(summariesUpToSentinel(&rig.door, server.get()), QStringList());
     QCOMPARE(sim.requestLog(), QStringList());
 }
@@ -665,20 +667,11 @@ void TestReminders::removedDuringFetchIsNotAnnounced()
 
 void TestReminders::dishNoticeNamesTheRestaurant()
 {
-    // A dish of restaurant 3's menu today; the first restaurant that serves it wins.
     const QDate today = QDate::currentDate();
-    const QString dish = CampusSim::RestaurantService::menus(3, today).first().dishes.first();
-    int winner = -1;
-    for (int n = 0; n < RESTO_COUNT && winner < 0; ++n) {
-        for (const CampusSim::RestaurantService::Menu& menu : CampusSim::RestaurantService::menus(n, today)) {
-            if (!menu.dishes.filter(dish, Qt::CaseInsensitive).isEmpty())
-                winner = n;
-        }
-    }
+    const auto [dish, winner] = TestSupport::simulatorFavourite(today);
     QVERIFY(winner >= 0);
 
     RestoDownloader downloader;
-    // A starter: plain words, no pattern.
     downloader.storeFavDishes({dish});
     ReminderLog log(dataDir.filePath("dish.json"));
     RestaurantDishes dishes(&downloader, nullptr);
