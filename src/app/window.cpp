@@ -130,9 +130,7 @@ void Window::runInBackground()
     // The window may come back from the tray or from another start; until then only quitting
     // ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
-    const QList<QMainWindow*> views = findChildren<QMainWindow*>(QString(), Qt::FindDirectChildrenOnly);
-    for (QMainWindow* view : views)
-        view->close();
+    closeViews();
     hide();
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         return;
@@ -151,14 +149,19 @@ void Window::runInBackground()
     tray->show();
 }
 
-void Window::goHome()
+void Window::closeViews()
 {
     // A dialog's loop may run inside a view's code: the view stays as long as the dialog does.
-    if (!QApplication::activeModalWidget()) {
-        const QList<QMainWindow*> views = findChildren<QMainWindow*>(QString(), Qt::FindDirectChildrenOnly);
-        for (QMainWindow* view : views)
-            view->close();
-    }
+    if (QApplication::activeModalWidget())
+        return;
+    const QList<QMainWindow*> views = findChildren<QMainWindow*>(QString(), Qt::FindDirectChildrenOnly);
+    for (QMainWindow* view : views)
+        view->close();
+}
+
+void Window::goHome()
+{
+    closeViews();
     if (tray)
         tray->hide();
     setWindowState(windowState() & ~Qt::WindowMinimized);

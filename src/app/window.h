@@ -65,6 +65,9 @@ private slots:
     void onDamagedFileKept(const QString& copy);
 
 private:
+    // Closes the view windows stacked over this one, unless a dialog is open.
+    void closeViews();
+
     HomeWidget* home;
     Schedule schedule;
     RestoDownloader restoDownloader;

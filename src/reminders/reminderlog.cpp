@@ -3,6 +3,8 @@
 #include "platform/locations.h"
 #include "platform/wholefile.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -61,5 +63,7 @@ bool ReminderLog::add(const QString& key, const QDateTime& until, const QDateTim
         made.append(QJsonObject{{KeyField, it.key()}, {UntilField, it.value().toString(Qt::ISODate)}});
         ++it;
     }
+    // The first reminder of a first run may come before the data folder is made.
+    QDir().mkpath(QFileInfo(path).path());
     return WholeFile::write(path, QJsonDocument(made).toJson(QJsonDocument::Compact));
 }
