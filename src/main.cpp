@@ -2,7 +2,9 @@
 #include "app/startup.h"
 #include "app/window.h"
 #include "platform/locations.h"
+#include "platform/singleinstance.h"
 #include "platform/stackedwindow.h"
+#include "reminders/remindersettings.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,10 +29,24 @@ int main(int argc, char* argv[])
     if (const std::optional<int> exitCode = Startup::handleCommandLine(app.arguments()))
         return *exitCode;
 
+    const bool background = Startup::startsInBackground(app.arguments());
+    if (background) {
+        const ReminderSettings settings = ReminderSettings::read();
+        if (!settings.anyOn() && !settings.startAtLogin) {
+            qDebug("nothing to do in the background: no reminder is on");
+            return 0;
+        }
+    }
+    SingleInstance instance(Startup::instanceFiles());
+    // A start at login finds the program running already: there is nothing to bring up then.
+    if (instance.claim() == SingleInstance::HeldByAnother && (background || instance.activateRunning()))
+        return 0;
+
     int code = 0;
     {
         Startup::holdWebEngine();
         Window window;
+        QObject::connect(&instance, &SingleInstance::activated, &window, &Window::goHome);
         // Asked to end while the first-use question was up.
         if (Startup::terminationRequested())
             return 0;
@@ -40,7 +56,10 @@ int main(int argc, char* argv[])
         // The cards are laid out for a handheld's 800 x 480 screen; left to itself a desktop
         // window would open at the dashboard's bare minimum.
         window.resize(800, 480);
-        window.show();
+        if (background)
+            window.runInBackground();
+        else
+            window.show();
         code = app.exec();
     }
     return code;

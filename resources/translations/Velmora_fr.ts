@@ -205,6 +205,22 @@
         <source>The timetable file was damaged: only the events before the damage could be read. The damaged file has been kept as %1.</source>
         <translation>Le fichier de l'emploi du temps était endommagé : seuls les évènements placés avant le dommage ont pu être lus. Le fichier endommagé a été conservé sous %1.</translation>
     </message>
+    <message>
+        <source>Reminders</source>
+        <translation>Rappels</translation>
+    </message>
+    <message>
+        <source>Velmora: reminders on</source>
+        <translation>Velmora : rappels actifs</translation>
+    </message>
+    <message>
+        <source>Open Velmora</source>
+        <translation>Ouvrir Velmora</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Quitter</translation>
+    </message>
 </context>
 <context>
     <name>ScheduleInternetLoader</name>
@@ -591,6 +607,102 @@ Appuyer pour mettre à jour.</translation>
     <message>
         <source>Try &quot;%1 --help&quot; for more information.</source>
         <translation>Essayez « %1 --help » pour en savoir plus.</translation>
+    </message>
+    <message>
+        <source>Start without a window; the reminders go on. The window comes with the tray icon or another start.</source>
+        <translation>Démarrer sans fenêtre ; les rappels continuent. La fenêtre revient par l'icône de la zone de notification ou par un nouveau démarrage.</translation>
+    </message>
+</context>
+<context>
+    <name>DesktopNotifications</name>
+    <message>
+        <source>Open Velmora</source>
+        <translation>Ouvrir Velmora</translation>
+    </message>
+</context>
+<context>
+    <name>LeaveNow</name>
+    <message>
+        <source>%1 at %2</source>
+        <translation>%1 à %2</translation>
+    </message>
+    <message>
+        <source>%1 at %2 in %3</source>
+        <translation>%1 à %2 en %3</translation>
+    </message>
+    <message>
+        <source>Starts in %1 min.</source>
+        <translation>Commence dans %1 min.</translation>
+    </message>
+    <message>
+        <source>The departures from %1 are unknown.</source>
+        <translation>Les départs de %1 sont inconnus.</translation>
+    </message>
+    <message>
+        <source>The metro towards the campus leaves %1 in %2 min (%3), the next one in %4 min (%5).</source>
+        <translation>Le métro vers le campus part de %1 dans %2 min (%3), le suivant dans %4 min (%5).</translation>
+    </message>
+    <message>
+        <source>The metro towards the campus leaves %1 in %2 min (%3).</source>
+        <translation>Le métro vers le campus part de %1 dans %2 min (%3).</translation>
+    </message>
+    <message>
+        <source>Leave now: no metro arrives in time; the earliest leaves %1 in %2 min (%3).</source>
+        <translation>Partez maintenant : aucun métro n'arrive à temps ; le premier part de %1 dans %2 min (%3).</translation>
+    </message>
+</context>
+<context>
+    <name>DishNotice</name>
+    <message>
+        <source>%1 serves your favourite dishes today</source>
+        <translation>%1 sert vos plats favoris aujourd'hui</translation>
+    </message>
+</context>
+<context>
+    <name>RemindersDialog</name>
+    <message>
+        <source>Reminders</source>
+        <translation>Rappels</translation>
+    </message>
+    <message>
+        <source> min</source>
+        <translation> min</translation>
+    </message>
+    <message>
+        <source>Tell me when to leave for the next course</source>
+        <translation>Me dire quand partir pour le prochain cours</translation>
+    </message>
+    <message>
+        <source>Remind me before leaving</source>
+        <translation>Me le rappeler avant de partir</translation>
+    </message>
+    <message>
+        <source>Metro ride, per stop</source>
+        <translation>Trajet en métro, par arrêt</translation>
+    </message>
+    <message>
+        <source>Walk from ZIDE to the room</source>
+        <translation>Marche de ZIDE à la salle</translation>
+    </message>
+    <message>
+        <source>Tell me when a favourite dish is on today's menu</source>
+        <translation>Me dire quand un plat favori est au menu du jour</translation>
+    </message>
+    <message>
+        <source>Look at the menus at</source>
+        <translation>Consulter les menus à</translation>
+    </message>
+    <message>
+        <source>Start at login, in the background</source>
+        <translation>Démarrer à l'ouverture de session, en arrière-plan</translation>
+    </message>
+    <message>
+        <source>The start at login could not be set up.</source>
+        <translation>Le démarrage à l'ouverture de session n'a pas pu être mis en place.</translation>
+    </message>
+    <message>
+        <source>The start at login could not be removed.</source>
+        <translation>Le démarrage à l'ouverture de session n'a pas pu être retiré.</translation>
     </message>
 </context>
 </TS>

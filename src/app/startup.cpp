@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/iconstyle.h"
+#include "platform/autostart.h"
 #include "platform/images.h"
 #include "platform/locations.h"
 #include "platform/webpage.h"
@@ -242,8 +243,13 @@ std::optional<int> handleCommandLine(const QStringList& arguments)
                                   QCoreApplication::translate("Startup", "Show this help and exit."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                      QCoreApplication::translate("Startup", "Show the version and exit."));
+    const QCommandLineOption background(
+        QString::fromLatin1(Autostart::BackgroundOption).mid(2),
+        QCoreApplication::translate("Startup", "Start without a window; the reminders go on. The window comes with "
+                                               "the tray icon or another start."));
     parser.addOption(help);
     parser.addOption(version);
+    parser.addOption(background);
 
     QTextStream out(stdout);
     QTextStream err(stderr);
@@ -268,6 +274,16 @@ std::optional<int> handleCommandLine(const QStringList& arguments)
         return 0;
     }
     return std::nullopt;
+}
+
+bool startsInBackground(const QStringList& arguments)
+{
+    return arguments.mid(1).contains(QLatin1String(Autostart::BackgroundOption));
+}
+
+QString instanceFiles()
+{
+    return QSettings().fileName() + QLatin1Char('\n') + DATA_DIR();
 }
 
 } // namespace Startup

@@ -66,4 +66,12 @@ bool installQtTranslation(QTranslator* translator, const QString& localeName);
 // nothing when it goes on.
 std::optional<int> handleCommandLine(const QStringList& arguments);
 
+// Whether the command line (already checked by handleCommandLine) asks for a start in the
+// background, as the autostart entry does: no window, the reminders on.
+bool startsInBackground(const QStringList& arguments);
+
+// What one running instance of the program works on, the settings file and the data folder:
+// a second start with the same ones brings up the first instead of running beside it.
+QString instanceFiles();
+
 } // namespace Startup

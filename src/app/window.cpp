@@ -1,10 +1,13 @@
 #include "app/window.h"
 
 #include "app/homewidget.h"
+#include "app/reminderservice.h"
 #include "export/calendarexporter.h"
 #include "map/mapwidget.h"
 #include "platform/stackedwindow.h"
 #include "platform/style.h"
+#include "reminders/remindersdialog.h"
+#include "reminders/remindersettings.h"
 #include "restaurants/restowidget.h"
 #include "views/eventremover.h"
 #include "views/scheduleeventwidget.h"
@@ -12,12 +15,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
+#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QUrl>
 
@@ -25,6 +31,7 @@ Window::Window(QWidget* parent)
     : QMainWindow(parent)
     , home(nullptr)
     , autoUpdateAction(nullptr)
+    , reminders(nullptr)
 {
     schedule.load();
     // Queued: the save that makes the copy runs in the middle of a removal or an import, which
@@ -53,7 +60,13 @@ Window::Window(QWidget* parent)
     connect(menuBar()->addAction(tr("Schedule settings")), &QAction::triggered, home, &HomeWidget::setCourse);
     connect(menuBar()->addAction(tr("Camipro settings")), &QAction::triggered, home, &HomeWidget::setCamipro);
     connect(menuBar()->addAction(tr("Reload TSOL")), &QAction::triggered, home, &HomeWidget::reloadTSOL);
+    connect(menuBar()->addAction(tr("Reminders")), &QAction::triggered, this, &Window::goRemindersView);
     connect(menuBar()->addAction(tr("About")), &QAction::triggered, this, &Window::goAboutView);
+
+    reminders = new ReminderService(&schedule, &restoDownloader, this);
+    connect(reminders, &ReminderService::homeRequested, this, &Window::goHome);
+    connect(reminders, &ReminderService::menusRequested, this, &Window::goMenusOf);
+    reminders->applySettings();
 
     if (settings.value(QStringLiteral("first_use"), QStringLiteral("true")).toString() == QLatin1String("true")) {
         settings.setValue(QStringLiteral("first_use"), QStringLiteral("false"));
@@ -70,7 +83,10 @@ Window::Window(QWidget* parent)
 
 Window::~Window()
 {
-    // The dashboard and the view windows point at the timetable: they go before it does.
+    // The reminders, the dashboard and the view windows point at the timetable and the menus:
+    // they go before those do.
+    delete reminders;
+    delete tray;
     qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
 }
 
@@ -92,6 +108,84 @@ HomeWidget* Window::dashboard() const
 ScheduleWidget* Window::currentWeekView() const
 {
     return weekView;
+}
+
+ReminderService* Window::reminderService() const
+{
+    return reminders;
+}
+
+bool Window::keepsRunningWhenClosed(const ReminderSettings& settings, bool trayAvailable)
+{
+    return settings.startAtLogin || (settings.anyOn() && trayAvailable);
+}
+
+bool Window::keepsRunningWhenClosed() const
+{
+    return keepsRunningWhenClosed(ReminderSettings::read(), QSystemTrayIcon::isSystemTrayAvailable());
+}
+
+void Window::runInBackground()
+{
+    // The window may come back from the tray or from another start; until then only quitting
+    // ends the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+    closeViews();
+    hide();
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    if (!tray) {
+        tray = new QSystemTrayIcon(windowIcon(), this);
+        tray->setToolTip(tr("Velmora: reminders on"));
+        auto* menu = new QMenu(this);
+        connect(menu->addAction(tr("Open Velmora")), &QAction::triggered, this, &Window::goHome);
+        connect(menu->addAction(tr("Quit")), &QAction::triggered, this, &Window::quitProgram);
+        tray->setContextMenu(menu);
+        connect(tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+                goHome();
+        });
+    }
+    tray->show();
+}
+
+void Window::closeViews()
+{
+    // A dialog's loop may run inside a view's code: the view stays as long as the dialog does.
+    if (QApplication::activeModalWidget())
+        return;
+    const QList<QMainWindow*> views = findChildren<QMainWindow*>(QString(), Qt::FindDirectChildrenOnly);
+    for (QMainWindow* view : views)
+        view->close();
+}
+
+void Window::goHome()
+{
+    closeViews();
+    if (tray)
+        tray->hide();
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+void Window::quitProgram()
+{
+    quitting = true;
+    QApplication::setQuitOnLastWindowClosed(true);
+    QCoreApplication::quit();
+}
+
+void Window::closeEvent(QCloseEvent* event)
+{
+    if (!quitting && keepsRunningWhenClosed()) {
+        event->accept();
+        runInBackground();
+        return;
+    }
+    QApplication::setQuitOnLastWindowClosed(true);
+    QMainWindow::closeEvent(event);
 }
 
 void Window::goWeekView()
@@ -135,6 +229,23 @@ void Window::goRestoView()
     QMainWindow* window = StackedWindow::create(this);
     window->setCentralWidget(new RestoWidget(&restoDownloader, window));
     StackedWindow::show(window);
+}
+
+void Window::goMenusOf(int resto)
+{
+    goHome();
+    QMainWindow* window = StackedWindow::create(this);
+    auto* menus = new RestoWidget(&restoDownloader, window);
+    menus->showResto(resto);
+    window->setCentralWidget(menus);
+    StackedWindow::show(window);
+}
+
+void Window::goRemindersView()
+{
+    RemindersDialog dialog(this);
+    if (dialog.exec() == QDialog::Accepted)
+        reminders->applySettings();
 }
 
 void Window::goEventRemoveView()

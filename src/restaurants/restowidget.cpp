@@ -70,6 +70,12 @@ int RestoWidget::currentResto() const
     return current;
 }
 
+void RestoWidget::showResto(int resto)
+{
+    if (resto >= 0 && resto < RESTO_COUNT)
+        restoList->setCurrentRow(resto);
+}
+
 void RestoWidget::cleanMenuText(QString& text)
 {
     MenuFeed::cleanMenuText(text);

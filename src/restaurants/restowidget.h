@@ -19,6 +19,8 @@ public:
     RestoWidget(RestoDownloader* downloader, QWidget* parent);
 
     int currentResto() const;
+    // Shows the menus of restaurant `resto` (0 to 11).
+    void showResto(int resto);
 
     // The accent repair applied to every title and dish shown.
     static void cleanMenuText(QString& text);

@@ -787,7 +787,7 @@ void TestApp::menuStartsTimetableImport()
 {
     QSettings().setValue("first_use", "false");
     Window window;
-    QCOMPARE(menuTexts(&window), QStringList({"Auto update", "Schedule settings", "Camipro settings", "Reload TSOL", "About"}));
+    QCOMPARE(menuTexts(&window), QStringList({"Auto update", "Schedule settings", "Camipro settings", "Reload TSOL", "Reminders", "About"}));
     QString label;
     TestSupport::DialogAnswerer dialogs;
     dialogs.input([&](QInputDialog* dialog) {

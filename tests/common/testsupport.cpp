@@ -1,7 +1,10 @@
 #include "testsupport.h"
 
+#include "restaurantservice.h"
+
 #include "app/startup.h"
 #include "platform/securestore.h"
+#include "restaurants/restaurants.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -42,6 +45,10 @@ void pinEnvironment(QTemporaryDir* dataDir)
     QSettings().clear();
     QSettings().sync();
     qputenv("VELMORA_DATA_DIR", folder.toUtf8() + '/');
+    // A reminder a test's timetable makes due never reaches the desktop of whoever runs the
+    // tests: it goes to a bus that does not exist. The tests of the notifications take this away
+    // on their session bus of their own.
+    qputenv("VELMORA_NOTIFICATION_BUS", "unix:path=" + QFile::encodeName(folder) + "/no-bus");
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
 }
 
@@ -239,6 +246,18 @@ Event makeEvent(const QString& name, const QDateTime& start, const QDateTime& en
     event.locations = locations;
     event.notes = notes;
     return event;
+}
+
+QPair<QString, int> simulatorFavourite(const QDate& day)
+{
+    const QString dish = CampusSim::RestaurantService::menus(3, day).first().dishes.first();
+    for (int n = 0; n < RESTO_COUNT; ++n) {
+        for (const CampusSim::RestaurantService::Menu& menu : CampusSim::RestaurantService::menus(n, day)) {
+            if (!menu.dishes.filter(dish, Qt::CaseInsensitive).isEmpty())
+                return {dish, n};
+        }
+    }
+    return {dish, -1};
 }
 
 QByteArray readAll(const QString& path)

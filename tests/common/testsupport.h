@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -12,6 +13,7 @@
 
 #include <functional>
 
+class QDate;
 class QDateTime;
 class QInputDialog;
 class QMessageBox;
@@ -21,7 +23,8 @@ class QWidget;
 namespace TestSupport {
 
 // Pins what every test relies on: offscreen, test-mode standard paths, a fresh data folder
-// in a temporary directory, the time zone and the locale. Call from initTestCase().
+// in a temporary directory, the time zone and the locale, and no desktop notifications (see
+// DesktopNotifications::BusVariable). Call from initTestCase().
 void pinEnvironment(QTemporaryDir* dataDir);
 
 // Answers the modal dialogs that open while it lives, in the order they open, each with the
@@ -111,6 +114,11 @@ private:
 Event makeEvent(const QString& name, const QDateTime& start, const QDateTime& end,
                 Event::Type type = Event::Course, const QStringList& locations = {},
                 const QStringList& notes = {});
+
+// A favourite dish for the campus simulator's menus of `day`: the first starter of restaurant 3,
+// plain words that serve as a pattern as they are, and the first restaurant whose menus hold it,
+// which the favourite search names.
+QPair<QString, int> simulatorFavourite(const QDate& day);
 
 // The whole file, or nothing when it cannot be read.
 QByteArray readAll(const QString& path);

@@ -62,12 +62,14 @@ void TestDemo::setup_data()
     QTest::addColumn<Fault>("timetableFault");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<bool>("remembered");  // the keyring holds the password, read back
+    QTest::addColumn<int>("courseIn");     // --course-in, or -1
 
-    QTest::newRow("account remembered") << true << true << Fault::None << 0 << true;
-    QTest::newRow("no account") << true << false << Fault::None << 0 << false;
+    QTest::newRow("account remembered") << true << true << Fault::None << 0 << true << -1;
+    QTest::newRow("no account") << true << false << Fault::None << 0 << false << -1;
     // The import still counts, but the setup says that the card will have to ask.
-    QTest::newRow("no keyring") << false << true << Fault::None << 3 << false;
-    QTest::newRow("timetable service down") << true << true << Fault::Http500 << 1 << true;
+    QTest::newRow("no keyring") << false << true << Fault::None << 3 << false << -1;
+    QTest::newRow("timetable service down") << true << true << Fault::Http500 << 1 << true << -1;
+    QTest::newRow("a course soon") << true << true << Fault::None << 0 << true << 12;
 }
 
 void TestDemo::setup()
@@ -77,6 +79,7 @@ void TestDemo::setup()
     QFETCH(Fault, timetableFault);
     QFETCH(int, exitCode);
     QFETCH(bool, remembered);
+    QFETCH(int, courseIn);
 
     CampusSim::Server server;
     QVERIFY(server.start());
@@ -101,6 +104,9 @@ void TestDemo::setup()
     const CampusCardService::Account student = CampusCardService::firstAccount();
     if (account)
         arguments << "--username" << student.username;
+    if (courseIn >= 0)
+        arguments << "--course-in" << QString::number(courseIn);
+    const QDateTime started = QDateTime::currentDateTime();
     QProcess setupTool;
     if (ownKeyring) {
         // As scripts/demo runs it: a session bus and an unlocked keyring that exist for this run.
@@ -158,7 +164,19 @@ void TestDemo::setup()
     QCOMPARE(log.filter("GEDPUBLICREPORTS.html?").size(), 7);
     QVERIFY(imported.load());
     QVERIFY(imported.size() > 0);
-    QCOMPARE(imported.size(), eventsServed(log));
+    if (courseIn < 0) {
+        QCOMPARE(imported.size(), eventsServed(log));
+        return;
+    }
+    // The course of the reminder, after the imported ones, on the minute.
+    QCOMPARE(imported.size(), eventsServed(log) + 1);
+    const Event& soon = imported.getEvents()->last();
+    QCOMPARE(soon.name, QStringLiteral("Analyse II"));
+    QCOMPARE(soon.locations, QStringList{"CO 1"});
+    QCOMPARE(soon.start.time().second(), 0);
+    QVERIFY2(soon.start > started.addSecs((courseIn - 1) * 60)
+                 && soon.start <= QDateTime::currentDateTime().addSecs(courseIn * 60),
+             qPrintable(soon.start.toString(Qt::ISODate)));
 }
 
 QTEST_MAIN(TestDemo)

@@ -3,8 +3,10 @@
 // timetable through the program's own import, answering its questions as a student pressing OK
 // would; then saves schedule.xml in the data folder and exits.
 //   velmora-demo-setup --http HOST:PORT --https HOST:PORT --certificate FILE [--username NAME]
+//                      [--course-in MINUTES]
 // With --username, the password is the first line of standard input (never an argument, which
-// any user could read in the process list). The settings store, the data folder and the keyring
+// any user could read in the process list). With --course-in, the timetable also holds a course
+// that starts that many minutes from now, whatever the day, so that its reminder can be seen. The settings store, the data folder and the keyring
 // are the ones Velmora itself would use in the same environment (XDG_CONFIG_HOME,
 // VELMORA_DATA_DIR, the D-Bus session), so scripts/demo gives it those of the demo.
 // Exit status: 0 done, 1 the import failed, 2 wrong arguments, 3 imported but the keyring did
@@ -13,6 +15,7 @@
 #include "demoimport.h"
 #include "platform/locations.h"
 #include "platform/securestore.h"
+#include "schedule/schedule.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -44,6 +47,23 @@ void writeSettings(const QString& httpHost, const QString& httpsHost, const QStr
     settings.sync();
 }
 
+// Analyse II in CO 1, starting `minutes` from now, on the minute.
+bool addCourseSoon(int minutes)
+{
+    Schedule schedule;
+    if (!schedule.load())
+        return false;
+    const QDateTime now = QDateTime::currentDateTime().addSecs(60 * minutes);
+    Event course;
+    course.name = QStringLiteral("Analyse II");
+    course.type = Event::Course;
+    course.locations = QStringList{QStringLiteral("CO 1")};
+    course.start = QDateTime(now.date(), QTime(now.time().hour(), now.time().minute()));
+    course.end = course.start.addSecs(105 * 60);
+    schedule.append(Schedule({course}, nullptr));
+    return schedule.save();
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -67,7 +87,10 @@ int main(int argc, char* argv[])
     const QCommandLineOption username(QStringLiteral("username"),
                                       QStringLiteral("Campus card account; its password comes on standard input."),
                                       QStringLiteral("name"));
-    parser.addOptions({http, https, certificate, username});
+    const QCommandLineOption courseIn(QStringLiteral("course-in"),
+                                      QStringLiteral("Adds a course starting that many minutes from now."),
+                                      QStringLiteral("minutes"));
+    parser.addOptions({http, https, certificate, username, courseIn});
     parser.process(app);
     if (parser.value(http).isEmpty() || parser.value(https).isEmpty() || parser.value(certificate).isEmpty()) {
         say(stderr, QStringLiteral("--http, --https and --certificate are all needed"));
@@ -95,6 +118,10 @@ int main(int argc, char* argv[])
         say(stdout, question + QLatin1Char(' ') + answer);
     });
     QObject::connect(&import, &DemoImport::finished, &app, [&](bool ok, const QString& message) {
+        if (ok && parser.isSet(courseIn) && !addCourseSoon(parser.value(courseIn).toInt())) {
+            ok = false;
+            say(stderr, QStringLiteral("the course could not be added to the timetable"));
+        }
         exitCode = !ok ? 1 : keyringFailed ? KeyringFailed : 0;
         say(exitCode == 0 ? stdout : stderr,
             exitCode == KeyringFailed

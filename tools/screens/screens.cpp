@@ -8,13 +8,16 @@
 // The room map: map-known, map-unknown and map-unreachable, from the simulator's map service.
 // Campus card: camipro-<state> (the home screen with the card in each of its states), gaspar and
 // gaspar-warning (the credentials dialog over it).
+// Reminders: reminders (the dialog over the home screen) and reminder (a leave-now reminder as
+// a desktop shows it, over the home screen).
 //
 //   velmora-screens --docs OUTPUT_FOLDER
-// writes the README's pictures from the demo's data instead: home.png, home-fr.png, week.png and
-// menus.png. The timetable is imported from the simulator's report pages as the demo imports it,
+// writes the README's pictures from the demo's data instead: home.png, home-fr.png, week.png,
+// menus.png and reminder.png. The timetable is imported from the simulator's report pages as the demo imports it,
 // the campus card logs in with the simulator's first account through its credentials dialog,
 // and the metro and the menus come from the simulator as the program fetches them.
 #include "app/homewidget.h"
+#include "app/metrodepartures.h"
 #include "app/startup.h"
 #include "app/window.h"
 #include "campuscard/camiprowidget.h"
@@ -26,14 +29,18 @@
 #include "metro/stationdialog.h"
 #include "metro/tsolinternetloader.h"
 #include "metro/tsolwidget.h"
+#include "platform/images.h"
 #include "platform/locations.h"
 #include "platform/securestore.h"
+#include "reminders/leavenow.h"
+#include "reminders/remindersdialog.h"
 #include "restaurants/favdishesdialog.h"
 #include "restaurants/restaurants.h"
 #include "restaurants/restodownloader.h"
 #include "restaurants/restowidget.h"
 #include "restaurantservice.h"
 #include "schedule/schedule.h"
+#include "transitservice.h"
 #include "views/eventremover.h"
 #include "views/scheduleeventwidget.h"
 #include "views/schedulewidget.h"
@@ -411,6 +418,76 @@ void renderCampusCard(const QString& folder, const QString& suffix)
     withDialog(&window, &dialog).save(folder + QStringLiteral("/gaspar-warning-") + suffix + QStringLiteral(".png"));
 }
 
+void renderRemindersDialog(const QString& folder, const QString& suffix)
+{
+    Window window;
+    window.resize(800, 480);
+    window.show();
+    settle();
+    // The dialog as a user first sees it; the window behind it made no reminder.
+    QSettings().setValue(QStringLiteral("reminders/leave_now"), true);
+    RemindersDialog dialog(&window);
+    QSettings().setValue(QStringLiteral("reminders/leave_now"), false);
+    dialog.show();
+    settle();
+    withDialog(&window, &dialog).save(folder + QStringLiteral("/reminders-") + suffix + QStringLiteral(".png"));
+}
+
+// A leave-now reminder drawn over a shot of the window, in the corner where desktops show their
+// notifications: the program's own texts for a course at 10:15 in CO 1, seen from Mouline at
+// 09:56 with the simulator's departures.
+QPixmap withReminder(QPixmap shot)
+{
+    const QDate today = QDate::currentDate();
+    const QDateTime now(today, QTime(9, 56));
+    Event course = sampleEvent(QStringLiteral("Analyse II"), Event::Course, today, QTime(10, 15), QTime(12, 0),
+                               {QStringLiteral("CO 1")});
+    const int mouline = TsolInternetLoader::stationIndex(QStringLiteral("Mouline"));
+    const LeaveNow::Commute commute = MetroDepartures::commuteFrom(mouline);
+    const QVector<LeaveNow::Reminder> due =
+        LeaveNow::due(LeaveNow::plan({course}, {}, LeaveNow::Settings(), commute, now), now);
+    if (due.isEmpty())
+        return shot;
+    const LeaveNow::Text text = LeaveNow::text(
+        due.first(), commute,
+        CampusSim::TransitService::departures(mouline, CampusSim::TransitService::TowardsRenens, now.time(), 2), now);
+
+    QPainter painter(&shot);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRect card(shot.width() / shot.devicePixelRatio() - 392, 12, 380, 118);
+    painter.setPen(QColor(0x55, 0x55, 0x55));
+    painter.setBrush(QColor(0xf6, 0xf6, 0xf6));
+    painter.drawRoundedRect(card, 10, 10);
+    const QRect icon(card.left() + 14, card.top() + 14, 32, 32);
+    painter.drawPixmap(icon, Images::pixmap(QStringLiteral(":/images/appicon/32.png")));
+    QFont font = painter.font();
+    font.setPixelSize(13);
+    painter.setFont(font);
+    painter.setPen(QColor(0x44, 0x44, 0x44));
+    painter.drawText(QRect(icon.right() + 10, card.top() + 12, 200, 18), Qt::AlignLeft | Qt::AlignVCenter,
+                     QStringLiteral("Velmora"));
+    font.setPixelSize(15);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const QRect words(icon.right() + 10, card.top() + 32, card.right() - icon.right() - 24, card.height() - 40);
+    painter.drawText(QRect(words.topLeft(), QSize(words.width(), 20)), Qt::AlignLeft | Qt::AlignVCenter, text.summary);
+    font.setBold(false);
+    font.setPixelSize(14);
+    painter.setFont(font);
+    painter.drawText(words.adjusted(0, 24, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text.body);
+    return shot;
+}
+
+void renderReminder(const QString& folder, const QString& suffix)
+{
+    Window window;
+    window.resize(800, 480);
+    window.show();
+    settle();
+    withReminder(window.grab()).save(folder + QStringLiteral("/reminder-") + suffix + QStringLiteral(".png"));
+}
+
 // The README's pictures, from the demo's data.
 
 constexpr int ImportTimeoutMs = 180000;
@@ -553,6 +630,8 @@ bool renderDocs(const QString& folder)
         Window window;
         if (!showLiveHome(window) || !save(&window, QStringLiteral("home.png")))
             return false;
+        if (!withReminder(window.grab()).save(folder + QStringLiteral("/reminder.png")))
+            return false;
 
         // The week of today's report, or the next imported one with events during holidays.
         window.dashboard()->displaySchedule();
@@ -623,6 +702,8 @@ int main(int argc, char** argv)
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, data.path() + QStringLiteral("/settings"));
     QSettings().clear();
     QSettings().setValue(QStringLiteral("first_use"), QStringLiteral("false"));
+    // The pictures remind nobody: the sample timetable's courses are this week's.
+    QSettings().setValue(QStringLiteral("reminders/leave_now"), false);
     if (docs) {
         const bool written = renderDocs(out);
         QSettings().clear();
@@ -642,6 +723,8 @@ int main(int argc, char** argv)
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
     render(sim, out, QStringLiteral("en"));
     renderCampusCard(out, QStringLiteral("en"));
+    renderRemindersDialog(out, QStringLiteral("en"));
+    renderReminder(out, QStringLiteral("en"));
 
     QTranslator french;
     if (!french.load(QStringLiteral(":/translations/Velmora_fr.qm")))
@@ -650,6 +733,8 @@ int main(int argc, char** argv)
     QLocale::setDefault(QLocale(QLocale::French, QLocale::Switzerland));
     render(sim, out, QStringLiteral("fr"));
     renderCampusCard(out, QStringLiteral("fr"));
+    renderRemindersDialog(out, QStringLiteral("fr"));
+    renderReminder(out, QStringLiteral("fr"));
 
     QSettings().clear();
     return 0;

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "reminders/reminderlog.h"
+
+#include <QObject>
+
+class DesktopNotifications;
+class DishNotice;
+class LeaveNowReminders;
+class MetroDepartures;
+class RestaurantDishes;
+class RestoDownloader;
+class Schedule;
+
+// The reminders of the running program, put together: the leave-now reminders over the
+// timetable and the metro, the favourite-dish notice over the restaurants' menus, both through
+// the desktop's notifications, under the settings of the reminders dialog. A press on a
+// notification asks for the card it is about.
+class ReminderService : public QObject
+{
+    Q_OBJECT
+
+public:
+    ReminderService(const Schedule* schedule, RestoDownloader* restaurants, QObject* parent);
+    ~ReminderService() override;
+
+    // Takes the settings as they are stored (at start, and after the dialog).
+    void applySettings();
+
+    DesktopNotifications* notifications() const;
+    LeaveNowReminders* leaveNowReminders() const;
+    DishNotice* dishNotice() const;
+
+signals:
+    // A leave-now reminder was pressed: the home screen, with the next course and the metro.
+    void homeRequested();
+    // The favourite-dish notice was pressed: the menus, on that restaurant.
+    void menusRequested(int restaurant);
+
+private:
+    void onActivated(const QString& key);
+
+    ReminderLog log;
+    DesktopNotifications* desktop;
+    MetroDepartures* departures;
+    RestaurantDishes* dishes;
+    LeaveNowReminders* leaveNow;
+    DishNotice* dish;
+};

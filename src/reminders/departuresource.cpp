@@ -1,0 +1,3 @@
+#include "reminders/departuresource.h"
+
+DepartureSource::~DepartureSource() = default;

@@ -1,0 +1,3 @@
+#include "reminders/dishsource.h"
+
+DishSource::~DishSource() = default;

@@ -1,0 +1,100 @@
+#include "reminders/remindersdialog.h"
+
+#include "platform/autostart.h"
+#include "reminders/remindersettings.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QMessageBox>
+#include <QSpinBox>
+#include <QTimeEdit>
+
+namespace {
+
+QSpinBox* minutesBox(QWidget* parent, int minimum, int value)
+{
+    auto* box = new QSpinBox(parent);
+    box->setRange(minimum, ReminderSettings::MaxMinutes);
+    box->setValue(value);
+    box->setSuffix(RemindersDialog::tr(" min"));
+    return box;
+}
+
+} // namespace
+
+RemindersDialog::RemindersDialog(QWidget* parent)
+    : QDialog(parent)
+{
+    setWindowTitle(tr("Reminders"));
+    const ReminderSettings settings = ReminderSettings::read();
+
+    leaveNowBox = new QCheckBox(tr("Tell me when to leave for the next course"), this);
+    leaveNowBox->setChecked(settings.leaveNow);
+    minutesBeforeBox = minutesBox(this, 0, settings.minutesBefore);
+    minutesPerStopBox = minutesBox(this, 1, settings.minutesPerStop);
+    walkMinutesBox = minutesBox(this, 0, settings.walkMinutes);
+    dishNoticeBox = new QCheckBox(tr("Tell me when a favourite dish is on today's menu"), this);
+    dishNoticeBox->setChecked(settings.dishNotice);
+    dishTimeEdit = new QTimeEdit(settings.dishTime, this);
+    dishTimeEdit->setDisplayFormat(QStringLiteral("HH:mm"));
+    startAtLoginBox = new QCheckBox(tr("Start at login, in the background"), this);
+    // What the desktop will do, which an entry removed by hand may have changed.
+    startAtLoginBox->setChecked(settings.startAtLogin && Autostart::isEnabled());
+
+    // The names say which setting each field holds.
+    leaveNowBox->setObjectName(QStringLiteral("leaveNow"));
+    minutesBeforeBox->setObjectName(QStringLiteral("minutesBefore"));
+    minutesPerStopBox->setObjectName(QStringLiteral("minutesPerStop"));
+    walkMinutesBox->setObjectName(QStringLiteral("walkMinutes"));
+    dishNoticeBox->setObjectName(QStringLiteral("dishNotice"));
+    dishTimeEdit->setObjectName(QStringLiteral("dishTime"));
+    startAtLoginBox->setObjectName(QStringLiteral("startAtLogin"));
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &RemindersDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &RemindersDialog::reject);
+
+    auto* layout = new QFormLayout(this);
+    layout->addRow(leaveNowBox);
+    layout->addRow(tr("Remind me before leaving"), minutesBeforeBox);
+    layout->addRow(tr("Metro ride, per stop"), minutesPerStopBox);
+    layout->addRow(tr("Walk from ZIDE to the room"), walkMinutesBox);
+    layout->addRow(dishNoticeBox);
+    layout->addRow(tr("Look at the menus at"), dishTimeEdit);
+    layout->addRow(startAtLoginBox);
+    layout->addRow(buttons);
+
+    connect(leaveNowBox, &QCheckBox::toggled, this, &RemindersDialog::updateEnabled);
+    connect(dishNoticeBox, &QCheckBox::toggled, this, &RemindersDialog::updateEnabled);
+    updateEnabled();
+}
+
+void RemindersDialog::updateEnabled()
+{
+    for (QWidget* field : {static_cast<QWidget*>(minutesBeforeBox), static_cast<QWidget*>(minutesPerStopBox),
+                           static_cast<QWidget*>(walkMinutesBox)})
+        field->setEnabled(leaveNowBox->isChecked());
+    dishTimeEdit->setEnabled(dishNoticeBox->isChecked());
+}
+
+void RemindersDialog::accept()
+{
+    ReminderSettings settings;
+    settings.leaveNow = leaveNowBox->isChecked();
+    settings.minutesBefore = minutesBeforeBox->value();
+    settings.minutesPerStop = minutesPerStopBox->value();
+    settings.walkMinutes = walkMinutesBox->value();
+    settings.dishNotice = dishNoticeBox->isChecked();
+    settings.dishTime = dishTimeEdit->time();
+    settings.startAtLogin = startAtLoginBox->isChecked() ? Autostart::enable() : !Autostart::disable();
+    settings.write();
+    if (settings.startAtLogin != startAtLoginBox->isChecked()) {
+        QMessageBox box(QMessageBox::Warning, tr("Reminders"),
+                        startAtLoginBox->isChecked() ? tr("The start at login could not be set up.")
+                                                     : tr("The start at login could not be removed."),
+                        QMessageBox::Ok, this);
+        box.exec();
+    }
+    QDialog::accept();
+}

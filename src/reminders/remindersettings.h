@@ -1,0 +1,28 @@
+#pragma once
+
+#include "reminders/leavenow.h"
+
+#include <QTime>
+
+// The reminders' settings, under "reminders/" in the settings store.
+struct ReminderSettings
+{
+    bool leaveNow = true;         // "reminders/leave_now"
+    int minutesBefore = 10;       // "reminders/minutes_before"
+    int minutesPerStop = 2;       // "reminders/minutes_per_stop"
+    int walkMinutes = 5;          // "reminders/walk_minutes"
+    bool dishNotice = false;      // "reminders/dish_notice"
+    QTime dishTime = QTime(11, 0);  // "reminders/dish_time", "HH:mm"
+    bool startAtLogin = false;    // "reminders/start_at_login"
+
+    // The longest a minutes setting may be: a value out of 0 to this (a negative or absurd one
+    // written by hand) counts as its default.
+    static constexpr int MaxMinutes = 180;
+
+    static ReminderSettings read();
+    void write() const;
+
+    LeaveNow::Settings leaveNowSettings() const;
+    // Whether any reminder is on, which is what keeps the program running with its window closed.
+    bool anyOn() const;
+};

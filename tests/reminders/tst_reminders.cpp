@@ -1,0 +1,771 @@
+#include "notificationserver.h"
+#include "testsupport.h"
+
+#include "campussim.h"
+
+#include "app/metrodepartures.h"
+#include "app/restaurantdishes.h"
+#include "app/startup.h"
+#include "metro/favoritestations.h"
+#include "metro/stations.h"
+#include "metro/tsolinternetloader.h"
+#include "platform/desktopnotifications.h"
+#include "reminders/dishnotice.h"
+#include "reminders/leavenow.h"
+#include "reminders/leavenowreminders.h"
+#include "reminders/reminderlog.h"
+#include "reminders/remindersettings.h"
+#include "restaurants/restaurants.h"
+#include "restaurants/restodownloader.h"
+#include "schedule/schedule.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTranslator>
+#include <QtTest>
+
+#include <memory>
+
+#include <sys/stat.h>
+
+Q_DECLARE_METATYPE(QVector<Event>)
+
+namespace {
+
+using TestSupport::makeEvent;
+
+constexpr int Mouline = 7;
+const QString AppId = QStringLiteral("prod.corvalis.Velmora");
+
+QDateTime at(const QString& text)
+{
+    return QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
+Event course(const QString& start, const QString& end, const QString& name = QStringLiteral("Analyse II"),
+             Event::Type type = Event::Course, const QStringList& rooms = {QStringLiteral("CO 1")})
+{
+    return makeEvent(name, at(start), at(end), type, rooms);
+}
+
+// "fail", or the departure page's times of day separated by commas.
+std::optional<QVector<QTime>> departures(const QString& fetched)
+{
+    if (fetched == QLatin1String("fail"))
+        return std::nullopt;
+    QVector<QTime> times;
+    for (const QString& time : fetched.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        times.append(QTime::fromString(time, time.size() > 5 ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm")));
+    return times;
+}
+
+QStringList summaries(const NotificationServer& server)
+{
+    QStringList texts;
+    for (const NotificationServer::Call& call : server.calls())
+        texts << call.summary;
+    return texts;
+}
+
+// What reached the service up to a last notification sent through `door` after everything else:
+// one call at a time, in order, so anything sent before it has arrived once it has.
+QStringList summariesUpToSentinel(DesktopNotifications* door, NotificationServer* server)
+{
+    door->notify(QStringLiteral("sentinel"), QStringLiteral("sentinel"), QString());
+    if (!QTest::qWaitFor([&] { return summaries(*server).contains(QStringLiteral("sentinel")); }, 10000))
+        return {QStringLiteral("no sentinel")};
+    QStringList texts = summaries(*server);
+    texts.removeAll(QStringLiteral("sentinel"));
+    return texts;
+}
+
+QStringList debugLines;
+void keepDebugLines(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtDebugMsg)
+        debugLines.append(message);
+    else
+        QTextStream(stderr) << message << '\n';
+}
+
+// The leave-now reminders of one test, over a timetable of its own and a fresh log, with their
+// clock fixed.
+struct LeaveNowRig
+{
+    LeaveNowRig(const QVector<Event>& events, const QString& logFile, const QDateTime& now)
+        : schedule(events, nullptr)
+        , log(logFile)
+        , reminders(&schedule, &departures, &door, &log, nullptr)
+    {
+        reminders.setClock([this] { return clock; });
+        clock = now;
+    }
+
+    Schedule schedule;
+    ReminderLog log;
+    MetroDepartures departures;
+    DesktopNotifications door;
+    LeaveNowReminders reminders;
+    QDateTime clock;
+};
+
+} // namespace
+
+class TestReminders : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void rule_data();
+    void rule();
+    void nextMoment_data();
+    void nextMoment();
+    void commuteFromHome_data();
+    void commuteFromHome();
+    void dishMoment_data();
+    void dishMoment();
+    void settingsKeys();
+    void logSurvivesARestart();
+
+    void notificationCalls_data();
+    void notificationCalls();
+    void noServiceOneDebugLine();
+    void pressedNotificationNamesItsKey();
+
+    void leaveNowAgainstSimulator_data();
+    void leaveNowAgainstSimulator();
+    void leaveNowOnceOnly();
+    void leaveNowOff();
+    void removedDuringFetchIsNotAnnounced();
+    void dishNoticeNamesTheRestaurant();
+    void dishNoticeOff();
+    void texts_data();
+    void texts();
+
+private:
+    QTemporaryDir dataDir;
+    CampusSim::Server sim;
+    std::unique_ptr<NotificationServer> server;
+};
+
+void TestReminders::initTestCase()
+{
+    TestSupport::pinEnvironment(&dataDir);
+    // The notifications go to the service of the test, on its own session bus.
+    qunsetenv(DesktopNotifications::BusVariable);
+    QGuiApplication::setDesktopFileName(AppId);
+    QVERIFY(QDBusConnection::sessionBus().isConnected());
+    QVERIFY(sim.start());
+}
+
+void TestReminders::init()
+{
+    QSettings().clear();
+    sim.applyToSettings();
+    sim.clearRequestLog();
+    sim.setFault(CampusSim::Fault::None);
+    QSettings().setValue(QStringLiteral("network/timeout_ms"), 5000);
+    server = std::make_unique<NotificationServer>();
+    QVERIFY(server->isRegistered());
+}
+
+void TestReminders::cleanup()
+{
+    server.reset();
+    QFile::remove(ReminderLog::defaultPath());
+}
+
+void TestReminders::rule_data()
+{
+    QTest::addColumn<QVector<Event>>("events");
+    QTest::addColumn<QStringList>("made");  // reminders made before, as events
+    QTest::addColumn<int>("home");
+    QTest::addColumn<QString>("fetched");
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<QString>("summary");  // empty: nothing due
+    QTest::addColumn<QString>("body");
+
+    const Event analyse = course("2024-03-11 10:15", "2024-03-11 12:00");
+    const QString summary = QStringLiteral("Analyse II at 10:15 in CO 1");
+    // From Mouline, two stops away: 4 minutes of metro and 5 of walking, so the last metro that
+    // arrives in time leaves at 10:06, and the reminder comes at 09:56.
+    QTest::newRow("Mouline, two departures in time")
+        << QVector<Event>{analyse} << QStringList() << Mouline << "09:58,10:03" << at("2024-03-11 09:56") << summary
+        << "The metro towards the campus leaves Mouline in 2 min (09:58), the next one in 7 min (10:03).";
+    QTest::newRow("Mouline, one departure in time")
+        << QVector<Event>{analyse} << QStringList() << Mouline << "10:03,10:08" << at("2024-03-11 09:56") << summary
+        << "The metro towards the campus leaves Mouline in 7 min (10:03).";
+    QTest::newRow("Mouline, a departure gone already")
+        << QVector<Event>{analyse} << QStringList() << Mouline << "09:50,10:06" << at("2024-03-11 09:56") << summary
+        << "The metro towards the campus leaves Mouline in 10 min (10:06).";
+    QTest::newRow("Mouline, none in time after a wake")
+        << QVector<Event>{analyse} << QStringList() << Mouline << "10:08,10:13" << at("2024-03-11 10:02") << summary
+        << "Leave now: no metro arrives in time; the earliest leaves Mouline in 6 min (10:08).";
+    QTest::newRow("Mouline, fetch failed")
+        << QVector<Event>{analyse} << QStringList() << Mouline << "fail" << at("2024-03-11 09:56") << summary
+        << "The departures from Mouline are unknown.";
+    QTest::newRow("Mouline, no departure listed")
+        << QVector<Event>{analyse} << QStringList() << Mouline << "" << at("2024-03-11 09:56") << summary
+        << "The departures from Mouline are unknown.";
+    QTest::newRow("Mouline, before the moment")
+        << QVector<Event>{analyse} << QStringList() << Mouline << "09:58" << at("2024-03-11 09:55") << QString()
+        << QString();
+    QTest::newRow("Mouline, the course has begun")
+        << QVector<Event>{analyse} << QStringList() << Mouline << "10:18" << at("2024-03-11 10:15") << QString()
+        << QString();
+    // Three stops on the other side of the campus: the reminder comes at 09:54.
+    QTest::newRow("Crochy, on the Renens side")
+        << QVector<Event>{analyse} << QStringList() << 2 << "09:57,10:02" << at("2024-03-11 09:54") << summary
+        << "The metro towards the campus leaves Crochy in 3 min (09:57), the next one in 8 min (10:02).";
+    QTest::newRow("Crochy, a minute early") << QVector<Event>{analyse} << QStringList() << 2 << "09:57"
+                                            << at("2024-03-11 09:53") << QString() << QString();
+    // The termini: five stops from Renens (at 09:50), nine from Lausanne-Flon (at 09:42).
+    QTest::newRow("Renens, a terminus")
+        << QVector<Event>{analyse} << QStringList() << 0 << "09:55,10:05" << at("2024-03-11 09:50") << summary
+        << "The metro towards the campus leaves Renens in 5 min (09:55).";
+    QTest::newRow("Lausanne-Flon, a terminus")
+        << QVector<Event>{analyse} << QStringList() << STATION_COUNT - 1 << "09:45,09:50" << at("2024-03-11 09:42")
+        << summary << "The metro towards the campus leaves Lausanne-Flon in 3 min (09:45), the next one in 8 min (09:50).";
+    QTest::newRow("home at the campus")
+        << QVector<Event>{analyse} << QStringList() << CAMPUS_STATION << "fail" << at("2024-03-11 10:05") << summary
+        << "Starts in 10 min.";
+    QTest::newRow("home at the campus, too early") << QVector<Event>{analyse} << QStringList() << CAMPUS_STATION
+                                                   << "fail" << at("2024-03-11 10:04") << QString() << QString();
+
+    // Already on campus: after an event of the same day that ended less than an hour before.
+    const Event algebra = course("2024-03-11 08:15", "2024-03-11 10:00", QStringLiteral("Algèbre"));
+    QTest::newRow("following another event") << QVector<Event>{algebra, analyse} << QStringList() << Mouline << "fail"
+                                             << at("2024-03-11 10:05") << summary << "Starts in 10 min.";
+    const Event lab = course("2024-03-11 13:15", "2024-03-11 15:00", QStringLiteral("Physique"), Event::Practical, {});
+    const Event earlyLab = course("2024-03-11 08:00", "2024-03-11 09:15", QStringLiteral("Physique"),
+                                  Event::Practical, {});
+    QTest::newRow("another event ended an hour before")
+        << QVector<Event>{earlyLab, analyse} << QStringList() << Mouline << "10:03" << at("2024-03-11 09:56")
+        << summary << "The metro towards the campus leaves Mouline in 7 min (10:03).";
+    const Event labAfter = course("2024-03-11 12:45", "2024-03-11 14:00", QStringLiteral("Physique"),
+                                  Event::Practical, {});
+    QTest::newRow("a practical without rooms, after a course")
+        << QVector<Event>{analyse, labAfter} << QStringList() << Mouline << "fail" << at("2024-03-11 12:35")
+        << "Physique at 12:45" << "Starts in 10 min.";
+    const Event exercise = course("2024-03-11 10:15", "2024-03-11 12:00", QStringLiteral("Analyse II"),
+                                  Event::Exercice, {QStringLiteral("CO 1"), QStringLiteral("CO 2")});
+    QTest::newRow("an exercise in two rooms")
+        << QVector<Event>{exercise} << QStringList() << Mouline << "10:03" << at("2024-03-11 09:56")
+        << "Analyse II at 10:15 in CO 1, CO 2" << "The metro towards the campus leaves Mouline in 7 min (10:03).";
+    const Event other = course("2024-03-11 10:15", "2024-03-11 12:00", QStringLiteral("Réunion"), Event::Other);
+    QTest::newRow("an event of another kind") << QVector<Event>{other} << QStringList() << Mouline << "10:03"
+                                              << at("2024-03-11 09:56") << QString() << QString();
+
+    // A restart in between: the reminder was made before it.
+    QTest::newRow("made before a restart") << QVector<Event>{analyse} << QStringList{LeaveNow::key(analyse)}
+                                           << Mouline << "10:03" << at("2024-03-11 10:00") << QString() << QString();
+    // The course moved an hour later after its reminder: the new time has one of its own, and
+    // the old time none.
+    const Event moved = course("2024-03-11 11:15", "2024-03-11 13:00");
+    QTest::newRow("moved, at the old time") << QVector<Event>{moved} << QStringList{LeaveNow::key(analyse)}
+                                            << Mouline << "09:58" << at("2024-03-11 09:56") << QString() << QString();
+    QTest::newRow("moved, at the new time")
+        << QVector<Event>{moved} << QStringList{LeaveNow::key(analyse)} << Mouline << "10:58" << at("2024-03-11 10:56")
+        << "Analyse II at 11:15 in CO 1" << "The metro towards the campus leaves Mouline in 2 min (10:58).";
+    QTest::newRow("removed") << QVector<Event>{lab} << QStringList() << Mouline << "09:58" << at("2024-03-11 09:56")
+                             << QString() << QString();
+
+    // Past midnight: a course at 00:15 is reminded at 23:56 the evening before, and the
+    // departures after midnight are the next day's.
+    const Event night = course("2024-03-12 00:15", "2024-03-12 01:00", QStringLiteral("Astronomie"));
+    const Event evening = course("2024-03-11 21:00", "2024-03-11 23:45", QStringLiteral("Astrophysique"));
+    QTest::newRow("midnight")
+        << QVector<Event>{evening, night} << QStringList() << Mouline << "23:58,00:03" << at("2024-03-11 23:56")
+        << "Astronomie at 00:15 in CO 1"
+        << "The metro towards the campus leaves Mouline in 2 min (23:58), the next one in 7 min (00:03).";
+    // A countdown read at 23:58:40 for two minutes later, as the page reader gives it.
+    QTest::newRow("midnight, a countdown with seconds")
+        << QVector<Event>{night} << QStringList() << Mouline << "00:00:40" << at("2024-03-11 23:59")
+        << "Astronomie at 00:15 in CO 1" << "The metro towards the campus leaves Mouline in 2 min (00:01).";
+}
+
+void TestReminders::rule()
+{
+    QFETCH(QVector<Event>, events);
+    QFETCH(QStringList, made);
+    QFETCH(int, home);
+    QFETCH(QString, fetched);
+    QFETCH(QDateTime, now);
+    QFETCH(QString, summary);
+    QFETCH(QString, body);
+
+    const LeaveNow::Commute commute = MetroDepartures::commuteFrom(home);
+    const QVector<LeaveNow::Reminder> planned =
+        LeaveNow::plan(events, QSet<QString>(made.cbegin(), made.cend()), LeaveNow::Settings(), commute, now);
+    const QVector<LeaveNow::Reminder> due = LeaveNow::due(planned, now);
+    if (summary.isEmpty()) {
+        QVERIFY2(due.isEmpty(), qPrintable(due.value(0).key));
+        return;
+    }
+    QCOMPARE(due.size(), 1);
+    const LeaveNow::Text text = LeaveNow::text(due.first(), commute, departures(fetched), now);
+    QCOMPARE(text.summary, summary);
+    QCOMPARE(text.body, body);
+}
+
+void TestReminders::nextMoment_data()
+{
+    QTest::addColumn<QVector<Event>>("events");
+    QTest::addColumn<int>("home");
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<QDateTime>("next");
+
+    const Event analyse = course("2024-03-11 10:15", "2024-03-11 12:00");
+    const Event lab = course("2024-03-11 13:15", "2024-03-11 15:00", QStringLiteral("Physique"), Event::Practical);
+    QTest::newRow("the morning's course") << QVector<Event>{lab, analyse} << Mouline << at("2024-03-11 07:00")
+                                          << at("2024-03-11 09:56");
+    QTest::newRow("due already: the next after it")
+        << QVector<Event>{lab, analyse} << Mouline << at("2024-03-11 10:00") << at("2024-03-11 12:56");
+    QTest::newRow("from Lausanne-Flon") << QVector<Event>{analyse} << STATION_COUNT - 1 << at("2024-03-11 07:00")
+                                        << at("2024-03-11 09:42");
+    QTest::newRow("nothing left") << QVector<Event>{analyse} << Mouline << at("2024-03-11 10:15") << QDateTime();
+    QTest::newRow("after midnight") << QVector<Event>{course("2024-03-12 00:15", "2024-03-12 01:00")} << Mouline
+                                    << at("2024-03-11 20:00") << at("2024-03-11 23:56");
+}
+
+void TestReminders::nextMoment()
+{
+    QFETCH(QVector<Event>, events);
+    QFETCH(int, home);
+    QFETCH(QDateTime, now);
+    QFETCH(QDateTime, next);
+
+    const QVector<LeaveNow::Reminder> planned =
+        LeaveNow::plan(events, {}, LeaveNow::Settings(), MetroDepartures::commuteFrom(home), now);
+    QCOMPARE(LeaveNow::nextMoment(planned, now), next);
+}
+
+void TestReminders::commuteFromHome_data()
+{
+    QTest::addColumn<int>("home");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("stops");
+    QTest::addColumn<int>("direction");
+
+    QTest::newRow("Renens") << 0 << "Renens" << 5 << int(TsolInternetLoader::TowardsFlon);
+    QTest::newRow("Bassenges") << 4 << "Bassenges" << 1 << int(TsolInternetLoader::TowardsFlon);
+    QTest::newRow("ZIDE") << CAMPUS_STATION << "ZIDE" << 0 << int(TsolInternetLoader::TowardsRenens);
+    QTest::newRow("UNIL-Sorge") << 6 << "UNIL-Sorge" << 1 << int(TsolInternetLoader::TowardsRenens);
+    QTest::newRow("Lausanne-Flon") << STATION_COUNT - 1 << "Lausanne-Flon" << 9 << int(TsolInternetLoader::TowardsRenens);
+}
+
+void TestReminders::commuteFromHome()
+{
+    QFETCH(int, home);
+    QFETCH(QString, name);
+    QFETCH(int, stops);
+    QFETCH(int, direction);
+
+    const LeaveNow::Commute commute = MetroDepartures::commuteFrom(home);
+    QCOMPARE(commute.homeStation, name);
+    QCOMPARE(commute.stops, stops);
+    if (stops > 0)
+        QCOMPARE(MetroDepartures::directionTowardsCampus(home), direction);
+}
+
+void TestReminders::dishMoment_data()
+{
+    QTest::addColumn<QTime>("at");
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<bool>("due");
+    QTest::addColumn<QDateTime>("next");
+
+    QTest::newRow("in the morning") << QTime(11, 0) << at("2024-03-11 08:00") << false << at("2024-03-11 11:00");
+    QTest::newRow("at the time") << QTime(11, 0) << at("2024-03-11 11:00") << true << at("2024-03-12 11:00");
+    QTest::newRow("a start in the afternoon") << QTime(11, 0) << at("2024-03-11 15:30") << true
+                                              << at("2024-03-12 11:00");
+    QTest::newRow("just before midnight") << QTime(23, 59) << at("2024-03-11 23:58") << false
+                                          << at("2024-03-11 23:59");
+    QTest::newRow("just after midnight") << QTime(11, 0) << at("2024-03-12 00:00") << false << at("2024-03-12 11:00");
+}
+
+void TestReminders::dishMoment()
+{
+    QFETCH(QTime, at);
+    QFETCH(QDateTime, now);
+    QFETCH(bool, due);
+    QFETCH(QDateTime, next);
+
+    QCOMPARE(DishNotice::isDue(at, now), due);
+    QCOMPARE(DishNotice::nextMoment(at, now), next);
+}
+
+void TestReminders::settingsKeys()
+{
+    const ReminderSettings defaults = ReminderSettings::read();
+    QCOMPARE(defaults.leaveNow, true);
+    QCOMPARE(defaults.minutesBefore, 10);
+    QCOMPARE(defaults.minutesPerStop, 2);
+    QCOMPARE(defaults.walkMinutes, 5);
+    QCOMPARE(defaults.dishNotice, false);
+    QCOMPARE(defaults.dishTime, QTime(11, 0));
+    QCOMPARE(defaults.startAtLogin, false);
+
+    QSettings settings;
+    settings.setValue("reminders/leave_now", false);
+    settings.setValue("reminders/minutes_before", 15);
+    settings.setValue("reminders/minutes_per_stop", 3);
+    settings.setValue("reminders/walk_minutes", 7);
+    settings.setValue("reminders/dish_notice", true);
+    settings.setValue("reminders/dish_time", "12:30");
+    settings.setValue("reminders/start_at_login", true);
+    const ReminderSettings read = ReminderSettings::read();
+    QCOMPARE(read.leaveNow, false);
+    QCOMPARE(read.minutesBefore, 15);
+    QCOMPARE(read.minutesPerStop, 3);
+    QCOMPARE(read.walkMinutes, 7);
+    QCOMPARE(read.dishNotice, true);
+    QCOMPARE(read.dishTime, QTime(12, 30));
+    QCOMPARE(read.startAtLogin, true);
+
+    // Values written by hand that make no sense count as the defaults.
+    settings.setValue("reminders/minutes_before", -5);
+    settings.setValue("reminders/walk_minutes", "soon");
+    settings.setValue("reminders/dish_time", "25:00");
+    const ReminderSettings odd = ReminderSettings::read();
+    QCOMPARE(odd.minutesBefore, 10);
+    QCOMPARE(odd.walkMinutes, 5);
+    QCOMPARE(odd.dishTime, QTime(11, 0));
+}
+
+void TestReminders::logSurvivesARestart()
+{
+    const QString path = dataDir.filePath("log.json");
+    const QDateTime now = at("2024-03-11 09:56");
+    {
+        ReminderLog log(path);
+        QVERIFY(log.add(QStringLiteral("old|\nline"), now.addDays(-2), now.addDays(-2)));
+        QVERIFY(log.add(QStringLiteral("today|\"Analyse\"\n"), at("2024-03-11 10:15"), now));
+    }
+    // What ended more than a day before is left out; a key keeps whatever it holds.
+    QCOMPARE(ReminderLog(path).keys(), QSet<QString>{QStringLiteral("today|\"Analyse\"\n")});
+
+    // A file that is not the log's, or a FIFO in its place, reads as an empty log.
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("{not json");
+    file.close();
+    QVERIFY(ReminderLog(path).keys().isEmpty());
+    QVERIFY(QFile::remove(path));
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    QVERIFY(ReminderLog(path).keys().isEmpty());
+    // ... and the next reminder puts a file in its place.
+    ReminderLog replaced(path);
+    QVERIFY(replaced.add(QStringLiteral("next"), at("2024-03-11 10:15"), now));
+    QCOMPARE(ReminderLog(path).keys(), QSet<QString>{QStringLiteral("next")});
+}
+
+void TestReminders::notificationCalls_data()
+{
+    QTest::addColumn<QStringList>("capabilities");
+    QTest::addColumn<QString>("body");
+
+    QTest::newRow("a service of plain text") << QStringList{"actions"} << "Analyse & <b>co</b>";
+    QTest::newRow("a service that reads markup") << QStringList{"actions", "body", "body-markup"}
+                                                 << "Analyse &amp; &lt;b&gt;co&lt;/b&gt;";
+}
+
+void TestReminders::notificationCalls()
+{
+    QFETCH(QStringList, capabilities);
+    QFETCH(QString, body);
+
+    server.reset();
+    server = std::make_unique<NotificationServer>(capabilities);
+    QVERIFY(server->isRegistered());
+    DesktopNotifications door;
+    door.notify("one", "<i>First</i>", "Analyse & <b>co</b>");
+    door.notify("two", "Second", "");
+    door.notify("one", "First, again", "changed");
+    QTRY_COMPARE(server->calls().size(), 3);
+
+    const NotificationServer::Call& first = server->calls().at(0);
+    QCOMPARE(first.appName, QStringLiteral("Velmora"));
+    QCOMPARE(first.appIcon, AppId);
+    QCOMPARE(first.summary, QStringLiteral("<i>First</i>"));
+    QCOMPARE(first.body, body);
+    QCOMPARE(first.actions, QStringList({"default", "Open Velmora"}));
+    QCOMPARE(first.hints.value("desktop-entry").toString(), AppId);
+    QCOMPARE(first.expireTimeout, -1);
+    QCOMPARE(first.replacesId, 0u);
+    // Another key is another notification; the same key replaces its own.
+    QCOMPARE(server->calls().at(1).replacesId, 0u);
+    QVERIFY(server->calls().at(1).id != first.id);
+    QCOMPARE(server->calls().at(2).summary, QStringLiteral("First, again"));
+    QCOMPARE(server->calls().at(2).replacesId, first.id);
+}
+
+void TestReminders::noServiceOneDebugLine()
+{
+    server.reset();
+    debugLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepDebugLines);
+    DesktopNotifications door;
+    door.notify("one", "First", "");
+    door.notify("two", "Second", "");
+    QTRY_COMPARE(debugLines.filter("notification").size(), 1);
+    qInstallMessageHandler(previous);
+    QVERIFY2(debugLines.filter("notification").first().startsWith(
+                 "no notification service on the session bus: org.freedesktop.DBus.Error.ServiceUnknown"),
+             qPrintable(debugLines.join('\n')));
+
+    // A service that comes later gets what is sent from then on, and nothing of before.
+    server = std::make_unique<NotificationServer>();
+    QVERIFY(server->isRegistered());
+    door.notify("three", "Third", "");
+    QTRY_COMPARE(summaries(*server), QStringList{"Third"});
+    QCOMPARE(server->calls().first().replacesId, 0u);
+}
+
+void TestReminders::pressedNotificationNamesItsKey()
+{
+    DesktopNotifications door;
+    QSignalSpy activated(&door, &DesktopNotifications::activated);
+    door.notify("one", "First", "");
+    door.notify("two", "Second", "");
+    QTRY_COMPARE(server->calls().size(), 2);
+    // Another action, or a notification of another program, is not this program's press.
+    server->invoke(server->calls().at(1).id, "other");
+    server->invoke(4711);
+    server->invoke(server->calls().at(1).id);
+    QVERIFY(activated.wait(10000));
+    QCOMPARE(activated.size(), 1);
+    QCOMPARE(activated.first().first().toString(), QStringLiteral("two"));
+}
+
+void TestReminders::leaveNowAgainstSimulator_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("body");
+
+    // At 04:00 the first train from Mouline towards Renens leaves at 05:14, more than an hour
+    // later: the page shows it as a clock time, which the reader takes as it is, so the test
+    // fixes its own "now" at the reminder's moment, nine minutes before the course.
+    QTest::newRow("in time") << "05:30" << "none" << "The metro towards the campus leaves Mouline in 3 min (05:14).";
+    QTest::newRow("too late") << "05:20" << "none"
+                              << "Leave now: no metro arrives in time; the earliest leaves Mouline in 13 min (05:14).";
+    QTest::newRow("service down") << "05:30" << "http500" << "The departures from Mouline are unknown.";
+    QTest::newRow("connection refused") << "05:30" << "refuse" << "The departures from Mouline are unknown.";
+}
+
+void TestReminders::leaveNowAgainstSimulator()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, fault);
+    QFETCH(QString, body);
+
+    QVERIFY(sim.setOption("transit", "time", "04:00"));
+    CampusSim::Fault mode = CampusSim::Fault::None;
+    QVERIFY(CampusSim::Server::faultFromName(fault, &mode));
+    sim.setFault("transit", mode);
+    FavoriteStations().increment(Mouline);
+
+    const QDate today = QDate::currentDate();
+    const QDateTime startAt(today, QTime::fromString(start, "HH:mm"));
+    const Event analyse = makeEvent("Analyse II", startAt, startAt.addSecs(7200), Event::Course, {"CO 1"});
+    LeaveNowRig rig({analyse}, dataDir.filePath("log.json"), startAt.addSecs(-19 * 60));
+    QSignalSpy fetched(&rig.departures, &DepartureSource::fetched);
+    rig.reminders.setSettings(true, LeaveNow::Settings());
+    QVERIFY(fetched.wait(20000));
+    QTRY_COMPARE(server->calls().size(), 1);
+    sim.setFault("transit", CampusSim::Fault::None);
+
+    const NotificationServer::Call& call = server->calls().first();
+    QCOMPARE(call.summary, QStringLiteral("Analyse II at %1 in CO 1").arg(start));
+    QCOMPARE(call.body, body);
+    QCOMPARE(call.actions, QStringList({"default", "Open Velmora"}));
+    QCOMPARE(call.replacesId, 0u);
+    // One fetch, from Mouline, of the loader's two pages.
+    if (fault == QLatin1String("none")) {
+        QCOMPARE(sim.requestLog(), QStringList({"GET " + TsolInternetLoader::departurePath(Mouline, 0),
+                                                "GET " + TsolInternetLoader::departurePath(Mouline, 1)}));
+    }
+    QFile::remove(dataDir.filePath("log.json"));
+}
+
+void TestReminders::leaveNowOnceOnly()
+{
+    QVERIFY(sim.setOption("transit", "time", "04:00"));
+    FavoriteStations().increment(Mouline);
+    const QString logFile = dataDir.filePath("once.json");
+    const QDate today = QDate::currentDate();
+    const QDateTime startAt(today, QTime(5, 30));
+    const QVector<Event> events{makeEvent("Analyse II", startAt, startAt.addSecs(7200), Event::Course, {"CO 1"})};
+    {
+        LeaveNowRig rig(events, logFile, startAt.addSecs(-19 * 60));
+        QSignalSpy fetched(&rig.departures, &DepartureSource::fetched);
+        rig.reminders.setSettings(true, LeaveNow::Settings());
+        QVERIFY(fetched.wait(20000));
+        QTRY_COMPARE(server->calls().size(), 1);
+
+        // The next minute's look, an import that brings the same timetable back, and a wake a
+        // little later repeat nothing.
+        rig.reminders.replan();
+        rig.schedule.clear();
+        rig.schedule.append(Schedule(events, nullptr));
+        rig.clock = rig.clock.addSecs(5 * 60);
+        rig.reminders.replan();
+        QVERIFY(!rig.reminders.isFetching());
+        QCOMPARE(summariesUpToSentinel(&rig.door, server.get()), QStringList{"Analyse II at 05:30 in CO 1"});
+        QCOMPARE(fetched.size(), 1);
+    }
+    server.reset();
+    server = std::make_unique<NotificationServer>();
+    QVERIFY(server->isRegistered());
+    // Nor does a restart.
+    LeaveNowRig restarted(events, logFile, startAt.addSecs(-15 * 60));
+    restarted.reminders.setSettings(true, LeaveNow::Settings());
+    QVERIFY(!restarted.reminders.isFetching());
+    QCOMPARE(summariesUpToSentinel(&restarted.door, server.get()), QStringList());
+    QCOMPARE(sim.requestLog().size(), 2);
+    QFile::remove(logFile);
+}
+
+void TestReminders::leaveNowOff()
+{
+    FavoriteStations().increment(Mouline);
+    const QDateTime startAt(QDate::currentDate(), QTime(5, 30));
+    LeaveNowRig rig({makeEvent("Analyse II", startAt, startAt.addSecs(7200))}, dataDir.filePath("off.json"),
+                    startAt.addSecs(-19 * 60));
+    rig.reminders.setSettings(false, LeaveNow::Settings());
+    rig.reminders.replan();
+    QVERIFY(!rig.reminders.isFetching());
+    QCOMPARE(summariesUpToSentinel(&rig.door, server.get()), QStringList());
+    QCOMPARE(sim.requestLog(), QStringList());
+}
+
+void TestReminders::removedDuringFetchIsNotAnnounced()
+{
+    QVERIFY(sim.setOption("transit", "time", "04:00"));
+    FavoriteStations().increment(Mouline);
+    const QDateTime startAt(QDate::currentDate(), QTime(5, 30));
+    const Event analyse = makeEvent("Analyse II", startAt, startAt.addSecs(7200), Event::Course, {"CO 1"});
+    const Event moved = makeEvent("Analyse II", startAt.addSecs(3600), startAt.addSecs(3 * 3600));
+    LeaveNowRig rig({analyse}, dataDir.filePath("removed.json"), startAt.addSecs(-19 * 60));
+    QSignalSpy fetched(&rig.departures, &DepartureSource::fetched);
+    rig.reminders.setSettings(true, LeaveNow::Settings());
+    // The course moves an hour later while its departures load.
+    rig.schedule.clear();
+    rig.schedule.append(Schedule({moved}, nullptr));
+    QVERIFY(fetched.wait(20000));
+    QCOMPARE(summariesUpToSentinel(&rig.door, server.get()), QStringList());
+    QFile::remove(dataDir.filePath("removed.json"));
+}
+
+void TestReminders::dishNoticeNamesTheRestaurant()
+{
+    const QDate today = QDate::currentDate();
+    const auto [dish, winner] = TestSupport::simulatorFavourite(today);
+    QVERIFY(winner >= 0);
+
+    RestoDownloader downloader;
+    downloader.storeFavDishes({dish});
+    ReminderLog log(dataDir.filePath("dish.json"));
+    RestaurantDishes dishes(&downloader, nullptr);
+    DesktopNotifications door;
+    DishNotice notice(&dishes, &door, &log, nullptr);
+    notice.setClock([today] { return QDateTime(today, QTime(11, 0)); });
+    notice.setSettings(true, QTime(11, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(server->calls().size(), 1, 30000);
+    // Today's feeds were fetched first.
+    QCOMPARE(sim.requestLog().size(), RESTO_COUNT);
+
+    const NotificationServer::Call& call = server->calls().first();
+    QCOMPARE(call.summary, QString::fromUtf8(RESTO_NAMES[winner]) + " serves your favourite dishes today");
+    QCOMPARE(call.body, dish);
+    QCOMPARE(call.actions, QStringList({"default", "Open Velmora"}));
+    QCOMPARE(notice.restaurant(), winner);
+
+    // Once a day: neither the next look nor a restart repeats it.
+    notice.replan();
+    ReminderLog restartedLog(dataDir.filePath("dish.json"));
+    DishNotice restarted(&dishes, &door, &restartedLog, nullptr);
+    restarted.setClock([today] { return QDateTime(today, QTime(13, 0)); });
+    restarted.setSettings(true, QTime(11, 0));
+    QCOMPARE(summariesUpToSentinel(&door, server.get()).size(), 1);
+    QCOMPARE(sim.requestLog().size(), RESTO_COUNT);
+    QFile::remove(dataDir.filePath("dish.json"));
+}
+
+void TestReminders::dishNoticeOff()
+{
+    RestoDownloader downloader;
+    downloader.storeFavDishes({"Frites"});
+    ReminderLog log(dataDir.filePath("dishoff.json"));
+    RestaurantDishes dishes(&downloader, nullptr);
+    DesktopNotifications door;
+    DishNotice notice(&dishes, &door, &log, nullptr);
+    const QDate today = QDate::currentDate();
+    notice.setClock([today] { return QDateTime(today, QTime(12, 0)); });
+    const ReminderSettings settings = ReminderSettings::read();
+    notice.setSettings(settings.dishNotice, settings.dishTime);
+    QCOMPARE(summariesUpToSentinel(&door, server.get()), QStringList());
+    QCOMPARE(sim.requestLog(), QStringList());
+}
+
+void TestReminders::texts_data()
+{
+    QTest::addColumn<QString>("home");
+    QTest::addColumn<QString>("fetched");
+    QTest::addColumn<QString>("summary");
+    QTest::addColumn<QString>("body");
+
+    QTest::newRow("two in time") << "Mouline" << "09:58,10:03" << "Analyse II à 10:15 en CO 1"
+                                 << "Le métro vers le campus part de Mouline dans 2 min (09:58), le suivant dans 7 min "
+                                    "(10:03).";
+    QTest::newRow("one in time") << "Mouline" << "10:03" << "Analyse II à 10:15 en CO 1"
+                                 << "Le métro vers le campus part de Mouline dans 7 min (10:03).";
+    QTest::newRow("none in time") << "Mouline" << "10:08" << "Analyse II à 10:15 en CO 1"
+                                  << "Partez maintenant : aucun métro n'arrive à temps ; le premier part de Mouline "
+                                     "dans 12 min (10:08).";
+    QTest::newRow("fetch failed") << "Mouline" << "fail" << "Analyse II à 10:15 en CO 1"
+                                  << "Les départs de Mouline sont inconnus.";
+    QTest::newRow("on campus") << "ZIDE" << "fail" << "Analyse II à 10:15 en CO 1" << "Commence dans 19 min.";
+}
+
+void TestReminders::texts()
+{
+    QFETCH(QString, home);
+    QFETCH(QString, fetched);
+    QFETCH(QString, summary);
+    QFETCH(QString, body);
+
+    QTranslator french;
+    QVERIFY(french.load(QStringLiteral(":/translations/Velmora_fr.qm")));
+    QCoreApplication::installTranslator(&french);
+    const QDateTime now = at("2024-03-11 09:56");
+    const LeaveNow::Commute commute = MetroDepartures::commuteFrom(TsolInternetLoader::stationIndex(home));
+    const QVector<LeaveNow::Reminder> planned =
+        LeaveNow::plan({course("2024-03-11 10:15", "2024-03-11 12:00")}, {}, LeaveNow::Settings(), commute, now);
+    QCOMPARE(planned.size(), 1);
+    const LeaveNow::Text text = LeaveNow::text(planned.first(), commute, departures(fetched), now);
+    QCOMPARE(text.summary, summary);
+    QCOMPARE(text.body, body);
+    QCOMPARE(DishNotice::tr("%1 serves your favourite dishes today").arg("Le Corbusier"),
+             QStringLiteral("Le Corbusier sert vos plats favoris aujourd'hui"));
+    QCoreApplication::removeTranslator(&french);
+}
+
+int main(int argc, char** argv)
+{
+    Startup::prepareProcess();
+    QApplication app(argc, argv);
+    TestReminders test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_reminders.moc"
