@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QLibraryInfo>
+#include <QOpenGLContext>
 #include <QPointer>
 #include <QSettings>
 #include <QSocketNotifier>
@@ -27,6 +28,11 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+// Qt Gui's own, which Qt WebEngine declares the same way: no public header has it.
+QT_BEGIN_NAMESPACE
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+QT_END_NAMESPACE
 
 namespace {
 
@@ -126,6 +132,13 @@ void prepareProcess()
     // decided otherwise, is it turned off.
     if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // Qt WebEngine shows its pages through an OpenGL context that it shares with the windows, and
+    // wants Qt::AA_ShareOpenGLContexts set before the application object exists: loaded without
+    // it, it warns and draws without OpenGL. The attribute alone would make Qt create that
+    // context as the application starts, loading the GL driver at every start for an engine that
+    // most starts never create. An empty context in its place keeps Qt from doing so; the web
+    // module puts the real one there when the engine is first needed.
+    qt_gl_set_global_share_context(new QOpenGLContext);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // A file-size limit (ulimit -f) would kill the program in the middle of a save; ignored, the
     // write fails instead, and the save reports it as it does a full disk.
