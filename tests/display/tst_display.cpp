@@ -78,6 +78,7 @@ int pixelsOf(const QImage& image, const QColor& colour)
     return count;
 }
 
+// Notes that the widget it watches has been painted.
 class PaintSeen : public QObject
 {
 public:
