@@ -27,7 +27,7 @@
 namespace {
 
 constexpr int Runs = 21;
-constexpr int IdleRuns = 3;
+constexpr int IdleRuns = 5;
 constexpr int IdleMs = 4000;
 // The program builds five cards and reads its style sheets, pictures and translation where the
 // bare window shows one label: twice the bare start leaves room for that, not for a start that
@@ -69,44 +69,53 @@ void inTurns(int runs, const std::function<bool()>& velmora, const std::function
     }
 }
 
-int offscreen(const QTemporaryDir& home)
+// What the whole starts of one program took, one entry a start.
+struct Starts
+{
+    std::vector<double> seconds;
+    std::vector<double> cpuMs;
+    std::vector<double> peakMiB;
+
+    bool add(const ProcessRun::Result& result)
+    {
+        seconds.push_back(result.seconds);
+        cpuMs.push_back(result.cpuSeconds * 1e3);
+        peakMiB.push_back(result.peakMiB);
+        return result.ok;
+    }
+};
+
+// `Runs` starts of each program on the Qt platform `platform`, each told to quit after its first
+// paint; false when one did not start and quit by itself.
+bool measureStarts(const QTemporaryDir& home, const QString& platform, Starts* velmora, Starts* bare)
 {
     QMap<QString, QString> velmoraEnv = velmoraEnvironment(home);
-    velmoraEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    velmoraEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
     velmoraEnv.insert(QStringLiteral("VELMORA_QUIT_AFTER_FIRST_PAINT"), QStringLiteral("1"));
-    const QMap<QString, QString> bareEnv{{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")}};
+    const QMap<QString, QString> bareEnv{{QStringLiteral("QT_QPA_PLATFORM"), platform}};
+    const QStringList velmoraArgs{QStringLiteral("-qwindowgeometry"), QStringLiteral("800x480")};
+    const auto startVelmora = [&] { return ProcessRun::run(QStringLiteral(VELMORA_BINARY), velmoraArgs, velmoraEnv); };
+    const auto startBare = [&] { return ProcessRun::run(QStringLiteral(BARE_WINDOW), {}, bareEnv); };
 
     // One of each first, unmeasured: the disk cache holds both programs' libraries from then on.
-    const QStringList velmoraArgs{QStringLiteral("-qwindowgeometry"), QStringLiteral("800x480")};
-    const ProcessRun::Result check = ProcessRun::run(QStringLiteral(VELMORA_BINARY), velmoraArgs, velmoraEnv);
-    const ProcessRun::Result bareCheck = ProcessRun::run(QStringLiteral(BARE_WINDOW), {}, bareEnv);
-    if (!check.ok || !bareCheck.ok) {
-        std::printf("the program or the bare window did not start and quit by itself\n");
-        return 1;
-    }
-    std::vector<double> velmoraTimes, bareTimes, velmoraPeaks, barePeaks;
-    bool ok = true;
+    bool ok = startVelmora().ok && startBare().ok;
     inTurns(
-        Runs,
-        [&] {
-            const ProcessRun::Result velmora = ProcessRun::run(QStringLiteral(VELMORA_BINARY), velmoraArgs, velmoraEnv);
-            velmoraTimes.push_back(velmora.seconds);
-            velmoraPeaks.push_back(velmora.peakMiB);
-            return velmora.ok;
-        },
-        [&] {
-            const ProcessRun::Result bare = ProcessRun::run(QStringLiteral(BARE_WINDOW), {}, bareEnv);
-            bareTimes.push_back(bare.seconds);
-            barePeaks.push_back(bare.peakMiB);
-            return bare.ok;
-        },
-        &ok);
+        Runs, [&] { return velmora->add(startVelmora()); }, [&] { return bare->add(startBare()); }, &ok);
     if (!ok)
+        std::printf("on the %s platform, the program or the bare window did not start and quit by itself\n",
+                    qPrintable(platform));
+    return ok;
+}
+
+int offscreen(const QTemporaryDir& home)
+{
+    Starts velmora, bare;
+    if (!measureStarts(home, QStringLiteral("offscreen"), &velmora, &bare))
         return 1;
-    const double time = ProcessRun::median(velmoraTimes);
-    const double bareTime = ProcessRun::median(bareTimes);
-    const double peak = ProcessRun::median(velmoraPeaks);
-    const double barePeak = ProcessRun::median(barePeaks);
+    const double time = ProcessRun::median(velmora.seconds);
+    const double bareTime = ProcessRun::median(bare.seconds);
+    const double peak = ProcessRun::median(velmora.peakMiB);
+    const double barePeak = ProcessRun::median(bare.peakMiB);
     const double timeRatio = time / bareTime;
     const double memoryRatio = peak / barePeak;
     std::printf("whole start, exec to first paint and exit (medians of %d fresh processes): velmora %.1f ms, "
@@ -134,37 +143,15 @@ bool report(const char* what, const char* unit, const std::vector<double>& velmo
 
 int onDisplay(const QTemporaryDir& home)
 {
-    QMap<QString, QString> velmoraEnv = velmoraEnvironment(home);
-    velmoraEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    const QMap<QString, QString> bareEnv{{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}};
-    QMap<QString, QString> quitEnv = velmoraEnv;
-    quitEnv.insert(QStringLiteral("VELMORA_QUIT_AFTER_FIRST_PAINT"), QStringLiteral("1"));
-    // The program keeps other processes of its user out of its memory, /proc's figures included.
-    QMap<QString, QString> idleEnv = velmoraEnv;
-    idleEnv.insert(QStringLiteral("VELMORA_ALLOW_CORE_DUMPS"), QStringLiteral("1"));
-    const QStringList velmoraArgs{QStringLiteral("-qwindowgeometry"), QStringLiteral("800x480")};
-
-    const ProcessRun::Result check = ProcessRun::run(QStringLiteral(VELMORA_BINARY), velmoraArgs, quitEnv);
-    const ProcessRun::Result bareCheck = ProcessRun::run(QStringLiteral(BARE_WINDOW), {}, bareEnv);
-    if (!check.ok || !bareCheck.ok) {
-        std::printf("on the X server, the program or the bare window did not start and quit by itself\n");
+    Starts velmora, bare;
+    if (!measureStarts(home, QStringLiteral("xcb"), &velmora, &bare))
         return 1;
-    }
-    std::vector<double> velmoraCpu, bareCpu;
-    bool ok = true;
-    inTurns(
-        Runs,
-        [&] {
-            const ProcessRun::Result velmora = ProcessRun::run(QStringLiteral(VELMORA_BINARY), velmoraArgs, quitEnv);
-            velmoraCpu.push_back(velmora.cpuSeconds * 1e3);
-            return velmora.ok;
-        },
-        [&] {
-            const ProcessRun::Result bare = ProcessRun::run(QStringLiteral(BARE_WINDOW), {}, bareEnv);
-            bareCpu.push_back(bare.cpuSeconds * 1e3);
-            return bare.ok;
-        },
-        &ok);
+    QMap<QString, QString> idleEnv = velmoraEnvironment(home);
+    idleEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // The program keeps other processes of its user out of its memory, /proc's figures included.
+    idleEnv.insert(QStringLiteral("VELMORA_ALLOW_CORE_DUMPS"), QStringLiteral("1"));
+    const QMap<QString, QString> bareEnv{{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}};
+    const QStringList velmoraArgs{QStringLiteral("-qwindowgeometry"), QStringLiteral("800x480")};
     std::vector<double> peak[2], rss[2], pss[2], dirty[2];
     const auto keep = [&](int which, const ProcessRun::Memory& memory) {
         peak[which].push_back(memory.peakMiB);
@@ -173,6 +160,7 @@ int onDisplay(const QTemporaryDir& home)
         dirty[which].push_back(memory.privateDirtyMiB);
         return memory.ok;
     };
+    bool ok = true;
     inTurns(
         IdleRuns,
         [&] { return keep(0, ProcessRun::idleMemory(QStringLiteral(VELMORA_BINARY), velmoraArgs, idleEnv, IdleMs)); },
@@ -188,7 +176,7 @@ int onDisplay(const QTemporaryDir& home)
     std::printf("on an X server (Xvfb, 800 x 480), medians of %d fresh processes for the start and %d left idle "
                 "for %d s:\n",
                 Runs, IdleRuns, IdleMs / 1000);
-    bool met = report("whole start, processor time", "ms", velmoraCpu, bareCpu, CpuBound);
+    bool met = report("whole start, processor time", "ms", velmora.cpuMs, bare.cpuMs, CpuBound);
     report("idle, peak resident memory", "MiB", peak[0], peak[1]);
     report("idle, resident memory", "MiB", rss[0], rss[1]);
     met = report("idle, proportional memory (PSS)", "MiB", pss[0], pss[1], PssBound) && met;
