@@ -132,12 +132,13 @@ void prepareProcess()
     // decided otherwise, is it turned off.
     if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    // Qt WebEngine shows its pages through an OpenGL context that it shares with the windows, and
-    // wants Qt::AA_ShareOpenGLContexts set before the application object exists: loaded without
-    // it, it warns and draws without OpenGL. The attribute alone would make Qt create that
-    // context as the application starts, loading the GL driver at every start for an engine that
-    // most starts never create. An empty context in its place keeps Qt from doing so; the web
-    // module puts the real one there when the engine is first needed.
+    // Qt WebEngine shows its pages through an OpenGL context that it shares with the windows.
+    // Loaded once the application object exists, as the web module is, it warns unless
+    // Qt::AA_ShareOpenGLContexts was set before then (set later, Qt warns instead), and with that
+    // attribute Qt creates the shared context as the application starts: every start would load
+    // the GL driver, for an engine that most starts never create. An empty context put in its
+    // place first keeps Qt from creating one; the web module makes the real one when the first
+    // page needs the engine.
     qt_gl_set_global_share_context(new QOpenGLContext);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // A file-size limit (ulimit -f) would kill the program in the middle of a save; ignored, the
