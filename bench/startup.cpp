@@ -6,11 +6,18 @@
 // 200 x 100, which would paint far less than the bare window. Both are whole fresh processes, run
 // in turns: what the program's libraries cost to link and initialise is part of what is
 // measured, as it is of a user's start.
+//
+// First on the offscreen platform, then as users run it, on an X server (an Xvfb that
+// tests/with-xvfb starts for a second run of this benchmark, with --on-display): there a window
+// system, its GL libraries and whatever the program asks of them take part. On the X server the
+// processor time of the same starts is measured, and the memory of both programs left idle for a
+// few seconds after their start, as /proc tells it.
 #include "processrun.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -20,68 +27,95 @@
 namespace {
 
 constexpr int Runs = 21;
+constexpr int IdleRuns = 5;
+constexpr int IdleMs = 4000;
 // The program builds five cards and reads its style sheets, pictures and translation where the
 // bare window shows one label: twice the bare start leaves room for that, not for a start that
 // waits on the web engine.
 constexpr double TimeBound = 2.0;
 constexpr double MemoryBound = 1.3;
+// On the X server: the same room for the start's work, and for the memory it keeps, not for a
+// start that loads the GL driver or the web engine.
+constexpr double CpuBound = 2.0;
+constexpr double PssBound = 1.5;
+constexpr double PrivateDirtyBound = 3.0;
 
 const char* verdict(double ratio, double bound)
 {
     return ratio <= bound ? "met" : "NOT MET";
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// The program's own settings for its runs, in `home`: no question at the first start, no updates.
+QMap<QString, QString> velmoraEnvironment(const QTemporaryDir& home)
 {
-    QCoreApplication app(argc, argv);
-
-    // The program's own settings for its runs: no question at the first start, no updates.
-    QTemporaryDir home;
     {
         QSettings settings(home.filePath(QStringLiteral("config/Corvalis prod/Velmora.conf")), QSettings::IniFormat);
         settings.setValue(QStringLiteral("first_use"), QStringLiteral("false"));
         settings.setValue(QStringLiteral("auto_update"), false);
     }
     QDir().mkpath(home.filePath(QStringLiteral("data")));
-    const QMap<QString, QString> velmoraEnv{
-        {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")},
+    return {
         {QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config"))},
         {QStringLiteral("VELMORA_DATA_DIR"), home.filePath(QStringLiteral("data")) + QLatin1Char('/')},
-        {QStringLiteral("VELMORA_QUIT_AFTER_FIRST_PAINT"), QStringLiteral("1")},
     };
-    const QMap<QString, QString> bareEnv{{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")}};
+}
+
+// The two programs in turns, `runs` times each; neither always follows the other.
+void inTurns(int runs, const std::function<bool()>& velmora, const std::function<bool()>& bare, bool* ok)
+{
+    for (int i = 0; i < runs && *ok; ++i) {
+        const std::function<bool()> order[] = {velmora, bare};
+        *ok = order[i % 2]() && order[(i + 1) % 2]();
+    }
+}
+
+// What the whole starts of one program took, one entry a start.
+struct Starts
+{
+    std::vector<double> seconds;
+    std::vector<double> cpuMs;
+    std::vector<double> peakMiB;
+
+    bool add(const ProcessRun::Result& result)
+    {
+        seconds.push_back(result.seconds);
+        cpuMs.push_back(result.cpuSeconds * 1e3);
+        peakMiB.push_back(result.peakMiB);
+        return result.ok;
+    }
+};
+
+// `Runs` starts of each program on the Qt platform `platform`, each told to quit after its first
+// paint; false when one did not start and quit by itself.
+bool measureStarts(const QTemporaryDir& home, const QString& platform, Starts* velmora, Starts* bare)
+{
+    QMap<QString, QString> velmoraEnv = velmoraEnvironment(home);
+    velmoraEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    velmoraEnv.insert(QStringLiteral("VELMORA_QUIT_AFTER_FIRST_PAINT"), QStringLiteral("1"));
+    const QMap<QString, QString> bareEnv{{QStringLiteral("QT_QPA_PLATFORM"), platform}};
+    const QStringList velmoraArgs{QStringLiteral("-qwindowgeometry"), QStringLiteral("800x480")};
+    const auto startVelmora = [&] { return ProcessRun::run(QStringLiteral(VELMORA_BINARY), velmoraArgs, velmoraEnv); };
+    const auto startBare = [&] { return ProcessRun::run(QStringLiteral(BARE_WINDOW), {}, bareEnv); };
 
     // One of each first, unmeasured: the disk cache holds both programs' libraries from then on.
-    const QStringList velmoraArgs{QStringLiteral("-qwindowgeometry"), QStringLiteral("800x480")};
-    const ProcessRun::Result check = ProcessRun::run(QStringLiteral(VELMORA_BINARY), velmoraArgs, velmoraEnv);
-    const ProcessRun::Result bareCheck = ProcessRun::run(QStringLiteral(BARE_WINDOW), {}, bareEnv);
-    if (!check.ok || !bareCheck.ok) {
-        std::printf("the program or the bare window did not start and quit by itself\n");
+    bool ok = startVelmora().ok && startBare().ok;
+    inTurns(
+        Runs, [&] { return velmora->add(startVelmora()); }, [&] { return bare->add(startBare()); }, &ok);
+    if (!ok)
+        std::printf("on the %s platform, the program or the bare window did not start and quit by itself\n",
+                    qPrintable(platform));
+    return ok;
+}
+
+int offscreen(const QTemporaryDir& home)
+{
+    Starts velmora, bare;
+    if (!measureStarts(home, QStringLiteral("offscreen"), &velmora, &bare))
         return 1;
-    }
-    std::vector<double> velmoraTimes, bareTimes, velmoraPeaks, barePeaks;
-    for (int i = 0; i < Runs; ++i) {
-        // The two take turns going first, so that neither always follows the other.
-        ProcessRun::Result velmora, bare;
-        const std::function<void()> runs[] = {
-            [&] { velmora = ProcessRun::run(QStringLiteral(VELMORA_BINARY), velmoraArgs, velmoraEnv); },
-            [&] { bare = ProcessRun::run(QStringLiteral(BARE_WINDOW), {}, bareEnv); },
-        };
-        runs[i % 2]();
-        runs[(i + 1) % 2]();
-        if (!velmora.ok || !bare.ok)
-            return 1;
-        velmoraTimes.push_back(velmora.seconds);
-        bareTimes.push_back(bare.seconds);
-        velmoraPeaks.push_back(velmora.peakMiB);
-        barePeaks.push_back(bare.peakMiB);
-    }
-    const double time = ProcessRun::median(velmoraTimes);
-    const double bareTime = ProcessRun::median(bareTimes);
-    const double peak = ProcessRun::median(velmoraPeaks);
-    const double barePeak = ProcessRun::median(barePeaks);
+    const double time = ProcessRun::median(velmora.seconds);
+    const double bareTime = ProcessRun::median(bare.seconds);
+    const double peak = ProcessRun::median(velmora.peakMiB);
+    const double barePeak = ProcessRun::median(bare.peakMiB);
     const double timeRatio = time / bareTime;
     const double memoryRatio = peak / barePeak;
     std::printf("whole start, exec to first paint and exit (medians of %d fresh processes): velmora %.1f ms, "
@@ -91,4 +125,85 @@ int main(int argc, char** argv)
                 "(bound <= %.1f) %s\n",
                 peak, barePeak, memoryRatio, MemoryBound, verdict(memoryRatio, MemoryBound));
     return timeRatio <= TimeBound && memoryRatio <= MemoryBound ? 0 : 1;
+}
+
+// One line of figures; a bound of 0 is none.
+bool report(const char* what, const char* unit, const std::vector<double>& velmora, const std::vector<double>& bare,
+            double bound = 0)
+{
+    const double v = ProcessRun::median(velmora);
+    const double b = ProcessRun::median(bare);
+    const double ratio = v / b;
+    std::printf("  %s: velmora %.1f %s, bare window %.1f %s, ratio %.2f", what, v, unit, b, unit, ratio);
+    if (bound > 0)
+        std::printf(" (bound <= %.1f) %s", bound, verdict(ratio, bound));
+    std::printf("\n");
+    return bound <= 0 || ratio <= bound;
+}
+
+int onDisplay(const QTemporaryDir& home)
+{
+    Starts velmora, bare;
+    if (!measureStarts(home, QStringLiteral("xcb"), &velmora, &bare))
+        return 1;
+    QMap<QString, QString> idleEnv = velmoraEnvironment(home);
+    idleEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // The program keeps other processes of its user out of its memory, /proc's figures included.
+    idleEnv.insert(QStringLiteral("VELMORA_ALLOW_CORE_DUMPS"), QStringLiteral("1"));
+    const QMap<QString, QString> bareEnv{{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}};
+    const QStringList velmoraArgs{QStringLiteral("-qwindowgeometry"), QStringLiteral("800x480")};
+    std::vector<double> peak[2], rss[2], pss[2], dirty[2];
+    const auto keep = [&](int which, const ProcessRun::Memory& memory) {
+        peak[which].push_back(memory.peakMiB);
+        rss[which].push_back(memory.rssMiB);
+        pss[which].push_back(memory.pssMiB);
+        dirty[which].push_back(memory.privateDirtyMiB);
+        return memory.ok;
+    };
+    bool ok = true;
+    inTurns(
+        IdleRuns,
+        [&] { return keep(0, ProcessRun::idleMemory(QStringLiteral(VELMORA_BINARY), velmoraArgs, idleEnv, IdleMs)); },
+        [&] {
+            return keep(1, ProcessRun::idleMemory(QStringLiteral(BARE_WINDOW), {QStringLiteral("--stay")}, bareEnv,
+                                                  IdleMs));
+        },
+        &ok);
+    if (!ok) {
+        std::printf("on the X server, a run of the program or of the bare window failed\n");
+        return 1;
+    }
+    std::printf("on an X server (Xvfb, 800 x 480), medians of %d fresh processes for the start and %d left idle "
+                "for %d s:\n",
+                Runs, IdleRuns, IdleMs / 1000);
+    bool met = report("whole start, processor time", "ms", velmora.cpuMs, bare.cpuMs, CpuBound);
+    report("idle, peak resident memory", "MiB", peak[0], peak[1]);
+    report("idle, resident memory", "MiB", rss[0], rss[1]);
+    met = report("idle, proportional memory (PSS)", "MiB", pss[0], pss[1], PssBound) && met;
+    met = report("idle, private dirty memory", "MiB", dirty[0], dirty[1], PrivateDirtyBound) && met;
+    return met ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir home;
+    if (app.arguments().contains(QStringLiteral("--on-display")))
+        return onDisplay(home);
+
+    const int offscreenResult = offscreen(home);
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {
+        std::printf("on an X server: skipped, Xvfb is missing (scripts/install-deps installs it)\n");
+        return offscreenResult;
+    }
+    QByteArray output;
+    const ProcessRun::Result display = ProcessRun::run(
+        QStringLiteral(WITH_XVFB), {QCoreApplication::applicationFilePath(), QStringLiteral("--on-display")}, {},
+        &output);
+    std::fputs(output.constData(), stdout);
+    if (output.isEmpty())
+        std::printf("on an X server: the run under tests/with-xvfb failed before it measured anything\n");
+    return offscreenResult == 0 && display.ok ? 0 : 1;
 }

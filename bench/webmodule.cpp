@@ -63,8 +63,7 @@ protected:
     }
 };
 
-// The program's side, in a child process: prints the measured nanoseconds, and for an import the
-// nine addresses it loaded, one a line.
+// The program's side, in a child process: prints the measured nanoseconds.
 int runChild(const QStringList& args)
 {
     const QString kind = args.at(2);
@@ -88,19 +87,13 @@ int runChild(const QStringList& args)
     QWidget card;
     auto* loader = new ScheduleInternetLoader(&card);
     loader->setToday(ImportDay);
-    auto* page = loader->findChild<WebPage*>();
-    QStringList loaded;
-    QObject::connect(page, &WebPage::loadFinished, page, [&](bool ok) {
-        if (ok)
-            loaded.append(page->url().toString());
-    });
     QSignalSpy finished(loader, &ScheduleInternetLoader::loadFinished);
     QElapsedTimer clock;
     clock.start();
     loader->startDownload();
     if (!finished.wait(ChildWaitMs) || !finished.at(0).at(0).toBool())
         return 1;
-    std::printf("%lld\n%s\n", clock.nsecsElapsed(), qPrintable(loaded.join(QLatin1Char('\n'))));
+    std::printf("%lld\n", clock.nsecsElapsed());
     return 0;
 }
 
@@ -143,6 +136,22 @@ public:
         thread.wait();
     }
     const CampusSim::Server* server() const { return started ? sim : nullptr; }
+    // The addresses asked for with GET since the last call, in order.
+    QStringList takeRequests()
+    {
+        QStringList urls;
+        QMetaObject::invokeMethod(
+            &anchor,
+            [this, &urls] {
+                for (const QString& line : sim->requestLog()) {
+                    if (line.startsWith(QLatin1String("GET ")))
+                        urls.append(sim->httpUrl(line.mid(4)).toString());
+                }
+                sim->clearRequestLog();
+            },
+            Qt::BlockingQueuedConnection);
+        return urls;
+    }
 
 private:
     QThread thread;
@@ -173,7 +182,7 @@ int main(int argc, char** argv)
     if (args.size() == 4 && args.at(1) == QLatin1String("--child"))
         return runChild(args);
 
-    const SimThread simThread;
+    SimThread simThread;
     const CampusSim::Server* sim = simThread.server();
     if (!sim) {
         std::printf("the simulator did not start\n");
@@ -201,14 +210,17 @@ int main(int argc, char** argv)
             runBareFirst();
             runFirst();
         }
+        // The import's pages as the simulator saw them asked for, after the warm-up's one.
+        simThread.takeRequests();
         const QStringList warm = runAndRead(self, {QStringLiteral("--child"), QStringLiteral("import-warm"), sim->httpHost()});
+        const QStringList pages = simThread.takeRequests().mid(1);
         const QStringList cold = runAndRead(self, {QStringLiteral("--child"), QStringLiteral("import-cold"), sim->httpHost()});
-        if (first.size() != 3 || bareFirst.size() != 1 || warm.size() != 10 || cold.size() != 10) {
-            std::printf("a child failed: %s | %s | %s | %s\n", qPrintable(first.join(' ')),
-                        qPrintable(bareFirst.join(' ')), qPrintable(warm.join(' ')), qPrintable(cold.join(' ')));
+        if (first.size() != 3 || bareFirst.size() != 1 || warm.size() != 1 || cold.size() != 1 || pages.size() != 9) {
+            std::printf("a child failed: %s | %s | %s | %s | %lld pages asked for\n", qPrintable(first.join(' ')),
+                        qPrintable(bareFirst.join(' ')), qPrintable(warm.join(' ')), qPrintable(cold.join(' ')),
+                        qlonglong(pages.size()));
             return 1;
         }
-        const QStringList pages = warm.mid(1);
         const QStringList bareWarmRun = runAndRead(linked, QStringList{QStringLiteral("loads"), QStringLiteral("1")} + pages);
         const QStringList bareColdRun = runAndRead(linked, QStringList{QStringLiteral("loads"), QStringLiteral("0")} + pages);
         if (bareWarmRun.size() != 1 || bareColdRun.size() != 1) {

@@ -1,6 +1,6 @@
 // The lower bound of a start: a bare Qt Widgets program that shows a QMainWindow with a label at
 // 800 x 480 and quits right after its first paint, as the program does when the start-up
-// benchmark asks it to.
+// benchmark asks it to; with --stay it stays open, as the program does for a user.
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
@@ -30,7 +30,8 @@ int main(int argc, char** argv)
     auto* label = new QLabel(QStringLiteral("Velmora"));
     window.setCentralWidget(label);
     QuitAfterPaint quitter;
-    label->installEventFilter(&quitter);
+    if (!app.arguments().contains(QStringLiteral("--stay")))
+        label->installEventFilter(&quitter);
     window.resize(800, 480);
     window.show();
     return app.exec();

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QLibraryInfo>
+#include <QOpenGLContext>
 #include <QPointer>
 #include <QSettings>
 #include <QSocketNotifier>
@@ -28,6 +29,11 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+// Qt Gui's own, which Qt WebEngine declares the same way: no public header has it.
+QT_BEGIN_NAMESPACE
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+QT_END_NAMESPACE
 
 namespace {
 
@@ -127,6 +133,14 @@ void prepareProcess()
     // decided otherwise, is it turned off.
     if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // Qt WebEngine shows its pages through an OpenGL context that it shares with the windows.
+    // Loaded once the application object exists, as the web module is, it warns unless
+    // Qt::AA_ShareOpenGLContexts was set before then (set later, Qt warns instead), and with that
+    // attribute Qt creates the shared context as the application starts: every start would load
+    // the GL driver, for an engine that most starts never create. An empty context put in its
+    // place first keeps Qt from creating one; the web module makes the real one when the first
+    // page needs the engine.
+    qt_gl_set_global_share_context(new QOpenGLContext);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // A file-size limit (ulimit -f) would kill the program in the middle of a save; ignored, the
     // write fails instead, and the save reports it as it does a full disk.

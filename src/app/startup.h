@@ -16,7 +16,8 @@ namespace Startup {
 void keepMemoryPrivate();
 
 // What must happen before the application object exists: the web engine's process settings,
-// and the signals the program ignores.
+// and the signals the program ignores. The OpenGL context that the engine shares with the windows
+// is left to the web module to make, even in a program linked with the engine.
 void prepareProcess();
 
 // Page loads asked for while the main window is built wait for its first paint: see

@@ -4,7 +4,9 @@
 
 #include <QObject>
 
-// The root object of the web module, found by the program's loader through its interface.
+// The root object of the web module, found by the program's loader through its interface. Made
+// when the first page needs the engine, it makes the OpenGL context that the engine shares with
+// the windows first.
 class WebEnginePlugin : public QObject, public WebEngineModule
 {
     Q_OBJECT
@@ -12,6 +14,8 @@ class WebEnginePlugin : public QObject, public WebEngineModule
     Q_INTERFACES(WebEngineModule)
 
 public:
+    WebEnginePlugin();
+
     Page* createPage(const std::function<void()>& startedByItself,
                      const std::function<void(bool ok, const QString& html)>& finished) override;
     void startEngine() override;
