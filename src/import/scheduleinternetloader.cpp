@@ -69,11 +69,8 @@ void ScheduleInternetLoader::onPageLoadFinished(bool ok, const QString& html)
     if (loadingFor != download || loadingFor == 0)
         return;
     loadingFor = 0;
-    // Its html is all the import takes from a page; left open, its scripts would go on running
-    // behind the dialogs that follow.
-    webView->close();
     if (!ok) {
-        emit loadFinished(false);
+        end(false);
         return;
     }
     switch (step) {
@@ -102,6 +99,9 @@ void ScheduleInternetLoader::readSectionPage(const QString& html)
     }
 
     const SectionOptions page = ReportPages::scanSectionPage(html);
+    // Its html is all the import takes from a page; left open, its scripts would go on running
+    // behind the question. A week page is followed by the next load at once, which replaces it.
+    webView->close();
     const quint64 current = download;
     QPointer<ScheduleInternetLoader> self(this);
     bool ok = false;
@@ -110,7 +110,7 @@ void ScheduleInternetLoader::readSectionPage(const QString& html)
     if (!self || !stillCurrent(current))
         return;
     if (!ok) {
-        emit loadFinished(false);
+        end(false);
         return;
     }
     sectionValue = page.options.value(section, 0);
@@ -123,6 +123,7 @@ void ScheduleInternetLoader::readSectionPage(const QString& html)
 void ScheduleInternetLoader::readClassPage(const QString& html)
 {
     const QMap<QString, int> classes = ReportPages::scanClassPage(html);
+    webView->close();
     const quint64 current = download;
     QPointer<ScheduleInternetLoader> self(this);
     bool ok = false;
@@ -131,7 +132,7 @@ void ScheduleInternetLoader::readClassPage(const QString& html)
     if (!self || !stillCurrent(current))
         return;
     if (!ok) {
-        emit loadFinished(false);
+        end(false);
         return;
     }
     classValue = classes.value(name, 0);
@@ -148,14 +149,20 @@ void ScheduleInternetLoader::readWeekPage(const QString& html)
     const QVector<Event> week = ReportPages::readWeekPage(html, weekCount, &weekStated);
     if (!weekStated) {
         qDebug("Bad page.");
-        emit loadFinished(false);
+        end(false);
         return;
     }
     events += week;
     if (weekIndex < std::abs(weekCount))
         readSectionPage(html);
     else
-        emit loadFinished(true);
+        end(true);
+}
+
+void ScheduleInternetLoader::end(bool ok)
+{
+    webView->close();
+    emit loadFinished(ok);
 }
 
 QUrl ScheduleInternetLoader::classListUrl() const

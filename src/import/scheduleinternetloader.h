@@ -44,6 +44,8 @@ private slots:
     void onPageLoadFinished(bool ok, const QString& html);
 
 private:
+    // Ends the download: the page goes, so that nothing of the service runs on.
+    void end(bool ok);
     void readSectionPage(const QString& html);
     void readClassPage(const QString& html);
     void readWeekPage(const QString& html);
