@@ -100,8 +100,7 @@ int main(int argc, char** argv)
     sim.applyToSettings();
     sim.setOption(QStringLiteral("transit"), QStringLiteral("time"), QStringLiteral("10:00"));
 
-    QWidget card;
-    TsolInternetLoader loader(&card);
+    TsolInternetLoader loader(nullptr);
     loader.setStation(Station);
     QWebEnginePage page(QWebEngineProfile::defaultProfile());
     const QList<QUrl> urls{
