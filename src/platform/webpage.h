@@ -48,10 +48,12 @@ public:
     // Stops the load in progress; it ends as a failed load, reported before stop() returns.
     // Does nothing when no load is in progress.
     void stop();
-    // Lets go of the document shown: its scripts stop and its renderer may go. A load in progress
-    // ends unreported, as a replaced one does. The next load() or setHtml() starts on a fresh
-    // document (cookies stay: they live in the shared profile); a view of the page shows nothing
-    // meanwhile. Readers call it once they have what they need from a page.
+    // Lets go of the document shown: its scripts, timers and workers stop. A page nobody sees is
+    // frozen, and the next load wakes it (its renderer is kept for it); a page that is loading
+    // or shown goes, renderer and all. A load in progress ends unreported, as a replaced one
+    // does. Until the next load() or setHtml() there is no document: url() is empty and scripts
+    // are dropped (cookies stay: they live in the shared profile). Readers call it once they
+    // have what they need from a page.
     void close();
     // Lets the page go to these hosts too ("host" or "host:port", as the settings write them),
     // besides the one it was sent to (see "Where a page may go").

@@ -170,6 +170,9 @@ public:
     }
 
     void ensurePage();
+    // Closed: frozen by close() until the next load or view wakes it.
+    bool closed() const;
+    void wake();
     void begin(const QUrl& destination, bool ownDocument, const std::function<void()>& startLoad);
     QStringList places() const;
     bool decide(QWebEnginePage* from, const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame);
@@ -250,6 +253,17 @@ void EnginePage::Private::ensurePage()
     });
 }
 
+bool EnginePage::Private::closed() const
+{
+    return page && page->lifecycleState() == QWebEnginePage::LifecycleState::Frozen;
+}
+
+void EnginePage::Private::wake()
+{
+    if (closed())
+        page->setLifecycleState(QWebEnginePage::LifecycleState::Active);
+}
+
 void EnginePage::Private::begin(const QUrl& destination, bool document, const std::function<void()>& startLoad)
 {
     // A load issued while the engine is still busy with the one before shares the engine's
@@ -260,6 +274,7 @@ void EnginePage::Private::begin(const QUrl& destination, bool document, const st
     if (page && (engineOpen || staleStarts > 0 || page->isLoading()))
         replacePage();
     ensurePage();
+    wake();
     track();
     home = destination;
     ownDocumentDue = document;
@@ -459,8 +474,13 @@ void EnginePage::close()
     if (!d->page)
         return;
     d->silence();
-    // The page goes, and with it whatever its document still runs; the next load gets a fresh one.
-    d->replacePage();
+    // A quiet page that nobody sees is frozen: its document's scripts, timers and workers stop,
+    // and the next load wakes the same page, renderer and all, instead of starting a new one.
+    // Any other page goes, and with it whatever its document still runs.
+    if (!d->shownIn && !d->engineOpen && d->staleStarts == 0 && !d->page->isLoading())
+        d->page->setLifecycleState(QWebEnginePage::LifecycleState::Frozen);
+    else
+        d->replacePage();
 }
 
 void EnginePage::giveUp()
@@ -486,7 +506,8 @@ void EnginePage::runJavaScript(const QString& script, const std::function<void(c
         if (*living && result)
             result(value);
     };
-    if (!d->page) {
+    // A closed page has no document to run it in, as before the first load.
+    if (!d->page || d->closed()) {
         QTimer::singleShot(0, this, [answer] { answer(QVariant()); });
         return;
     }
@@ -495,7 +516,7 @@ void EnginePage::runJavaScript(const QString& script, const std::function<void(c
 
 QUrl EnginePage::url() const
 {
-    return d->page ? d->page->url() : QUrl();
+    return d->page && !d->closed() ? d->page->url() : QUrl();
 }
 
 QNetworkAccessManager* EnginePage::networkAccessManager()
@@ -513,6 +534,7 @@ QNetworkAccessManager* EnginePage::networkAccessManager()
 QWidget* EnginePage::view(QWidget* parent)
 {
     d->ensurePage();
+    d->wake();
     if (!d->shownIn) {
         d->shownIn = new QWebEngineView(parent);
         d->shownIn->setPage(d->page);
