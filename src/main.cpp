@@ -20,10 +20,13 @@ int main(int argc, char* argv[])
     Startup::setDesktopIdentity();
     Startup::quitOnTerminationSignals();
 
+    // Dates, weekdays and Qt's own texts speak the language of Velmora's texts.
+    const QLocale locale = Startup::chosenLocale(QLocale::system());
+    QLocale::setDefault(locale);
     QTranslator translator;
-    Startup::installTranslation(&translator, QLocale::system().name());
+    Startup::installTranslation(&translator, locale.name());
     QTranslator qtTranslator;
-    Startup::installQtTranslation(&qtTranslator, QLocale::system().name());
+    Startup::installQtTranslation(&qtTranslator, locale.name());
     if (const std::optional<int> exitCode = Startup::handleCommandLine(app.arguments()))
         return *exitCode;
 

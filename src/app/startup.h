@@ -5,6 +5,7 @@
 
 #include <optional>
 
+class QLocale;
 class QTranslator;
 class QWidget;
 
@@ -53,6 +54,13 @@ void setDesktopIdentity();
 
 // "fr_CH" gives "fr"; a name without "_" is taken whole.
 QString languageOf(const QString& localeName);
+
+// The locale the program speaks in, from the setting "ui/language" ("de", "en" or "fr") or,
+// when that is empty, from the system's language; a language Velmora has no texts in gives
+// English. The system's country stays where the language is spoken there (de_CH, de_AT, fr_CH),
+// so that its own names of months and days are used. Any other value of the setting writes one
+// debug line and counts as empty.
+QLocale chosenLocale(const QLocale& system);
 
 // Loads ":/translations/Velmora_<language>.qm" into the translator and installs it in any case;
 // writes "translation loaded" or "translation not loaded". Returns whether it loaded.

@@ -34,6 +34,8 @@ private slots:
     void goRestoView();
     void goEventRemoveView();
     void goAboutView();
+    // Stores the language of the next start (setting "ui/language").
+    void chooseLanguage();
     void autoUpdateModeChange(bool autoUpOn);
     void exportSchedule();
     void onDamagedFileKept(const QString& copy);
