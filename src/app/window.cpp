@@ -164,7 +164,7 @@ void Window::goAboutView()
 void Window::chooseLanguage()
 {
     // Each language is named in its own words, so that a reader finds theirs in any of them.
-    const QStringList codes = {QString(), QStringLiteral("de"), QStringLiteral("en"), QStringLiteral("fr")};
+    const QStringList codes = {QStringLiteral(""), QStringLiteral("de"), QStringLiteral("en"), QStringLiteral("fr")};
     const QStringList names = {tr("System language"), QStringLiteral("Deutsch"), QStringLiteral("English"),
                                QStringLiteral("Fran\u00e7ais")};
     QSettings settings;
