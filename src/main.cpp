@@ -20,13 +20,9 @@ int main(int argc, char* argv[])
     Startup::setDesktopIdentity();
     Startup::quitOnTerminationSignals();
 
-    // Dates, weekdays and Qt's own texts speak the language of Velmora's texts.
-    const QLocale locale = Startup::chosenLocale(QLocale::system());
-    QLocale::setDefault(locale);
     QTranslator translator;
-    Startup::installTranslation(&translator, locale.name());
     QTranslator qtTranslator;
-    Startup::installQtTranslation(&qtTranslator, locale.name());
+    Startup::speak(Startup::chosenLocale(QLocale::system()), &translator, &qtTranslator);
     if (const std::optional<int> exitCode = Startup::handleCommandLine(app.arguments()))
         return *exitCode;
 

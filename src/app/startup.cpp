@@ -249,6 +249,13 @@ bool installQtTranslation(QTranslator* translator, const QString& localeName)
     return true;
 }
 
+bool speak(const QLocale& locale, QTranslator* texts, QTranslator* qtTexts)
+{
+    QLocale::setDefault(locale);
+    installQtTranslation(qtTexts, locale.name());
+    return installTranslation(texts, locale.name());
+}
+
 std::optional<int> handleCommandLine(const QStringList& arguments)
 {
     QCoreApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION));

@@ -69,6 +69,10 @@ bool installTranslation(QTranslator* translator, const QString& localeName);
 // Qt's own texts (the OK and Cancel of dialogs) in the same language, when the system has them.
 bool installQtTranslation(QTranslator* translator, const QString& localeName);
 
+// The program speaks `locale`: it becomes the default locale, which names the months and days,
+// and the two translators get Velmora's texts and Qt's own. Returns installTranslation()'s answer.
+bool speak(const QLocale& locale, QTranslator* texts, QTranslator* qtTexts);
+
 // Reads the command line, once the translation is installed: --help and --version print
 // their text, a wrong argument an error. Returns the exit code when the program ends there,
 // nothing when it goes on.

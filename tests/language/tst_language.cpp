@@ -50,9 +50,7 @@ public:
     explicit Speaking(const QLocale& locale)
     {
         QTest::ignoreMessage(QtDebugMsg, "translation loaded");
-        loaded = Startup::installTranslation(&texts, locale.name());
-        Startup::installQtTranslation(&qtTexts, locale.name());
-        QLocale::setDefault(locale);
+        loaded = Startup::speak(locale, &texts, &qtTexts);
     }
     ~Speaking()
     {
@@ -478,16 +476,16 @@ void TestLanguage::aboutBoxChoosesTheLanguage()
     }
     QVERIFY(about);
 
+    const auto pressLanguage = [](QMessageBox* box) {
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text() == QLatin1String("Sprache..."))
+                button->click();
+        }
+    };
     QStringList offered;
     int current = -1;
     TestSupport::DialogAnswerer dialogs;
-    dialogs
-        .messageBox([](QMessageBox* box) {
-            for (QAbstractButton* button : box->buttons()) {
-                if (button->text() == QLatin1String("Sprache..."))
-                    button->click();
-            }
-        })
+    dialogs.messageBox(pressLanguage)
         .input([&](QInputDialog* dialog) {
             offered = dialog->comboBoxItems();
             current = offered.indexOf(dialog->textValue());
@@ -511,13 +509,7 @@ void TestLanguage::aboutBoxChoosesTheLanguage()
     about->trigger();
     QTRY_COMPARE(dialogs.pending(), 0);
     QCOMPARE(QSettings().value(QStringLiteral("ui/language")).toString(), QStringLiteral("de"));
-    dialogs
-        .messageBox([](QMessageBox* box) {
-            for (QAbstractButton* button : box->buttons()) {
-                if (button->text() == QLatin1String("Sprache..."))
-                    button->click();
-            }
-        })
+    dialogs.messageBox(pressLanguage)
         .input([](QInputDialog* dialog) {
             dialog->setTextValue(QStringLiteral("Sprache des Systems"));
             dialog->accept();

@@ -417,10 +417,8 @@ struct Speaking
 {
     explicit Speaking(const QLocale& locale)
         : language(Startup::languageOf(locale.name()))
+        , translated(Startup::speak(locale, &texts, &qtTexts))
     {
-        translated = Startup::installTranslation(&texts, locale.name());
-        Startup::installQtTranslation(&qtTexts, locale.name());
-        QLocale::setDefault(locale);
     }
     ~Speaking()
     {
@@ -431,7 +429,7 @@ struct Speaking
     QTranslator texts;
     QTranslator qtTexts;
     const QString language;
-    bool translated = false;
+    const bool translated;
 };
 
 // The README's pictures, from the demo's data.
