@@ -610,6 +610,8 @@ void TestLanguage::screensInGerman()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     HomeWidget* home = window.dashboard();
+    auto* course = home->findChild<CourseWidget*>();
+    auto* campusCard = home->findChild<CamiproWidget*>();
     QWidget* shown = &window;
     // A view opens as a window of its own over the main window, at its size.
     const auto view = [](QWidget* widget) {
@@ -624,33 +626,33 @@ void TestLanguage::screensInGerman()
     int station = 0;
     switch (screen) {
     case Screen::Home:
-        home->findChild<CourseWidget*>()->refresh(at(longAgo.addDays(-1), 9, 0));
+        course->refresh(at(longAgo.addDays(-1), 9, 0));
         break;
     case Screen::HomeEmpty:
         break;
     case Screen::CourseLaterDay:
-        home->findChild<CourseWidget*>()->refresh(at(longAgo.addDays(-3), 9, 0));
+        course->refresh(at(longAgo.addDays(-3), 9, 0));
         break;
     case Screen::CourseUpdating:
-        home->findChild<CourseWidget*>()->goUpdating();
+        course->goUpdating();
         break;
     case Screen::CourseFailed:
-        home->findChild<CourseWidget*>()->goError();
+        course->goError();
         break;
     case Screen::MetroFailed:
         home->findChild<TsolWidget*>()->onResult(false);
         break;
     case Screen::CampusCardBalance:
-        home->findChild<CamiproWidget*>()->goNormal();
+        campusCard->goNormal();
         break;
     case Screen::CampusCardToConfigure:
-        home->findChild<CamiproWidget*>()->goPressToConfig();
+        campusCard->goPressToConfig();
         break;
     case Screen::CampusCardUpdating:
-        home->findChild<CamiproWidget*>()->goUpdating();
+        campusCard->goUpdating();
         break;
     case Screen::CampusCardFailed:
-        home->findChild<CamiproWidget*>()->goError();
+        campusCard->goError();
         break;
     case Screen::RestaurantSuggestion: {
         RestoDownloader* restaurants = window.restaurants();

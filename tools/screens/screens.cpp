@@ -11,9 +11,10 @@
 //
 //   velmora-screens --docs OUTPUT_FOLDER
 // writes the README's pictures from the demo's data instead: home.png, home-fr.png, home-de.png,
-// week.png and menus.png. The timetable is imported from the simulator's report pages as the demo imports it,
-// the campus card logs in with the simulator's first account through its credentials dialog,
-// and the metro and the menus come from the simulator as the program fetches them.
+// week.png and menus.png. The timetable is imported from the simulator's report pages as the
+// demo imports it, the campus card logs in with the simulator's first account through its
+// credentials dialog, and the metro and the menus come from the simulator as the program
+// fetches them.
 #include "app/homewidget.h"
 #include "app/startup.h"
 #include "app/window.h"
