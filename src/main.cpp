@@ -23,9 +23,8 @@ int main(int argc, char* argv[])
     Startup::quitOnTerminationSignals();
 
     QTranslator translator;
-    Startup::installTranslation(&translator, QLocale::system().name());
     QTranslator qtTranslator;
-    Startup::installQtTranslation(&qtTranslator, QLocale::system().name());
+    Startup::speak(Startup::chosenLocale(QLocale::system()), &translator, &qtTranslator);
     if (const std::optional<int> exitCode = Startup::handleCommandLine(app.arguments()))
         return *exitCode;
 

@@ -24,6 +24,11 @@
         <translation>de %1 à %2</translation>
     </message>
     <message>
+        <source>dddd d MMMM</source>
+        <extracomment>How an event&apos;s day reads (QLocale&apos;s date pattern): &quot;Monday 7 March&quot; in English.</extracomment>
+        <translation>dddd d MMMM</translation>
+    </message>
+    <message>
         <source>Type : </source>
         <translation>Type : </translation>
     </message>
@@ -150,6 +155,22 @@
         <translation>À propos de Velmora</translation>
     </message>
     <message>
+        <source>Language...</source>
+        <translation>Langue...</translation>
+    </message>
+    <message>
+        <source>System language</source>
+        <translation>Langue du système</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Langue</translation>
+    </message>
+    <message>
+        <source>Velmora speaks the chosen language from its next start.</source>
+        <translation>Velmora parlera la langue choisie dès son prochain démarrage.</translation>
+    </message>
+    <message>
         <source>&lt;b&gt;Velmora&lt;/b&gt; %1&lt;br&gt;Your campus companion: timetable, metro, campus card and restaurants on one screen.&lt;br&gt;&lt;br&gt;Written by the Velmora team.</source>
         <translation>&lt;b&gt;Velmora&lt;/b&gt; %1&lt;br&gt;Votre compagnon du campus : emploi du temps, métro, carte Camipro et restaurants sur un seul écran.&lt;br&gt;&lt;br&gt;Écrit par l'équipe Velmora.</translation>
     </message>
@@ -185,9 +206,12 @@
         <source>Export was successful</source>
         <translation>Export du calendrier réussi</translation>
     </message>
-    <message>
-        <source>Events left out because they end before they start: %1.</source>
-        <translation>Évènements laissés de côté parce qu'ils finissent avant de commencer : %1.</translation>
+    <message numerus="yes">
+        <source>%n event(s) left out because they end before they start.</source>
+        <translation>
+            <numerusform>%n évènement laissé de côté parce qu'il finit avant de commencer.</numerusform>
+            <numerusform>%n évènements laissés de côté parce qu'ils finissent avant de commencer.</numerusform>
+        </translation>
     </message>
     <message>
         <source>Open in calendar</source>
@@ -350,9 +374,12 @@ indiquée.</translation>
         <source>Next week.</source>
         <translation>Semaine prochaine</translation>
     </message>
-    <message>
-        <source>In %1 weeks</source>
-        <translation>Dans %1 semaines</translation>
+    <message numerus="yes">
+        <source>In %n weeks</source>
+        <translation>
+            <numerusform>Dans %n semaine</numerusform>
+            <numerusform>Dans %n semaines</numerusform>
+        </translation>
     </message>
     <message>
         <source>Week from %1 to %2</source>
@@ -535,6 +562,11 @@ indiquée.</translation>
 Press to abort.</source>
         <translation>Actualisation...
 Appuyer pour arrêter.</translation>
+    </message>
+    <message>
+        <source>d MMMM, hh:mm</source>
+        <extracomment>When the balance was read (QLocale&apos;s date pattern): &quot;7 March, 08:42&quot; in English.</extracomment>
+        <translation>d MMMM, hh:mm</translation>
     </message>
     <message>
         <source>Last updated %1.

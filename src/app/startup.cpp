@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QOpenGLContext>
 #include <QPointer>
 #include <QSettings>
@@ -221,6 +222,30 @@ QString languageOf(const QString& localeName)
     return underscore < 0 ? localeName : localeName.left(underscore);
 }
 
+QLocale chosenLocale(const QLocale& system)
+{
+    const QStringList languages = {QStringLiteral("de"), QStringLiteral("en"), QStringLiteral("fr")};
+    const QVariant value = QSettings().value(QStringLiteral("ui/language"));
+    // An INI line with a comma reads as a list, which is no language either.
+    const QString setting = value.userType() == QMetaType::QStringList
+        ? value.toStringList().join(QLatin1Char(','))
+        : value.toString();
+    QString language = setting.trimmed().toLower();
+    if (!language.isEmpty() && !languages.contains(language)) {
+        qDebug() << "ui/language" << setting << "is not de, en or fr: the system's language is used";
+        language.clear();
+    }
+    if (language.isEmpty())
+        language = languageOf(system.name());
+    if (!languages.contains(language))
+        language = QStringLiteral("en");
+    const QLocale::Language wanted = QLocale(language).language();
+    if (system.language() == wanted)
+        return system;
+    // Qt gives the language's main country when it is not spoken in the system's.
+    return QLocale(wanted, system.territory());
+}
+
 bool installTranslation(QTranslator* translator, const QString& localeName)
 {
     const bool loaded = translator->load(QStringLiteral(":/translations/Velmora_") + languageOf(localeName)
@@ -237,6 +262,13 @@ bool installQtTranslation(QTranslator* translator, const QString& localeName)
         return false;
     QCoreApplication::installTranslator(translator);
     return true;
+}
+
+bool speak(const QLocale& locale, QTranslator* texts, QTranslator* qtTexts)
+{
+    QLocale::setDefault(locale);
+    installQtTranslation(qtTexts, locale.name());
+    return installTranslation(texts, locale.name());
 }
 
 std::optional<int> handleCommandLine(const QStringList& arguments)

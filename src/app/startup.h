@@ -5,6 +5,7 @@
 
 #include <optional>
 
+class QLocale;
 class QTranslator;
 class QWidget;
 
@@ -55,12 +56,23 @@ void setDesktopIdentity();
 // "fr_CH" gives "fr"; a name without "_" is taken whole.
 QString languageOf(const QString& localeName);
 
+// The locale the program speaks in, from the setting "ui/language" ("de", "en" or "fr") or,
+// when that is empty, from the system's language; a language Velmora has no texts in gives
+// English. The system's country stays where the language is spoken there (de_CH, de_AT, fr_CH),
+// so that its own names of months and days are used. Any other value of the setting writes one
+// debug line and counts as empty.
+QLocale chosenLocale(const QLocale& system);
+
 // Loads ":/translations/Velmora_<language>.qm" into the translator and installs it in any case;
 // writes "translation loaded" or "translation not loaded". Returns whether it loaded.
 bool installTranslation(QTranslator* translator, const QString& localeName);
 
 // Qt's own texts (the OK and Cancel of dialogs) in the same language, when the system has them.
 bool installQtTranslation(QTranslator* translator, const QString& localeName);
+
+// The program speaks `locale`: it becomes the default locale, which names the months and days,
+// and the two translators get Velmora's texts and Qt's own. Returns installTranslation()'s answer.
+bool speak(const QLocale& locale, QTranslator* texts, QTranslator* qtTexts);
 
 // Reads the command line, once the translation is installed: --help and --version print
 // their text, a wrong argument an error. Returns the exit code when the program ends there,

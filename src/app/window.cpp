@@ -18,6 +18,8 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
+#include <QIcon>
+#include <QInputDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -257,10 +259,34 @@ void Window::goEventRemoveView()
 
 void Window::goAboutView()
 {
-    QMessageBox::about(this, tr("About Velmora"),
-                       tr("<b>Velmora</b> %1<br>Your campus companion: timetable, metro, campus card "
-                          "and restaurants on one screen.<br><br>Written by the Velmora team.")
-                           .arg(QStringLiteral(PROJECT_VERSION)));
+    QMessageBox box(QMessageBox::NoIcon, tr("About Velmora"),
+                    tr("<b>Velmora</b> %1<br>Your campus companion: timetable, metro, campus card "
+                       "and restaurants on one screen.<br><br>Written by the Velmora team.")
+                        .arg(QStringLiteral(PROJECT_VERSION)),
+                    QMessageBox::Ok, this);
+    const QIcon icon = windowIcon();
+    box.setIconPixmap(icon.pixmap(icon.actualSize(QSize(64, 64))));
+    QPushButton* language = box.addButton(tr("Language..."), QMessageBox::ActionRole);
+    box.exec();
+    if (box.clickedButton() == language)
+        chooseLanguage();
+}
+
+void Window::chooseLanguage()
+{
+    // Each language is named in its own words, so that a reader finds theirs in any of them.
+    const QStringList codes = {QStringLiteral(""), QStringLiteral("de"), QStringLiteral("en"), QStringLiteral("fr")};
+    const QStringList names = {tr("System language"), QStringLiteral("Deutsch"), QStringLiteral("English"),
+                               QStringLiteral("Fran\u00e7ais")};
+    QSettings settings;
+    const int current = codes.indexOf(settings.value(QStringLiteral("ui/language")).toString().trimmed().toLower());
+    bool ok = false;
+    const QString chosen =
+        QInputDialog::getItem(this, tr("Language"), tr("Velmora speaks the chosen language from its next start."),
+                              names, qMax(current, 0), false, &ok);
+    const int index = names.indexOf(chosen);
+    if (ok && index >= 0)
+        settings.setValue(QStringLiteral("ui/language"), codes.at(index));
 }
 
 void Window::exportSchedule()
@@ -273,7 +299,7 @@ void Window::exportSchedule()
     if (exported) {
         QString text = tr("Export was successful");
         if (refused > 0)
-            text += QStringLiteral("\n\n") + tr("Events left out because they end before they start: %1.").arg(refused);
+            text += QStringLiteral("\n\n") + tr("%n event(s) left out because they end before they start.", nullptr, refused);
         QMessageBox box(QMessageBox::Information, tr("information"), text, QMessageBox::Ok, parent);
         QPushButton* open = box.addButton(tr("Open in calendar"), QMessageBox::ActionRole);
         box.setDefaultButton(static_cast<QPushButton*>(nullptr));

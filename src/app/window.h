@@ -60,6 +60,8 @@ private slots:
     void goEventRemoveView();
     void goRemindersView();
     void goAboutView();
+    // Stores the language of the next start (setting "ui/language").
+    void chooseLanguage();
     void autoUpdateModeChange(bool autoUpOn);
     void exportSchedule();
     void onDamagedFileKept(const QString& copy);

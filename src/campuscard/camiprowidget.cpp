@@ -170,8 +170,9 @@ void CamiproWidget::goNormal()
     const QSettings settings;
     if (settings.contains(DateKey)) {
         const QDateTime date = settings.value(DateKey).toDateTime();
-        infoLabel->setText(
-            tr("Last updated %1.\nPress to update.").arg(QLocale().toString(date, QStringLiteral("d MMMM, hh:mm"))));
+        //: When the balance was read (QLocale's date pattern): "7 March, 08:42" in English.
+        const QString when = QLocale().toString(date, tr("d MMMM, hh:mm"));
+        infoLabel->setText(tr("Last updated %1.\nPress to update.").arg(when));
     } else {
         qDebug("goNormal() called, but no camipro_date !");
         infoLabel->clear();

@@ -23,7 +23,8 @@ QDateTime localFromSeconds(qint64 seconds)
 
 QString dayText(const QDate& date)
 {
-    return QLocale().toString(date, QStringLiteral("dddd d MMMM"));
+    //: How an event's day reads (QLocale's date pattern): "Monday 7 March" in English.
+    return QLocale().toString(date, QCoreApplication::translate("QObject", "dddd d MMMM"));
 }
 } // namespace
 

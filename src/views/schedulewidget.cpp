@@ -83,7 +83,7 @@ QString ScheduleWidget::weekTitle(QDate start, QDate end, QDate today)
     if (start > today) {
         const qint64 weeksAhead = mondayOf(today).daysTo(start) / 7;
         if (weeksAhead <= 3)
-            return tr("In %1 weeks").arg(weeksAhead);
+            return tr("In %n weeks", nullptr, int(weeksAhead));
     }
     const QString pattern = tr("dd.MM.yyyy");
     return tr("Week from %1 to %2").arg(start.toString(pattern), end.toString(pattern));

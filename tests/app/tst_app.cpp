@@ -204,6 +204,7 @@ private slots:
     void memoryStaysPrivate_data();
     void memoryStaysPrivate();
     void startLoadsNoImagePlugin();
+    void qtTextsFollowTheLanguage_data();
     void qtTextsFollowTheLanguage();
     void styleKeepsMenuOverflowIcons();
     void windowShowsTheApplicationIcon();
@@ -268,19 +269,30 @@ void TestApp::translation_data()
 {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<bool>("loaded");
-    QTest::addColumn<QString>("autoUpdate");
-    QTest::newRow("fr_CH") << "fr_CH" << true << QStringLiteral("Mise \u00e0 jour automatique");
-    QTest::newRow("fr_FR") << "fr_FR" << true << QStringLiteral("Mise \u00e0 jour automatique");
-    QTest::newRow("en_GB") << "en_GB" << false << "Auto update";
-    QTest::newRow("de_CH") << "de_CH" << false << "Auto update";
-    QTest::newRow("POSIX") << "C" << false << "Auto update";
+    QTest::addColumn<QStringList>("menu");  // two of its entries
+    QTest::addColumn<QString>("noEvent");
+    const QStringList french = {QStringLiteral("Mise \u00e0 jour automatique"), QStringLiteral("\u00c0 propos")};
+    const QString frenchNoEvent = QStringLiteral("Aucune activit\u00e9 actuellement.");
+    const QStringList german = {"Automatisch aktualisieren", "Info"};
+    const QStringList english = {"Auto update", "About"};
+    QTest::newRow("fr_CH") << "fr_CH" << true << french << frenchNoEvent;
+    QTest::newRow("fr_FR") << "fr_FR" << true << french << frenchNoEvent;
+    QTest::newRow("de_CH") << "de_CH" << true << german << "Zurzeit kein Termin.";
+    QTest::newRow("de_DE") << "de_DE" << true << german << "Zurzeit kein Termin.";
+    QTest::newRow("de_AT") << "de_AT" << true << german << "Zurzeit kein Termin.";
+    QTest::newRow("de") << "de" << true << german << "Zurzeit kein Termin.";
+    // English has a file of its own for the plural forms.
+    QTest::newRow("en_GB") << "en_GB" << true << english << "No current event.";
+    QTest::newRow("POSIX") << "C" << false << english << "No current event.";
+    QTest::newRow("Spanish") << "es_ES" << false << english << "No current event.";
 }
 
 void TestApp::translation()
 {
     QFETCH(QString, locale);
     QFETCH(bool, loaded);
-    QFETCH(QString, autoUpdate);
+    QFETCH(QStringList, menu);
+    QFETCH(QString, noEvent);
 
     QSettings().setValue("first_use", "false");
     QTranslator translator;
@@ -289,12 +301,11 @@ void TestApp::translation()
 
     {
         Window window;
-        QVERIFY(menuAction(&window, autoUpdate));
-        QVERIFY(menuAction(&window, loaded ? QStringLiteral("\u00c0 propos") : QStringLiteral("About")));
+        for (const QString& entry : menu)
+            QVERIFY2(menuAction(&window, entry), qPrintable(entry));
         auto* header = window.findChild<HeaderWidget*>();
         QVERIFY(header);
-        QVERIFY(labelShowing(header, loaded ? QStringLiteral("Aucune activit\u00e9 actuellement.")
-                                            : QStringLiteral("No current event.")));
+        QVERIFY(labelShowing(header, noEvent));
     }
     QCoreApplication::removeTranslator(&translator);
 }
@@ -304,8 +315,10 @@ void TestApp::programStarts_data()
     QTest::addColumn<QString>("lang");
     QTest::addColumn<QString>("line");
     QTest::newRow("fr_CH") << "fr_CH.UTF-8" << "translation loaded";
-    QTest::newRow("en_GB") << "en_GB.UTF-8" << "translation not loaded";
-    QTest::newRow("POSIX") << "C" << "translation not loaded";
+    QTest::newRow("de_CH") << "de_CH.UTF-8" << "translation loaded";
+    QTest::newRow("en_GB") << "en_GB.UTF-8" << "translation loaded";
+    // A language Velmora has no texts in speaks English, with its plural forms.
+    QTest::newRow("POSIX") << "C" << "translation loaded";
 }
 
 void TestApp::programStarts()
@@ -415,7 +428,11 @@ void TestApp::commandLine_data()
                                 QStringLiteral("Fichier des r\u00e9glages : %s\n"),
                                 "Affiche cette aide et quitte.", "Affiche la version et quitte."};
     QTest::newRow("help") << QStringList{"--help"} << "en_GB.UTF-8" << false << 0 << english << QStringList();
+    const QStringList german = {"Aufruf: ", QStringLiteral("Datenordner: %d (VELMORA_DATA_DIR w\u00e4hlt einen anderen)\n"),
+                                "Einstellungsdatei: %s\n", "Optionen:", "Diese Hilfe anzeigen und beenden."};
     QTest::newRow("-h in French") << QStringList{"-h"} << "fr_CH.UTF-8" << false << 0 << french << QStringList();
+    QTest::newRow("help in German") << QStringList{"--help"} << "de_CH.UTF-8" << false << 0 << german
+                                    << QStringList();
     QTest::newRow("version") << QStringList{"--version"} << "fr_FR.UTF-8" << false << 0
                              << QStringList{"Velmora " VELMORA_VERSION "\n"} << QStringList();
     QTest::newRow("-v") << QStringList{"-v"} << "C" << false << 0 << QStringList{"Velmora " VELMORA_VERSION "\n"}
@@ -425,6 +442,9 @@ void TestApp::commandLine_data()
     QTest::newRow("unknown option in French")
         << QStringList{"--bogus"} << "fr_CH.UTF-8" << true << 1 << QStringList()
         << QStringList{"velmora: Option inconnue", QStringLiteral("Essayez \u00ab velmora --help \u00bb")};
+    QTest::newRow("unknown option in German")
+        << QStringList{"--bogus"} << "de_AT.UTF-8" << true << 1 << QStringList()
+        << QStringList{"velmora: Unbekannte Option 'bogus'.\n", "Weitere Informationen mit \"velmora --help\"."};
     QTest::newRow("argument") << QStringList{"timetable.xml"} << "en_GB.UTF-8" << true << 1 << QStringList()
                               << QStringList{"velmora: Unexpected argument: timetable.xml\n"};
 }
@@ -601,12 +621,23 @@ void TestApp::startLoadsNoImagePlugin()
         QVERIFY2(!(line.contains("imageformats/") && line.contains("loaded library")), line.constData());
 }
 
+void TestApp::qtTextsFollowTheLanguage_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("no");
+    QTest::newRow("fr_CH") << "fr_CH" << "&Non";
+    QTest::newRow("de_CH") << "de_CH" << "&Nein";
+    QTest::newRow("de_AT") << "de_AT" << "&Nein";
+}
+
 void TestApp::qtTextsFollowTheLanguage()
 {
+    QFETCH(QString, locale);
+    QFETCH(QString, no);
     QTranslator qt;
-    QVERIFY(Startup::installQtTranslation(&qt, "fr_CH"));
+    QVERIFY(Startup::installQtTranslation(&qt, locale));
     QMessageBox box(QMessageBox::Question, "t", "x", QMessageBox::Yes | QMessageBox::No);
-    QCOMPARE(box.button(QMessageBox::No)->text(), QStringLiteral("&Non"));
+    QCOMPARE(box.button(QMessageBox::No)->text(), no);
     QCoreApplication::removeTranslator(&qt);
     QTranslator none;
     QVERIFY(!Startup::installQtTranslation(&none, "xx_XX"));
@@ -1017,14 +1048,22 @@ void TestApp::exportReportsItsOutcome_data()
     QTest::newRow("failure") << false << 0 << QString() << "Warning" << "The export to the calendar failed."
                              << QString() << false;
     QTest::newRow("events ending before they start")
-        << true << 2 << QString() << "information"
-        << "Export was successful\n\nEvents left out because they end before they start: 2." << "Open in calendar"
+        << true << 2 << ":/translations/Velmora_en.qm" << "information"
+        << "Export was successful\n\n2 events left out because they end before they start." << "Open in calendar"
+        << false;
+    QTest::newRow("an event ending before it starts")
+        << true << 1 << ":/translations/Velmora_en.qm" << "information"
+        << "Export was successful\n\n1 event left out because it ends before it starts." << "Open in calendar"
         << false;
     QTest::newRow("events ending before they start, in French")
         << true << 1 << ":/translations/Velmora_fr.qm" << "information"
-        << "Export du calendrier r\u00e9ussi\n\n\u00c9v\u00e8nements laiss\u00e9s de c\u00f4t\u00e9 parce "
-           "qu'ils finissent avant de commencer : 1."
+        << "Export du calendrier r\u00e9ussi\n\n1 \u00e9v\u00e8nement laiss\u00e9 de c\u00f4t\u00e9 parce "
+           "qu'il finit avant de commencer."
         << "Ouvrir dans l'agenda" << true;
+    QTest::newRow("events ending before they start, in German")
+        << true << 2 << ":/translations/Velmora_de.qm" << "Information"
+        << "Export erfolgreich\n\n2 Termine ausgelassen, weil sie enden, bevor sie beginnen." << "Im Kalender \u00f6ffnen"
+        << false;
 }
 
 void TestApp::exportReportsItsOutcome()

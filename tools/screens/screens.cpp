@@ -1,7 +1,7 @@
-// Renders Velmora's screens at 800 x 480 with a sample timetable, in English and in French:
+// Renders Velmora's screens at 800 x 480 with a sample timetable, in English, French and German:
 //   velmora-screens OUTPUT_FOLDER
 // writes home-en.png, week-en.png, event-en.png, remove-en.png, savewarning-en.png and the same
-// with -fr.
+// with -fr and -de.
 // Restaurants: home-compare, menus, menus-wait and favdishes, from the simulator's feeds.
 // The metro card fetches from an in-process campus simulator: metro-loading, metro-times,
 // metro-error, stations (the picker) and metro-slide-1 to -4 (the strip on its way to Malley).
@@ -12,10 +12,11 @@
 // a desktop shows it, over the home screen).
 //
 //   velmora-screens --docs OUTPUT_FOLDER
-// writes the README's pictures from the demo's data instead: home.png, home-fr.png, week.png,
-// menus.png and reminder.png. The timetable is imported from the simulator's report pages as the demo imports it,
-// the campus card logs in with the simulator's first account through its credentials dialog,
-// and the metro and the menus come from the simulator as the program fetches them.
+// writes the README's pictures from the demo's data instead: home.png, home-fr.png, home-de.png,
+// week.png, menus.png and reminder.png. The timetable is imported from the simulator's report
+// pages as the demo imports it, the campus card logs in with the simulator's first account
+// through its credentials dialog, and the metro and the menus come from the simulator as the
+// program fetches them.
 #include "app/homewidget.h"
 #include "app/metrodepartures.h"
 #include "app/startup.h"
@@ -488,6 +489,27 @@ void renderReminder(const QString& folder, const QString& suffix)
     withReminder(window.grab()).save(folder + QStringLiteral("/reminder-") + suffix + QStringLiteral(".png"));
 }
 
+// While it lives, the screens speak as the program does when started in `locale`: its texts,
+// Qt's own and its dates.
+struct Speaking
+{
+    explicit Speaking(const QLocale& locale)
+        : language(Startup::languageOf(locale.name()))
+        , translated(Startup::speak(locale, &texts, &qtTexts))
+    {
+    }
+    ~Speaking()
+    {
+        QCoreApplication::removeTranslator(&texts);
+        QCoreApplication::removeTranslator(&qtTexts);
+    }
+
+    QTranslator texts;
+    QTranslator qtTexts;
+    const QString language;
+    const bool translated;
+};
+
 // The README's pictures, from the demo's data.
 
 constexpr int ImportTimeoutMs = 180000;
@@ -625,8 +647,8 @@ bool renderDocs(const QString& folder)
         return widget->grab().save(folder + QLatin1Char('/') + name);
     };
 
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
     {
+        const Speaking english(QLocale(QLocale::English, QLocale::UnitedKingdom));
         Window window;
         if (!showLiveHome(window) || !save(&window, QStringLiteral("home.png")))
             return false;
@@ -657,23 +679,21 @@ bool renderDocs(const QString& folder)
         settle();
     }
 
-    QTranslator french;
-    if (!french.load(QStringLiteral(":/translations/Velmora_fr.qm"))) {
-        qWarning("French translation missing");
-        return false;
-    }
-    QCoreApplication::installTranslator(&french);
-    QLocale::setDefault(QLocale(QLocale::French, QLocale::Switzerland));
-    // The balance shown must be this login's too.
-    QSettings().remove(QStringLiteral("camipro_balance"));
-    QSettings().remove(QStringLiteral("camipro_date"));
-    bool written = false;
-    {
+    for (const QLocale& locale : {QLocale(QLocale::French, QLocale::Switzerland),
+                                  QLocale(QLocale::German, QLocale::Switzerland)}) {
+        const Speaking speaking(locale);
+        if (!speaking.translated) {
+            qWarning().noquote() << "translation missing:" << locale.name();
+            return false;
+        }
+        // The balance shown must be this login's too.
+        QSettings().remove(QStringLiteral("camipro_balance"));
+        QSettings().remove(QStringLiteral("camipro_date"));
         Window window;
-        written = showLiveHome(window) && save(&window, QStringLiteral("home-fr.png"));
+        if (!showLiveHome(window) || !save(&window, QStringLiteral("home-%1.png").arg(speaking.language)))
+            return false;
     }
-    QCoreApplication::removeTranslator(&french);
-    return written;
+    return true;
 }
 
 } // namespace
@@ -720,21 +740,17 @@ int main(int argc, char** argv)
     // A fixed time of day, so that the departures look alike from one run to the next.
     sim.setOption(QStringLiteral("transit"), QStringLiteral("time"), QStringLiteral("08:12"));
 
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
-    render(sim, out, QStringLiteral("en"));
-    renderCampusCard(out, QStringLiteral("en"));
-    renderRemindersDialog(out, QStringLiteral("en"));
-    renderReminder(out, QStringLiteral("en"));
-
-    QTranslator french;
-    if (!french.load(QStringLiteral(":/translations/Velmora_fr.qm")))
-        qWarning("French translation missing");
-    QCoreApplication::installTranslator(&french);
-    QLocale::setDefault(QLocale(QLocale::French, QLocale::Switzerland));
-    render(sim, out, QStringLiteral("fr"));
-    renderCampusCard(out, QStringLiteral("fr"));
-    renderRemindersDialog(out, QStringLiteral("fr"));
-    renderReminder(out, QStringLiteral("fr"));
+    for (const QLocale& locale : {QLocale(QLocale::English, QLocale::UnitedKingdom),
+                                  QLocale(QLocale::French, QLocale::Switzerland),
+                                  QLocale(QLocale::German, QLocale::Switzerland)}) {
+        const Speaking speaking(locale);
+        if (!speaking.translated)
+            qWarning().noquote() << "translation missing:" << locale.name();
+        render(sim, out, speaking.language);
+        renderCampusCard(out, speaking.language);
+        renderRemindersDialog(out, speaking.language);
+        renderReminder(out, speaking.language);
+    }
 
     QSettings().clear();
     return 0;
