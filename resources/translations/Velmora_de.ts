@@ -464,6 +464,10 @@ Zum Wiederholen tippen.</translation>
         <source>Try &quot;%1 --help&quot; for more information.</source>
         <translation>Weitere Informationen mit &quot;%1 --help&quot;.</translation>
     </message>
+    <message>
+        <source>Start without a window; the reminders go on. The window comes with the tray icon or another start.</source>
+        <translation>Ohne Fenster starten; die Erinnerungen laufen weiter. Das Fenster öffnet sich über das Symbol im Infobereich oder einen weiteren Start.</translation>
+    </message>
 </context>
 <context>
     <name>StationDialog</name>
@@ -623,6 +627,114 @@ Zum Wiederholen tippen.</translation>
     <message>
         <source>The timetable file was damaged: only the events before the damage could be read. The damaged file has been kept as %1.</source>
         <translation>Die Stundenplandatei war beschädigt: Nur die Termine vor der beschädigten Stelle konnten gelesen werden. Die beschädigte Datei wurde als %1 aufbewahrt.</translation>
+    </message>
+    <message>
+        <source>Reminders</source>
+        <translation>Erinnerungen</translation>
+    </message>
+    <message>
+        <source>Velmora: reminders on</source>
+        <translation>Velmora: Erinnerungen aktiv</translation>
+    </message>
+    <message>
+        <source>Open Velmora</source>
+        <translation>Velmora öffnen</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Beenden</translation>
+    </message>
+</context>
+<context>
+    <name>DesktopNotifications</name>
+    <message>
+        <source>Open Velmora</source>
+        <translation>Velmora öffnen</translation>
+    </message>
+</context>
+<context>
+    <name>DishNotice</name>
+    <message>
+        <source>%1 serves your favourite dishes today</source>
+        <translation>%1 serviert heute Ihre Lieblingsgerichte</translation>
+    </message>
+</context>
+<context>
+    <name>LeaveNow</name>
+    <message>
+        <source>%1 at %2</source>
+        <translation>%1 um %2</translation>
+    </message>
+    <message>
+        <source>%1 at %2 in %3</source>
+        <translation>%1 um %2 in %3</translation>
+    </message>
+    <message>
+        <source>Starts in %1 min.</source>
+        <translation>Beginnt in %1 Min.</translation>
+    </message>
+    <message>
+        <source>The departures from %1 are unknown.</source>
+        <translation>Die Abfahrten ab %1 sind nicht bekannt.</translation>
+    </message>
+    <message>
+        <source>The metro towards the campus leaves %1 in %2 min (%3), the next one in %4 min (%5).</source>
+        <translation>Die Metro Richtung Campus fährt ab %1 in %2 Min. (%3), die nächste in %4 Min. (%5).</translation>
+    </message>
+    <message>
+        <source>The metro towards the campus leaves %1 in %2 min (%3).</source>
+        <translation>Die Metro Richtung Campus fährt ab %1 in %2 Min. (%3).</translation>
+    </message>
+    <message>
+        <source>Leave now: no metro arrives in time; the earliest leaves %1 in %2 min (%3).</source>
+        <translation>Jetzt losgehen: Keine Metro kommt rechtzeitig an; die früheste fährt ab %1 in %2 Min. (%3).</translation>
+    </message>
+</context>
+<context>
+    <name>RemindersDialog</name>
+    <message>
+        <source> min</source>
+        <translation> Min.</translation>
+    </message>
+    <message>
+        <source>Reminders</source>
+        <translation>Erinnerungen</translation>
+    </message>
+    <message>
+        <source>Tell me when to leave for the next course</source>
+        <translation>Sagen, wann ich zur nächsten Veranstaltung aufbrechen muss</translation>
+    </message>
+    <message>
+        <source>Tell me when a favourite dish is on today&apos;s menu</source>
+        <translation>Sagen, wenn ein Lieblingsgericht auf dem Menü des Tages steht</translation>
+    </message>
+    <message>
+        <source>Start at login, in the background</source>
+        <translation>Bei der Anmeldung im Hintergrund starten</translation>
+    </message>
+    <message>
+        <source>Remind me before leaving</source>
+        <translation>Vor dem Aufbruch erinnern</translation>
+    </message>
+    <message>
+        <source>Metro ride, per stop</source>
+        <translation>Metrofahrt pro Haltestelle</translation>
+    </message>
+    <message>
+        <source>Walk from ZIDE to the room</source>
+        <translation>Fussweg von ZIDE zum Raum</translation>
+    </message>
+    <message>
+        <source>Look at the menus at</source>
+        <translation>Menüs anschauen um</translation>
+    </message>
+    <message>
+        <source>The start at login could not be set up.</source>
+        <translation>Der Start bei der Anmeldung konnte nicht eingerichtet werden.</translation>
+    </message>
+    <message>
+        <source>The start at login could not be removed.</source>
+        <translation>Der Start bei der Anmeldung konnte nicht entfernt werden.</translation>
     </message>
 </context>
 </TS>
