@@ -800,6 +800,10 @@ void TestCampusCard::frenchTexts()
     QCOMPARE(f.info->text(), QStringLiteral("Actualisation...\nAppuyer pour arr\u00eater."));
     fresh.goError();
     QCOMPARE(f.info->text(), QStringLiteral("Echec du chargement !"));
+    FakeReachability network(false);
+    CamiproWidget offline(nullptr, ShortErrorDisplayMs, &network);
+    offline.onReload();
+    QCOMPARE(partsOf(offline).info->text(), QStringLiteral("Hors ligne"));
 
     seedBalance(305, QDateTime(QDate(2011, 8, 15), QTime(9, 5)));
     CamiproWidget card(nullptr);

@@ -1550,6 +1550,21 @@ void TestMetro::frenchTexts()
     // The minutes keep their untranslated suffix.
     widget.showTimes({QTime(10, 4)}, {}, QTime(10, 0));
     QCOMPARE(card.bigRenens->text(), QStringLiteral("4 min"));
+
+    // Out of reach, and the age of what was kept.
+    FakeReachability network(false);
+    {
+        TsolWidget none(nullptr, true, &network);
+        none.reloadData();
+        QCOMPARE(partsOf(none).error->text(), QStringLiteral("Hors ligne"));
+    }
+    const QDateTime fetched = QDateTime::currentDateTime();
+    QVERIFY(DeparturesFile::write(DeparturesFile::path(), keptAt(fetched, {fetched.time().addSecs(600)}, {})));
+    TsolWidget kept(nullptr, true, &network);
+    QCOMPARE(partsOf(kept).age->text(), QStringLiteral("\u00e0 ") + clock(fetched));
+    QVERIFY(kept.accessibleDescription().endsWith(QStringLiteral("D\u00e9parts \u00e0 ") + clock(fetched) + QLatin1Char('.')));
+    kept.reloadData();
+    QCOMPARE(partsOf(kept).age->text(), QStringLiteral("Hors ligne, \u00e0 ") + clock(fetched));
     QCoreApplication::removeTranslator(&translator);
 }
 
