@@ -10,8 +10,8 @@
 #include "platform/statusicon.h"
 #include "platform/style.h"
 
-#include <QEasingCurve>
 #include <QDebug>
+#include <QEasingCurve>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLocale>
@@ -19,6 +19,7 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QSettings>
+
 namespace {
 
 constexpr int MinutesPerDay = 24 * 60;
@@ -398,10 +399,11 @@ void TsolWidget::showStatus()
     if (fetching) {
         if (!statusIcon->isLoading())
             statusIcon->showLoading();
-    } else if (refreshFailed || offlineAsked)
+    } else if (refreshFailed || offlineAsked) {
         statusIcon->showWarning();
-    else
+    } else {
         statusIcon->hideStatus();
+    }
 }
 
 void TsolWidget::animateStrip()
