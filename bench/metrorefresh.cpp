@@ -19,6 +19,7 @@
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWidget>
 
 #include <algorithm>
 #include <vector>

@@ -105,6 +105,26 @@
         <source>Updating...</source>
         <translation>Actualisation...</translation>
     </message>
+    <message>
+        <source>Offline</source>
+        <translation>Hors ligne</translation>
+    </message>
+    <message>
+        <source>as of %1</source>
+        <translation>à %1</translation>
+    </message>
+    <message>
+        <source>Offline, as of %1</source>
+        <translation>Hors ligne, à %1</translation>
+    </message>
+    <message>
+        <source>Offline.</source>
+        <translation>Hors ligne.</translation>
+    </message>
+    <message>
+        <source>Departures as of %1.</source>
+        <translation>Départs à %1.</translation>
+    </message>
 </context>
 <context>
     <name>StationDialog</name>
@@ -552,6 +572,10 @@ indiquée.</translation>
     <message>
         <source>Camipro</source>
         <translation>Camipro</translation>
+    </message>
+    <message>
+        <source>Offline</source>
+        <translation>Hors ligne</translation>
     </message>
     <message>
         <source>Press to configure.</source>

@@ -3,24 +3,27 @@
 #include "app/headerwidget.h"
 #include "campuscard/camiprowidget.h"
 #include "metro/tsolwidget.h"
+#include "platform/reachability.h"
 #include "restaurants/restobutton.h"
 #include "schedule/schedule.h"
 #include "views/coursewidget.h"
 
 #include <QDateTime>
 
-HomeWidget::HomeWidget(Schedule* schedule, RestoDownloader* restoDownloader, QWidget* parent)
+HomeWidget::HomeWidget(Schedule* schedule, RestoDownloader* restoDownloader, QWidget* parent,
+                       Reachability* reachability)
     : QWidget(parent)
     , schedule(schedule)
+    , reachability(reachability ? reachability : Reachability::system())
     , header(new HeaderWidget(this, schedule))
-    , tsol(new TsolWidget(this, startsAtCampus(schedule, QDateTime::currentDateTime())))
+    , tsol(new TsolWidget(this, startsAtCampus(schedule, QDateTime::currentDateTime()), this->reachability))
     , course(new CourseWidget(this, schedule))
-    , camipro(new CamiproWidget(this))
+    , camipro(new CamiproWidget(this, StatusIcon::ErrorDisplayMs, this->reachability))
     , resto(nullptr)
 {
     connect(course, &CourseWidget::mapViewRequested, this, &HomeWidget::displayRoomMap);
     connect(course, &CourseWidget::weekViewRequested, this, &HomeWidget::displaySchedule);
-    resto = new RestoButton(restoDownloader, this);
+    resto = new RestoButton(restoDownloader, this, this->reachability);
     connect(resto, &RestoButton::restoViewRequested, this, &HomeWidget::displayResto);
     setObjectName(QStringLiteral("home"));
     setWindowTitle(tr("Velmora"));

@@ -7,6 +7,7 @@ class CamiproWidget;
 class CourseWidget;
 class QDateTime;
 class HeaderWidget;
+class Reachability;
 class RestoButton;
 class RestoDownloader;
 class Schedule;
@@ -21,7 +22,10 @@ class HomeWidget : public QWidget
 public:
     enum Card { Header, Tsol, Course, Camipro, Resto };
 
-    HomeWidget(Schedule* schedule, RestoDownloader* restoDownloader, QWidget* parent);
+    // The cards pause their automatic refreshes while `reachability` (the system's when none is
+    // given) says their service is out of reach, and refresh at once when it is back.
+    HomeWidget(Schedule* schedule, RestoDownloader* restoDownloader, QWidget* parent,
+               Reachability* reachability = nullptr);
 
     // The card's rectangle on a dashboard of the given size: 65 columns by 34 rows.
     static QRect cardGeometry(Card card, const QSize& size);
@@ -50,6 +54,7 @@ protected:
 
 private:
     Schedule* schedule;
+    Reachability* reachability;
     HeaderWidget* header;
     TsolWidget* tsol;
     CourseWidget* course;

@@ -4,6 +4,7 @@
 #include "campuscard/gaspardialog.h"
 #include "campuscard/loginscript.h"
 #include "platform/locations.h"
+#include "platform/reachability.h"
 #include "platform/securestore.h"
 #include "platform/style.h"
 #include "platform/webpage.h"
@@ -24,7 +25,7 @@ const QString BalanceKey = QStringLiteral("camipro_balance");
 const QString DateKey = QStringLiteral("camipro_date");
 } // namespace
 
-CamiproWidget::CamiproWidget(QWidget* parent, int errorDisplayMs)
+CamiproWidget::CamiproWidget(QWidget* parent, int errorDisplayMs, Reachability* reachability)
     : QFrame(parent)
     , balance(-1)
     , step(EntryPage)
@@ -36,6 +37,7 @@ CamiproWidget::CamiproWidget(QWidget* parent, int errorDisplayMs)
     , infoLabel(nullptr)
     , webView(nullptr)
     , store(new SecureStore(SecureStore::campusLoginKey(), this))
+    , reachability(reachability)
 {
     setObjectName(QStringLiteral("camiprowidget"));
     Style::apply(this, QStringLiteral(":/style/camiprowidget.css"));
@@ -75,22 +77,18 @@ CamiproWidget::CamiproWidget(QWidget* parent, int errorDisplayMs)
     loginTimer.setSingleShot(true);
     connect(&loginTimer, &QTimer::timeout, this, &CamiproWidget::onLoginTimeout);
 
-    if (!settings.value(QStringLiteral("auto_update"), false).toBool()) {
-        goNormal();
-        return;
-    }
-    // The secure store answers later: the card shows what it knows meanwhile, and updates once
-    // the answer tells that a password is remembered, unless the user has started one since.
-    if (!settings.value(QStringLiteral("password")).toString().isEmpty()) {
-        onReload();
-        return;
-    }
+    if (reachability)
+        connect(reachability, &Reachability::changed, this, &CamiproWidget::onReachabilityChanged);
+    online = inReach();
+
     goNormal();
-    QPointer<CamiproWidget> self(this);
-    GasparDialog::readRememberedPassword(store, [self](const QString& remembered) {
-        if (self && !remembered.isEmpty() && self->updateCount == 0)
-            self->onReload();
-    });
+    if (!settings.value(QStringLiteral("auto_update"), false).toBool())
+        return;
+    if (!online) {
+        startUpdatePending = true;
+        return;
+    }
+    updateAutomatically();
 }
 
 CamiproWidget::~CamiproWidget()
@@ -114,8 +112,50 @@ void CamiproWidget::clearPassword()
     GasparDialog::eraseRememberedPassword(store);
 }
 
+bool CamiproWidget::inReach() const
+{
+    return !reachability || reachability->reaches(Locations::host(QStringLiteral("hosts/campuscard")));
+}
+
+void CamiproWidget::onReachabilityChanged()
+{
+    const bool wasOnline = online;
+    online = inReach();
+    if (!online || wasOnline || !QSettings().value(QStringLiteral("auto_update"), false).toBool())
+        return;
+    // Back in reach: the update that start-up could not make, or the one after it with the
+    // password of this run. A password that the user did not give in this run is not asked for
+    // at every return of the network.
+    if (startUpdatePending) {
+        startUpdatePending = false;
+        updateAutomatically();
+    } else if (!password.isEmpty() && state != Updating) {
+        onReload();
+    }
+}
+
+void CamiproWidget::updateAutomatically()
+{
+    if (!password.isEmpty() || !QSettings().value(QStringLiteral("password")).toString().isEmpty()) {
+        onReload();
+        return;
+    }
+    // The secure store answers later: the card shows what it knows meanwhile, and updates once
+    // the answer tells that a password is remembered, unless the user has started one since.
+    QPointer<CamiproWidget> self(this);
+    const quint64 asked = updateCount;
+    GasparDialog::readRememberedPassword(store, [self, asked](const QString& remembered) {
+        if (self && !remembered.isEmpty() && self->updateCount == asked && self->online)
+            self->onReload();
+    });
+}
+
 void CamiproWidget::onReload()
 {
+    if (!inReach()) {
+        showFailure(tr("Offline"));
+        return;
+    }
     // Asked when the card first goes to its HTTPS service rather than when it is built: the
     // question loads the TLS library, which a start that never reaches the service does without.
     static const bool sslChecked = [] {
@@ -182,10 +222,15 @@ void CamiproWidget::goNormal()
 
 void CamiproWidget::goError()
 {
+    showFailure(tr("Loading failed !"));
+}
+
+void CamiproWidget::showFailure(const QString& text)
+{
     state = Error;
     statusIcon->showError();
     balanceLabel->hide();
-    infoLabel->setText(tr("Loading failed !"));
+    infoLabel->setText(text);
     describe();
 }
 

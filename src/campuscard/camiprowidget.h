@@ -8,11 +8,13 @@
 
 class QGridLayout;
 class QLabel;
+class Reachability;
 class SecureStore;
 class WebPage;
 
 // Home card with the campus card's balance and the time it was read. An update logs in to the
-// campus card service's mobile pages by script, reads the balance and logs out.
+// campus card service's mobile pages by script, reads the balance and logs out. With automatic
+// updating it updates once at start, or as soon as the service is in reach when it was not.
 class CamiproWidget : public QFrame
 {
     Q_OBJECT
@@ -22,7 +24,9 @@ public:
     enum Step { EntryPage = 0, AfterLogin = 1, LogoutPage = 2 };
 
     // `errorDisplayMs`: how long the error text stays before the last balance is shown again.
-    explicit CamiproWidget(QWidget* parent, int errorDisplayMs = StatusIcon::ErrorDisplayMs);
+    // Without `reachability` the service is taken as always in reach.
+    explicit CamiproWidget(QWidget* parent, int errorDisplayMs = StatusIcon::ErrorDisplayMs,
+                           Reachability* reachability = nullptr);
     ~CamiproWidget() override;
 
     int currentState() const;
@@ -32,6 +36,7 @@ public:
     void clearPassword();
 
 public slots:
+    // An update at once; while the service is out of reach, the card says so instead.
     void onReload();
     void goPressToConfig();
     void goUpdating();
@@ -46,6 +51,12 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    bool inReach() const;
+    void onReachabilityChanged();
+    // The update that automatic updating makes: when a password is known, in this run, left in
+    // the settings or remembered by the secure store.
+    void updateAutomatically();
+    void showFailure(const QString& text);
     void fillLoginForm(const QString& html);
     void checkLoginForm(quint64 run);
     void onLoginFormChecked(bool ready);
@@ -69,6 +80,10 @@ private:
     // The only copy of its buffer (the dialog hands over one of its own), wiped when dropped.
     QString password;
     SecureStore* store;
+    Reachability* reachability;
+    bool online = true;
+    // The update at start waits for the service to come in reach.
+    bool startUpdatePending = false;
     // Bounds the wait for the check of the login form, and then for the page its submission
     // loads: a page that stops answering scripts, or a form that leads nowhere, ends the update.
     QTimer loginTimer;

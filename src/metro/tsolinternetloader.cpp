@@ -48,6 +48,7 @@ void TsolInternetLoader::load()
 {
     renensDepartures.clear();
     flonDepartures.clear();
+    firstPageRead = QDateTime();
     direction = station == Renens ? TowardsFlon : TowardsRenens;
     webView->load(departureUrl());
 }
@@ -62,13 +63,24 @@ QVector<QTime> TsolInternetLoader::towardsFlon() const
     return flonDepartures;
 }
 
+QDateTime TsolInternetLoader::readAt() const
+{
+    return firstPageRead;
+}
+
 void TsolInternetLoader::onPageLoadFinished(bool ok, const QString& html)
 {
     if (!ok) {
         endFetch(false);
         return;
     }
-    const QVector<QTime> departures = DeparturePage::readDepartures(html, QTime::currentTime());
+    // One moment for the whole fetch: read from it, both sides count down alike. To the second,
+    // as the departures are kept.
+    if (!firstPageRead.isValid()) {
+        const QDateTime now = QDateTime::currentDateTime();
+        firstPageRead = now.addMSecs(-now.time().msec());
+    }
+    const QVector<QTime> departures = DeparturePage::readDepartures(html, firstPageRead.time());
     if (direction == TowardsRenens) {
         renensDepartures = departures;
         direction = TowardsFlon;

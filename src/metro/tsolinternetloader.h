@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
 #include <QStringList>
 #include <QTime>
@@ -30,6 +31,9 @@ public:
     // The departures of the last fetch; emptied when the next one starts.
     QVector<QTime> towardsRenens() const;
     QVector<QTime> towardsFlon() const;
+    // When the first page of the last fetch was read: the countdowns of both pages are taken
+    // from then. Invalid until a page was read.
+    QDateTime readAt() const;
 
     // "/htr.php?ligne=70&sens=..." for a station and a direction.
     static QString departurePath(int station, int direction);
@@ -54,4 +58,5 @@ private:
     WebPage* webView;
     QVector<QTime> renensDepartures;
     QVector<QTime> flonDepartures;
+    QDateTime firstPageRead;
 };

@@ -1,24 +1,29 @@
 #include "metro/tsolwidget.h"
 
+#include "metro/departuresfile.h"
 #include "metro/stationdialog.h"
 #include "metro/stations.h"
 #include "metro/tsolinternetloader.h"
 #include "platform/images.h"
+#include "platform/locations.h"
+#include "platform/reachability.h"
 #include "platform/statusicon.h"
 #include "platform/style.h"
 
+#include <QDebug>
 #include <QEasingCurve>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QSettings>
-#include <QTimer>
 
 namespace {
 
-constexpr int MsPerDay = 24 * 60 * 60 * 1000;
+constexpr int MinutesPerDay = 24 * 60;
+constexpr int MsPerMinute = 60 * 1000;
 // The strip's right end stays at this x whatever the card's width.
 constexpr int StripRightEnd = 400;
 
@@ -43,9 +48,10 @@ QLabel* timeLabel(const QString& text, const QString& name, QWidget* parent)
 
 } // namespace
 
-TsolWidget::TsolWidget(QWidget* parent, bool startAtCampus)
+TsolWidget::TsolWidget(QWidget* parent, bool startAtCampus, Reachability* reachability)
     : QFrame(parent)
     , station(CAMPUS_STATION)
+    , reachability(reachability)
 {
     station = startAtCampus ? CAMPUS_STATION : favorites.favorite();
 
@@ -82,6 +88,10 @@ TsolWidget::TsolWidget(QWidget* parent, bool startAtCampus)
     errorLabel->setObjectName(QStringLiteral("errorlabel"));
     errorLabel->setWordWrap(true);
     errorLabel->setAlignment(Qt::AlignCenter);
+    ageLabel = new QLabel(this);
+    ageLabel->setObjectName(QStringLiteral("agelabel"));
+    ageLabel->setTextFormat(Qt::PlainText);
+    ageLabel->setAlignment(Qt::AlignCenter);
     stationButton = new QPushButton(TsolInternetLoader::stationName(station).toUpper(), this);
     stationButton->setObjectName(QStringLiteral("bluebutton"));
     stationButton->setFixedWidth(180);
@@ -100,6 +110,9 @@ TsolWidget::TsolWidget(QWidget* parent, bool startAtCampus)
     grid->addWidget(bigTimeRenens, 3, 0, 2, 2, Qt::AlignHCenter);
     grid->addWidget(smallTimeRenens, 5, 0, 1, 2, Qt::AlignHCenter);
     grid->addWidget(lausanneArrow, 2, 2, 1, 2, Qt::AlignHCenter);
+    // Between the two arrows, right over the times it speaks of.
+    grid->addWidget(ageLabel, 2, 1, 1, 2, Qt::AlignCenter);
+    ageLabel->hide();
     grid->addWidget(bigTimeLausanne, 3, 2, 2, 2, Qt::AlignHCenter);
     grid->addWidget(smallTimeLausanne, 5, 2, 1, 2, Qt::AlignHCenter);
     setAccessibleName(tr("Metro departures"));
@@ -111,16 +124,29 @@ TsolWidget::TsolWidget(QWidget* parent, bool startAtCampus)
     refreshTimer = new QTimer(this);
     refreshTimer->setSingleShot(false);
     refreshTimer->setInterval(RefreshIntervalMs);
-    showTimes({}, {}, QTime());
+    connect(refreshTimer, &QTimer::timeout, this, &TsolWidget::reloadData);
+    if (reachability)
+        connect(reachability, &Reachability::changed, this, &TsolWidget::onReachabilityChanged);
+    online = inReach();
 
-    if (QSettings().value(QStringLiteral("auto_update"), false).toBool()) {
-        showLoading();
+    // Before the first paint: a start shows what the last good refresh brought, whether or not
+    // the network answers.
+    kept = DeparturesFile::read(DeparturesFile::path()).value_or(Departures());
+    autoUpdating = QSettings().value(QStringLiteral("auto_update"), false).toBool();
+    if (autoUpdating && online) {
+        fetching = true;
         // From the event loop: the window is built and shown before the web engine starts,
         // which costs about as much as the rest of the start-up.
         QTimer::singleShot(0, loader, &TsolInternetLoader::load);
         refreshTimer->start();
     }
-    connect(refreshTimer, &QTimer::timeout, this, &TsolWidget::reloadData);
+    showAt(QDateTime::currentDateTime());
+
+    countdownTimer.setSingleShot(true);
+    // A coarse timer may fire a little early, in the minute before the one it was set for.
+    countdownTimer.setTimerType(Qt::PreciseTimer);
+    connect(&countdownTimer, &QTimer::timeout, this, &TsolWidget::countDown);
+    countdownTimer.start(msToNextMinute(QTime::currentTime()));
 }
 
 int TsolWidget::currentStation() const
@@ -133,9 +159,16 @@ TsolInternetLoader* TsolWidget::internetLoader() const
     return loader;
 }
 
+const Departures& TsolWidget::departures() const
+{
+    return kept;
+}
+
 void TsolWidget::setAutoUpdate(bool on)
 {
-    if (on)
+    autoUpdating = on;
+    // Out of reach, the refreshes wait for the service to come back.
+    if (on && online)
         refreshTimer->start();
     else
         refreshTimer->stop();
@@ -143,41 +176,115 @@ void TsolWidget::setAutoUpdate(bool on)
 
 bool TsolWidget::autoUpdate() const
 {
-    return refreshTimer->isActive();
+    return autoUpdating;
+}
+
+bool TsolWidget::inReach() const
+{
+    return !reachability || reachability->reaches(Locations::host(QStringLiteral("hosts/transit")));
+}
+
+void TsolWidget::onReachabilityChanged()
+{
+    const bool wasOnline = online;
+    online = inReach();
+    if (online == wasOnline)
+        return;
+    if (!online) {
+        refreshTimer->stop();
+        showAt(QDateTime::currentDateTime());
+        return;
+    }
+    offlineAsked = false;
+    if (autoUpdating) {
+        reloadData();
+        refreshTimer->start();
+        return;
+    }
+    showAt(QDateTime::currentDateTime());
 }
 
 void TsolWidget::onResult(bool ok)
 {
-    statusIcon->hideStatus();
-    if (!ok) {
-        showError();
+    fetching = false;
+    offlineAsked = false;
+    refreshFailed = !ok;
+    keptFromLastRefresh = ok;
+    if (!ok || !loader->readAt().isValid()) {
+        showAt(QDateTime::currentDateTime());
         return;
     }
-    showDepartures();
-    showTimes(loader->towardsRenens(), loader->towardsFlon(), QTime::currentTime());
+    // A good refresh replaces what was known whole, even with no departure at all.
+    kept = Departures{loader->currentStation(), loader->readAt(), loader->towardsRenens(), loader->towardsFlon()};
+    if (!DeparturesFile::write(DeparturesFile::path(), kept))
+        qDebug("The departures could not be kept for the next start.");
+    // As the pages showed them when they were read; when that was in the minute before this
+    // one, the count moves on at once.
+    showAt(kept.fetched);
+    const qint64 toNextMinute = msToNextMinute(kept.fetched.time()) - kept.fetched.msecsTo(QDateTime::currentDateTime());
+    countdownTimer.start(int(qMax<qint64>(toNextMinute, 0)));
+}
+
+void TsolWidget::showAt(const QDateTime& now)
+{
+    const bool known = kept.showableAt(station, now);
+    if ((refreshFailed || offlineAsked) && !known) {
+        showError();
+    } else {
+        showTimesDisplay();
+        const bool shown = fillSides(known ? kept : Departures(), now);
+        // Departures that no refresh just brought say when they were fetched; once none is
+        // left, there is nothing for the age to speak of.
+        const bool aged = !keptFromLastRefresh || !online || offlineAsked;
+        showAge(shown && aged ? kept.fetched : QDateTime());
+    }
+    showStatus();
+    describe();
 }
 
 void TsolWidget::showTimes(const QVector<QTime>& towardsRenens, const QVector<QTime>& towardsFlon,
                            const QTime& now)
 {
-    const QString renens = fillSide(bigTimeRenens, smallTimeRenens, towardsRenens, now);
-    const QString flon = fillSide(bigTimeLausanne, smallTimeLausanne, towardsFlon, now);
-    // The arrows that tell the two sides apart are pictures: the description names the ends.
-    timesDescription = tr("Towards %1: %2.").arg(TsolInternetLoader::stationName(0), renens) + QLatin1Char(' ')
-            + tr("Towards %1: %2.").arg(TsolInternetLoader::stationName(STATION_COUNT - 1), flon);
+    const QDateTime at(QDate::currentDate(), now);
+    fillSides(Departures{station, at, towardsRenens, towardsFlon}, at);
+    showAge(QDateTime());
     describe();
 }
 
-QString TsolWidget::fillSide(QLabel* big, QLabel* small, const QVector<QTime>& departures, const QTime& now)
+bool TsolWidget::fillSides(const Departures& shown, const QDateTime& now)
 {
-    const auto text = [&now](const QTime& departure) {
-        return QString::number(minutesUntil(departure, now)) + QStringLiteral(" min");
-    };
-    big->setText(departures.isEmpty() ? tr("---") : text(departures.at(0)));
-    small->setText(departures.size() < 2 ? tr("---") : text(departures.at(1)));
-    if (departures.isEmpty())
+    const QVector<int> towardsRenens = shown.minutesLeft(shown.towardsRenens, now);
+    const QVector<int> towardsFlon = shown.minutesLeft(shown.towardsFlon, now);
+    const QString renens = fillSide(bigTimeRenens, smallTimeRenens, towardsRenens);
+    const QString flon = fillSide(bigTimeLausanne, smallTimeLausanne, towardsFlon);
+    // The arrows that tell the two sides apart are pictures: the description names the ends.
+    timesDescription = tr("Towards %1: %2.").arg(TsolInternetLoader::stationName(0), renens) + QLatin1Char(' ')
+            + tr("Towards %1: %2.").arg(TsolInternetLoader::stationName(STATION_COUNT - 1), flon);
+    return !towardsRenens.isEmpty() || !towardsFlon.isEmpty();
+}
+
+void TsolWidget::showAge(const QDateTime& fetched)
+{
+    if (!fetched.isValid()) {
+        ageLabel->clear();
+        ageLabel->hide();
+        ageDescription.clear();
+        return;
+    }
+    const QString time = QLocale().toString(fetched.toLocalTime().time(), QStringLiteral("HH:mm"));
+    ageLabel->setText(offlineAsked ? tr("Offline, as of %1").arg(time) : tr("as of %1").arg(time));
+    ageDescription = (offlineAsked ? tr("Offline.") + QLatin1Char(' ') : QString()) + tr("Departures as of %1.").arg(time);
+    ageLabel->show();
+}
+
+QString TsolWidget::fillSide(QLabel* big, QLabel* small, const QVector<int>& minutes)
+{
+    const auto text = [](int left) { return QString::number(left) + QStringLiteral(" min"); };
+    big->setText(minutes.isEmpty() ? tr("---") : text(minutes.at(0)));
+    small->setText(minutes.size() < 2 ? tr("---") : text(minutes.at(1)));
+    if (minutes.isEmpty())
         return tr("no departure known");
-    if (departures.size() < 2)
+    if (minutes.size() < 2)
         return big->text();
     return tr("%1, then %2").arg(big->text(), small->text());
 }
@@ -191,21 +298,31 @@ void TsolWidget::describe()
     if (statusIcon->isLoading())
         text += QLatin1Char(' ') + tr("Updating...");
     text += QLatin1Char(' ') + (errorLabel->isHidden() ? timesDescription : errorLabel->text());
+    if (!ageLabel->isHidden())
+        text += QLatin1Char(' ') + ageDescription;
     setAccessibleDescription(text);
 }
 
 int TsolWidget::minutesUntil(const QTime& departure, const QTime& now)
 {
-    int ms = now.msecsTo(departure);
-    if (ms < -MsPerDay / 2)
-        ms += MsPerDay;
-    else if (ms > MsPerDay / 2)
-        ms -= MsPerDay;
-    if (ms <= 0)
-        return 0;
-    // Rounded to the second first: a countdown read a few milliseconds before it is shown
-    // must keep its minute.
-    return (ms + 500) / 1000 / 60;
+    const auto minuteOfDay = [](const QTime& time) { return time.hour() * 60 + time.minute(); };
+    int minutes = minuteOfDay(departure) - minuteOfDay(now);
+    if (minutes < -MinutesPerDay / 2)
+        minutes += MinutesPerDay;
+    else if (minutes > MinutesPerDay / 2)
+        minutes -= MinutesPerDay;
+    return qMax(minutes, 0);
+}
+
+int TsolWidget::msToNextMinute(const QTime& now)
+{
+    return MsPerMinute - now.msecsSinceStartOfDay() % MsPerMinute;
+}
+
+void TsolWidget::countDown()
+{
+    showAt(QDateTime::currentDateTime());
+    countdownTimer.start(msToNextMinute(QTime::currentTime()));
 }
 
 void TsolWidget::changeStation()
@@ -229,29 +346,42 @@ void TsolWidget::changeStation()
 
 void TsolWidget::reloadData()
 {
+    if (!online) {
+        offlineAsked = true;
+        showAt(QDateTime::currentDateTime());
+        return;
+    }
+    offlineAsked = false;
+    fetching = true;
     showLoading();
     loader->load();
 }
 
 void TsolWidget::showDepartures()
 {
+    showTimesDisplay();
+    statusIcon->hideStatus();
+    describe();
+}
+
+void TsolWidget::showTimesDisplay()
+{
     for (QWidget* widget : {static_cast<QWidget*>(bigTimeRenens), static_cast<QWidget*>(smallTimeRenens),
                             static_cast<QWidget*>(bigTimeLausanne), static_cast<QWidget*>(smallTimeLausanne),
                             static_cast<QWidget*>(renensArrow), static_cast<QWidget*>(lausanneArrow)})
         widget->show();
     errorLabel->hide();
-    statusIcon->hideStatus();
-    describe();
 }
 
 void TsolWidget::showError()
 {
-    statusIcon->showWarning();
-    showTimes({}, {}, QTime());
+    fillSides(Departures(), QDateTime());
+    showAge(QDateTime());
     for (QLabel* label : {bigTimeRenens, smallTimeRenens, bigTimeLausanne, smallTimeLausanne})
         label->hide();
     renensArrow->hide();
     lausanneArrow->hide();
+    errorLabel->setText(offlineAsked ? tr("Offline") : tr("Download failed. Please check your connection and retry."));
     errorLabel->show();
     describe();
 }
@@ -260,6 +390,20 @@ void TsolWidget::showLoading()
 {
     statusIcon->showLoading();
     describe();
+}
+
+void TsolWidget::showStatus()
+{
+    // The loading animation stays until the fetch ends; the warning tells that the last refresh
+    // failed, over the departures of an earlier one as well.
+    if (fetching) {
+        if (!statusIcon->isLoading())
+            statusIcon->showLoading();
+    } else if (refreshFailed || offlineAsked) {
+        statusIcon->showWarning();
+    } else {
+        statusIcon->hideStatus();
+    }
 }
 
 void TsolWidget::animateStrip()

@@ -1,21 +1,27 @@
 #pragma once
 
+#include "metro/departures.h"
 #include "metro/favoritestations.h"
 
+#include <QDateTime>
 #include <QFrame>
 #include <QTime>
+#include <QTimer>
 #include <QVector>
 
 class QLabel;
 class QPropertyAnimation;
 class QPushButton;
-class QTimer;
+class Reachability;
 class StatusIcon;
 class TsolInternetLoader;
 
 // Home card of the M1 metro: the chosen station on a button, the line drawn as a strip of
 // dots that slides the station under a fixed marker, and the minutes to the next two
-// departures towards each end of the line. With automatic updating it fetches every 30 s.
+// departures towards each end of the line. It counts down every minute from the departures of
+// the last good refresh, which it keeps for the next start and shows with their age when they
+// did not come from the refresh just made. With automatic updating it fetches every 30 s while
+// the transit service is in reach.
 class TsolWidget : public QFrame
 {
     Q_OBJECT
@@ -26,10 +32,13 @@ public:
     // Distance between two station dots of the strip picture.
     static constexpr int DotSpacing = 62;
 
-    TsolWidget(QWidget* parent, bool startAtCampus);
+    // Without `reachability` the transit service is taken as always in reach.
+    TsolWidget(QWidget* parent, bool startAtCampus, Reachability* reachability = nullptr);
 
     int currentStation() const;
     TsolInternetLoader* internetLoader() const;
+    // The departures of the last good refresh, or those kept from an earlier run.
+    const Departures& departures() const;
 
     // Starts or stops the periodic refresh; does not fetch at once.
     void setAutoUpdate(bool on);
@@ -37,15 +46,23 @@ public:
 
     // Fills both sides from departure times as the card shows them at `now`.
     void showTimes(const QVector<QTime>& towardsRenens, const QVector<QTime>& towardsFlon, const QTime& now);
+    // Shows the departures as they stand at `now`: the minutes left, those that have passed
+    // dropped, their age when they did not come from the refresh just made, and the failure
+    // text only when no departure is known at all.
+    void showAt(const QDateTime& now);
 
-    // Whole minutes from `now` to a departure given as a time of day: one more than 12 hours
-    // back is taken as tomorrow's, one more than 12 hours ahead as yesterday's; a departure
-    // that has passed counts 0.
+    // Whole minutes from `now` to a departure given as a time of day, counted on the clock (from
+    // the minute `now` is in to the minute of the departure): one more than 12 hours back is
+    // taken as tomorrow's, one more than 12 hours ahead as yesterday's; a departure that has
+    // passed counts 0.
     static int minutesUntil(const QTime& departure, const QTime& now);
+    // From `now` to the start of the next minute of the clock, 1 to 60000 ms.
+    static int msToNextMinute(const QTime& now);
 
 public slots:
     void onResult(bool ok);
     void changeStation();
+    // A fetch at once; while the service is out of reach, the card says so instead.
     void reloadData();
     void showDepartures();
 
@@ -53,11 +70,20 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    bool inReach() const;
+    void onReachabilityChanged();
+    void countDown();
     void showError();
     void showLoading();
+    void showStatus();
     void animateStrip();
     // Returns the side's departures as a screen reader says them.
-    QString fillSide(QLabel* big, QLabel* small, const QVector<QTime>& departures, const QTime& now);
+    QString fillSide(QLabel* big, QLabel* small, const QVector<int>& minutes);
+    // Whether a departure is left to show.
+    bool fillSides(const Departures& shown, const QDateTime& now);
+    // The line with the time the departures shown were fetched, hidden for an invalid time.
+    void showAge(const QDateTime& fetched);
+    void showTimesDisplay();
     // Tells assistive technology what the card shows now.
     void describe();
 
@@ -69,6 +95,7 @@ private:
     QLabel* smallTimeLausanne;
     QLabel* caption;
     QLabel* errorLabel;
+    QLabel* ageLabel;
     QLabel* renensArrow;
     QLabel* lausanneArrow;
     QLabel* marker;
@@ -80,4 +107,18 @@ private:
     QLabel* strip;
     QPropertyAnimation* stripAnimation;
     QString timesDescription;
+    QString ageDescription;
+
+    Reachability* reachability;
+    bool online = true;
+    bool autoUpdating = false;
+    bool fetching = false;
+    // The last refresh failed, or a refresh was asked for while out of reach.
+    bool refreshFailed = false;
+    bool offlineAsked = false;
+    Departures kept;
+    // Whether `kept` came from the last refresh, which succeeded.
+    bool keptFromLastRefresh = false;
+    // Fires at the start of each minute of the clock, re-armed each time so that it never drifts.
+    QTimer countdownTimer;
 };

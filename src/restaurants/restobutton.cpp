@@ -1,5 +1,7 @@
 #include "restaurants/restobutton.h"
 
+#include "platform/locations.h"
+#include "platform/reachability.h"
 #include "platform/style.h"
 #include "restaurants/restaurants.h"
 #include "restaurants/restodownloader.h"
@@ -17,11 +19,12 @@ constexpr int TextPixelSize = 30;
 constexpr int SmallestPixelSize = 14;
 } // namespace
 
-RestoButton::RestoButton(RestoDownloader* downloader, QWidget* parent)
+RestoButton::RestoButton(RestoDownloader* downloader, QWidget* parent, Reachability* reachability)
     : QFrame(parent)
     , downloader(downloader)
     , captionLabel(new QLabel(tr("Menus"), this))
     , textLabel(new QLabel(this))
+    , reachability(reachability)
 {
     setObjectName(QStringLiteral("resto"));
     Style::apply(this, QStringLiteral(":/style/restobutton.css"));
@@ -45,9 +48,26 @@ RestoButton::RestoButton(RestoDownloader* downloader, QWidget* parent)
     connect(downloader, &RestoDownloader::bestRestoFound, this, &RestoButton::onBestRestoFound);
     updateBestResto();
     connect(downloader, &RestoDownloader::restoDlEnd, this, &RestoButton::updateBestResto);
-    if (QSettings().value(QStringLiteral("auto_update"), false).toBool())
+    if (reachability)
+        connect(reachability, &Reachability::changed, this, &RestoButton::onReachabilityChanged);
+    online = inReach();
+    if (online && QSettings().value(QStringLiteral("auto_update"), false).toBool())
         downloader->downloadMenus(-1);
     connect(downloader, &RestoDownloader::favFoodListChanged, this, &RestoButton::updateBestResto);
+}
+
+bool RestoButton::inReach() const
+{
+    return !reachability || reachability->reaches(Locations::host(QStringLiteral("hosts/restaurants")));
+}
+
+void RestoButton::onReachabilityChanged()
+{
+    const bool wasOnline = online;
+    online = inReach();
+    // Back in reach: what is still missing of today's feeds (the run skips those it has).
+    if (online && !wasOnline && QSettings().value(QStringLiteral("auto_update"), false).toBool())
+        downloader->downloadMenus(-1);
 }
 
 QString RestoButton::suggestionText(const QString& restoName, const QStringList& dishes)

@@ -3,16 +3,19 @@
 #include <QFrame>
 
 class QLabel;
+class Reachability;
 class RestoDownloader;
 
 // Home card suggesting the restaurant whose menus of today hold the most favourite dishes;
-// a tap asks for the menus.
+// a tap asks for the menus. With automatic updating it fetches today's missing feeds at start,
+// or as soon as the feed service is in reach when it was not, and whenever it comes back.
 class RestoButton : public QFrame
 {
     Q_OBJECT
 
 public:
-    RestoButton(RestoDownloader* downloader, QWidget* parent);
+    // Without `reachability` the feed service is taken as always in reach.
+    RestoButton(RestoDownloader* downloader, QWidget* parent, Reachability* reachability = nullptr);
 
     // The card's line for a restaurant and the dishes found there, as rich text in which the
     // name and the dishes show exactly as written.
@@ -32,10 +35,14 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    bool inReach() const;
+    void onReachabilityChanged();
     void setPressedLook(bool pressed);
     void fitText();
 
     RestoDownloader* downloader;
     QLabel* captionLabel;
     QLabel* textLabel;
+    Reachability* reachability;
+    bool online = true;
 };

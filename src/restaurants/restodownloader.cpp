@@ -137,31 +137,55 @@ void RestoDownloader::downloadFinished(QNetworkReply* reply)
     // for today's; the run goes on, as the other feeds may still come and be stored.
     if (reply->error() != QNetworkReply::NoError) {
         qDebug("RestoDownloader::downloadFinished() : reply error");
-    } else if (!storeFeed(reply->readAll())) {
-        qDebug("RestoDownloader::downloadFinished() : file write fail");
-        qDebug().noquote() << "Path : " + restoFilePath(current);
+        emit feedHandled(current);
+        downloadNextResto();
+        return;
     }
-    emit feedHandled(current);
-    downloadNextResto();
+    storeFeed(reply->readAll());
 }
 
-bool RestoDownloader::storeFeed(const QByteArray& body)
+void RestoDownloader::storeFeed(const QByteArray& body)
 {
     replyData = body;
     const QString path = restoFilePath(current);
     // A save writes through a link into whatever it names, and renames its file over a pipe or a
     // device as readily as over a file: only a regular file, a link to one, or nothing is replaced.
     const QFileInfo place(path);
-    if (!place.isFile() && (place.exists() || place.isSymLink()))
-        return false;
     // The feed's bytes are kept as Latin-1 characters written in UTF-8; the menu browser's
     // accent repair undoes exactly this, so the files read the same as they always have. Each
     // byte above 0x7F takes two, hence the second look at the size.
     const QByteArray stored = QString::fromLatin1(replyData).toUtf8();
-    if (stored.size() > MaxFeedSize || !WholeFile::write(path, stored))
-        return false;
-    QSettings().setValue(updateKey(current), QDate::currentDate());
-    return true;
+    if ((!place.isFile() && (place.exists() || place.isSymLink())) || stored.size() > MaxFeedSize) {
+        onFeedStored(false);
+        return;
+    }
+    // A save waits until its file is on the disk, which on a phone's storage, twelve times in a
+    // run, is long enough to be felt: the write runs aside while the interface and the other
+    // cards' pages go on. The run waits for it, one feed at a time as ever; should the
+    // downloader be gone by then, the answer is dropped on the interface thread.
+    const QPointer<RestoDownloader> self(this);
+    QThreadPool::globalInstance()->start([self, path, stored] {
+        const bool written = WholeFile::write(path, stored);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, written] {
+                if (self)
+                    self->onFeedStored(written);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void RestoDownloader::onFeedStored(bool written)
+{
+    if (written) {
+        QSettings().setValue(updateKey(current), QDate::currentDate());
+    } else {
+        qDebug("RestoDownloader::downloadFinished() : file write fail");
+        qDebug().noquote() << "Path : " + restoFilePath(current);
+    }
+    emit feedHandled(current);
+    downloadNextResto();
 }
 
 QStringList RestoDownloader::getFavDishes() const

@@ -74,7 +74,9 @@ private slots:
     void downloadFinished(QNetworkReply* reply);
 
 private:
-    bool storeFeed(const QByteArray& body);
+    // Stores the feed of the current restaurant, then onFeedStored().
+    void storeFeed(const QByteArray& body);
+    void onFeedStored(bool written);
     QStringList todaysFeedFiles(const QDate& today) const;
 
     NetworkAccess* network;

@@ -1,3 +1,4 @@
+#include "fakereachability.h"
 #include "testsupport.h"
 
 #include "campuscardservice.h"
@@ -324,6 +325,8 @@ private slots:
     void camiproSettingsForgetsPassword();
     void autoUpdateAtStart_data();
     void autoUpdateAtStart();
+    void offlineAndBack_data();
+    void offlineAndBack();
     void faultsEndTheUpdate_data();
     void faultsEndTheUpdate();
 
@@ -797,6 +800,10 @@ void TestCampusCard::frenchTexts()
     QCOMPARE(f.info->text(), QStringLiteral("Actualisation...\nAppuyer pour arr\u00eater."));
     fresh.goError();
     QCOMPARE(f.info->text(), QStringLiteral("Echec du chargement !"));
+    FakeReachability network(false);
+    CamiproWidget offline(nullptr, ShortErrorDisplayMs, &network);
+    offline.onReload();
+    QCOMPARE(partsOf(offline).info->text(), QStringLiteral("Hors ligne"));
 
     seedBalance(305, QDateTime(QDate(2011, 8, 15), QTime(9, 5)));
     CamiproWidget card(nullptr);
@@ -1423,6 +1430,66 @@ void TestCampusCard::autoUpdateAtStart()
     QCOMPARE(dialogs.problems(), QString());
     // Left for cleanup() to find if the dialog did not move it.
     QSettings().remove(QStringLiteral("password"));
+}
+
+void TestCampusCard::offlineAndBack_data()
+{
+    QTest::addColumn<bool>("autoUpdate");
+    QTest::newRow("auto update") << true;
+    QTest::newRow("no auto update") << false;
+}
+
+// Out of reach, the update at start waits and a press says "Offline" over the stored balance,
+// which stays as it was; back in reach, a card with auto update updates at once, and with the
+// password of the run it does so at every return without asking again.
+void TestCampusCard::offlineAndBack()
+{
+    QFETCH(bool, autoUpdate);
+    secrets << QStringLiteral("remembered one");
+    const QDateTime read(QDate(2011, 3, 7), QTime(8, 0));
+    QSettings().setValue(QStringLiteral("auto_update"), autoUpdate);
+    QSettings().setValue(QStringLiteral("username"), CampusCardService::firstAccount().username);
+    storePassword(QStringLiteral("remembered one"));
+    seedBalance(990, read);
+    FakeReachability network(false);
+    QSignalSpy requests(&server, &CampusSim::Server::requestReceived);
+
+    CredentialDialogs dialogs(autoUpdate ? QList<Answer>{loginAs(CampusCardService::firstAccount())} : QList<Answer>{});
+    CamiproWidget card(nullptr, ShortErrorDisplayMs, &network);
+    const CardParts p = partsOf(card);
+    QCOMPARE(card.currentState(), int(CamiproWidget::Normal));
+    QCOMPARE(p.balance->text(), QStringLiteral("9.90 CHF"));
+
+    pressCard(card);
+    QCOMPARE(card.currentState(), int(CamiproWidget::Error));
+    QCOMPARE(p.info->text(), QStringLiteral("Offline"));
+    QCOMPARE(statusOf(card)->pixmap().toImage(), QPixmap(":/images/warning.png").toImage());
+    QTRY_COMPARE_WITH_TIMEOUT(card.currentState(), int(CamiproWidget::Normal), ShortErrorDisplayMs + 2000);
+    QCOMPARE(p.balance->text(), QStringLiteral("9.90 CHF"));
+    QCOMPARE(QSettings().value(QStringLiteral("camipro_balance")).toInt(), 990);
+    QCOMPARE(QSettings().value(QStringLiteral("camipro_date")).toDateTime(), read);
+    QVERIFY(!requests.wait(500));
+
+    network.setOnline(true);
+    if (!autoUpdate) {
+        QVERIFY(!requests.wait(1000));
+        QCOMPARE(card.currentState(), int(CamiproWidget::Normal));
+        QCOMPARE(dialogs.problems(), QString());
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(dialogs.seen.size(), 1, UpdateWait);
+    QCOMPARE(dialogs.seen.at(0).password, QStringLiteral("remembered one"));
+    QTRY_COMPARE_WITH_TIMEOUT(card.currentState(), int(CamiproWidget::Normal), UpdateWait);
+    QCOMPARE(p.balance->text(), QStringLiteral("12.50 CHF"));
+    QTRY_COMPARE_WITH_TIMEOUT(service()->logouts(), 1, UpdateWait);
+
+    network.setOnline(false);
+    network.setOnline(true);
+    QCOMPARE(card.currentState(), int(CamiproWidget::Updating));
+    QTRY_COMPARE_WITH_TIMEOUT(service()->logouts(), 2, UpdateWait);
+    QCOMPARE(card.currentState(), int(CamiproWidget::Normal));
+    QCOMPARE(dialogs.seen.size(), 1);
+    QCOMPARE(dialogs.problems(), QString());
 }
 
 void TestCampusCard::faultsEndTheUpdate_data()

@@ -1,3 +1,4 @@
+#include "fakereachability.h"
 #include "testsupport.h"
 
 #include "campussim.h"
@@ -7,6 +8,7 @@
 #include "app/startup.h"
 #include "app/window.h"
 #include "metro/departurepage.h"
+#include "metro/departuresfile.h"
 #include "metro/favoritestations.h"
 #include "metro/stationdialog.h"
 #include "metro/stations.h"
@@ -16,12 +18,17 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QGridLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMovie>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -31,7 +38,11 @@
 #include <QTranslator>
 #include <QtTest>
 
+#include <csignal>
 #include <memory>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 Q_DECLARE_METATYPE(CampusSim::Fault)
 
@@ -61,9 +72,9 @@ QStringList simulatedMinutes(int station, int direction)
     return texts;
 }
 
-QStringList minutesOf(const QVector<QTime>& departures)
+// As the card shows them right after the fetch: counted from when its pages were read.
+QStringList minutesOf(const QVector<QTime>& departures, const QTime& now)
 {
-    const QTime now = QTime::currentTime();
     QStringList texts;
     for (const QTime& departure : departures)
         texts << QString::number(TsolWidget::minutesUntil(departure, now)) + QStringLiteral(" min");
@@ -92,6 +103,7 @@ struct Card
     QLabel* strip = nullptr;
     QLabel* marker = nullptr;
     QLabel* icon = nullptr;
+    QLabel* age = nullptr;
     QTimer* timer = nullptr;
     QPropertyAnimation* animation = nullptr;
 
@@ -129,6 +141,7 @@ Card partsOf(TsolWidget& widget)
     card.strip = widget.findChild<QLabel*>(QStringLiteral("strip"));
     card.marker = widget.findChild<QLabel*>(QStringLiteral("marker"));
     card.icon = widget.findChild<QLabel*>(QStringLiteral("statusicon"));
+    card.age = widget.findChild<QLabel*>(QStringLiteral("agelabel"));
     for (const QString& name : {QStringLiteral("bigtime"), QStringLiteral("smalltime")}) {
         for (QLabel* label : widget.findChildren<QLabel*>(name)) {
             int row = 0, column = 0, rows = 0, columns = 0;
@@ -146,7 +159,7 @@ Card partsOf(TsolWidget& widget)
 bool complete(const Card& c)
 {
     return c.caption && c.error && c.button && c.bigRenens && c.smallRenens && c.bigFlon && c.smallFlon
-            && c.renensArrow && c.lausanneArrow && c.strip && c.marker && c.icon && c.timer && c.animation;
+            && c.renensArrow && c.lausanneArrow && c.strip && c.marker && c.icon && c.age && c.timer && c.animation;
 }
 
 QPushButton* pickerButton(StationDialog* picker, int station)
@@ -169,8 +182,8 @@ struct Results
     {
         QObject::connect(loader, &TsolInternetLoader::loadFinished, loader, [this, loader](bool ok) {
             oks.append(ok);
-            renens = minutesOf(loader->towardsRenens());
-            flon = minutesOf(loader->towardsFlon());
+            renens = minutesOf(loader->towardsRenens(), loader->readAt().time());
+            flon = minutesOf(loader->towardsFlon(), loader->readAt().time());
         });
     }
     QList<bool> oks;
@@ -197,6 +210,35 @@ Results fetchOnce(int station)
     waitForResult(finished);
     return results;
 }
+
+
+// Departures as a good refresh at the campus keeps them.
+Departures keptAt(const QDateTime& fetched, const QVector<QTime>& renens, const QVector<QTime>& flon,
+                  int station = CAMPUS_STATION)
+{
+    return Departures{station, fetched, renens, flon};
+}
+
+QString clock(const QDateTime& time)
+{
+    return time.toLocalTime().toString(QStringLiteral("HH:mm"));
+}
+
+// The kept file's JSON with one field changed, or taken away for an undefined value.
+QByteArray keptJsonWith(const QString& key, const QJsonValue& value)
+{
+    const Departures sample = keptAt(QDateTime(QDate(2024, 3, 7), QTime(9, 41, 7)), {QTime(9, 43)}, {QTime(9, 44)});
+    QJsonObject object = QJsonDocument::fromJson(DeparturesFile::toJson(sample)).object();
+    if (value.isUndefined())
+        object.remove(key);
+    else
+        object.insert(key, value);
+    return QJsonDocument(object).toJson();
+}
+
+// Set in the child that writes the kept file under a file-size limit, and the file it writes.
+const QByteArray ChildMode = "VELMORA_TEST_CHILD";
+const QByteArray ChildFile = "VELMORA_TEST_KEPT_FILE";
 
 } // namespace
 
@@ -241,6 +283,21 @@ private slots:
     void geometry();
     void periodicRefresh();
 
+    void countsDownFromClockTimes_data();
+    void countsDownFromClockTimes();
+    void msToNextMinute_data();
+    void msToNextMinute();
+    void keptFileReader_data();
+    void keptFileReader();
+    void keptAcrossRestart_data();
+    void keptAcrossRestart();
+    void unreadableKeptFileIsReplaced_data();
+    void unreadableKeptFileIsReplaced();
+    void keptFileWrittenWhole_data();
+    void keptFileWrittenWhole();
+    void pausesOffline_data();
+    void pausesOffline();
+
     void picker_data();
     void picker();
     void pickerChoice();
@@ -276,6 +333,8 @@ void TestMetro::init()
     sim.setFault(Fault::None);
     sim.setFault(QStringLiteral("transit"), Fault::None);
     sim.clearRequestLog();
+    // Each test starts with no departures kept from another.
+    QFile::remove(DeparturesFile::path());
 }
 
 void TestMetro::cleanup()
@@ -848,6 +907,359 @@ void TestMetro::periodicRefresh()
     QVERIFY(!ticks.wait(3000));
 }
 
+void TestMetro::countsDownFromClockTimes_data()
+{
+    QTest::addColumn<QDateTime>("fetched");
+    QTest::addColumn<QVector<QTime>>("renens");
+    QTest::addColumn<QVector<QTime>>("flon");
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QString>("age");
+
+    const QDate day(2024, 3, 7);
+    const QDateTime fetched(day, QTime(10, 0, 10));
+    const QVector<QTime> renens{QTime(10, 3), QTime(10, 8)};
+    const QVector<QTime> flon{QTime(10, 5)};
+    QTest::newRow("10:00:59, in the minute of the fetch") << fetched << renens << flon << QDateTime(day, QTime(10, 0, 59))
+        << QStringList{"3 min", "8 min", "5 min", "---"} << "as of 10:00";
+    QTest::newRow("10:01:00 takes a minute off each") << fetched << renens << flon << QDateTime(day, QTime(10, 1))
+        << QStringList{"2 min", "7 min", "4 min", "---"} << "as of 10:00";
+    QTest::newRow("a train of this minute shows 0") << fetched << renens << flon << QDateTime(day, QTime(10, 3, 40))
+        << QStringList{"0 min", "5 min", "2 min", "---"} << "as of 10:00";
+    QTest::newRow("a passed train drops and the next moves up") << fetched << renens << flon
+        << QDateTime(day, QTime(10, 4)) << QStringList{"4 min", "---", "1 min", "---"} << "as of 10:00";
+    QTest::newRow("none left") << fetched << renens << flon << QDateTime(day, QTime(10, 9))
+        << QStringList{"---", "---", "---", "---"} << "";
+    QTest::newRow("fetched before midnight, seen after") << QDateTime(day, QTime(23, 55, 30))
+        << QVector<QTime>{QTime(23, 58), QTime(0, 3)} << QVector<QTime>{QTime(0, 8)}
+        << QDateTime(day.addDays(1), QTime(0, 1)) << QStringList{"2 min", "---", "7 min", "---"} << "as of 23:55";
+    QTest::newRow("fetched after midnight: 23:59 is yesterday's") << QDateTime(day, QTime(0, 2))
+        << QVector<QTime>{QTime(23, 59), QTime(0, 4)} << QVector<QTime>{} << QDateTime(day, QTime(0, 2, 30))
+        << QStringList{"2 min", "---", "---", "---"} << "as of 00:02";
+    QTest::newRow("first train of the morning") << QDateTime(day, QTime(0, 40))
+        << QVector<QTime>{QTime(5, 7)} << QVector<QTime>{} << QDateTime(day, QTime(0, 41))
+        << QStringList{"266 min", "---", "---", "---"} << "as of 00:40";
+    QTest::newRow("two hours old") << fetched << QVector<QTime>{QTime(12, 30)} << flon << QDateTime(day, QTime(12, 0, 10))
+        << QStringList{"30 min", "---", "---", "---"} << "as of 10:00";
+    QTest::newRow("older than two hours") << fetched << QVector<QTime>{QTime(12, 30)} << flon
+        << QDateTime(day, QTime(12, 0, 11)) << QStringList{"---", "---", "---", "---"} << "";
+    QTest::newRow("fetched later than now") << fetched << renens << flon << QDateTime(day, QTime(9, 59))
+        << QStringList{"---", "---", "---", "---"} << "";
+}
+
+// The card started on departures of an earlier run counts down from them at each "now".
+void TestMetro::countsDownFromClockTimes()
+{
+    QFETCH(QDateTime, fetched);
+    QFETCH(QVector<QTime>, renens);
+    QFETCH(QVector<QTime>, flon);
+    QFETCH(QDateTime, now);
+    QFETCH(QStringList, texts);
+    QFETCH(QString, age);
+    QVERIFY(DeparturesFile::write(DeparturesFile::path(), keptAt(fetched, renens, flon)));
+
+    TsolWidget widget(nullptr, true);
+    const Card card = partsOf(widget);
+    QVERIFY(complete(card));
+    widget.showAt(now);
+    QCOMPARE(card.times(), texts);
+    QVERIFY(card.timesShown());
+    QCOMPARE(card.age->isHidden(), age.isEmpty());
+    QCOMPARE(card.age->text(), age);
+}
+
+void TestMetro::msToNextMinute_data()
+{
+    QTest::addColumn<QTime>("now");
+    QTest::addColumn<int>("ms");
+    QTest::newRow("half a second before the minute") << QTime(10, 0, 59, 500) << 500;
+    QTest::newRow("right on the minute: the next one") << QTime(10, 1) << 60000;
+    QTest::newRow("just after it") << QTime(10, 1, 0, 1) << 59999;
+    QTest::newRow("the last moment of the day") << QTime(23, 59, 59, 999) << 1;
+}
+
+void TestMetro::msToNextMinute()
+{
+    QFETCH(QTime, now);
+    QFETCH(int, ms);
+    QCOMPARE(TsolWidget::msToNextMinute(now), ms);
+}
+
+void TestMetro::keptFileReader_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("ours");
+
+    const QByteArray written = DeparturesFile::toJson(
+            keptAt(QDateTime(QDate(2024, 3, 7), QTime(9, 41, 7)), {QTime(9, 43), QTime(9, 48, 30)}, {QTime(9, 44)}));
+    QTest::newRow("as written") << written << true;
+    QTest::newRow("as written, no departure") << DeparturesFile::toJson(keptAt(QDateTime(QDate(2024, 3, 7), QTime(1, 0)), {}, {}))
+                                              << true;
+    QTest::newRow("empty") << QByteArray() << false;
+    QTest::newRow("cut short") << written.left(written.size() / 2) << false;
+    QTest::newRow("not JSON") << QByteArray("<departures station=\"ZIDE\"/>") << false;
+    QTest::newRow("a JSON array") << QByteArray("[\"09:43:00\"]") << false;
+    QTest::newRow("another program's") << keptJsonWith("format", QStringLiteral("timetable")) << false;
+    QTest::newRow("a later version") << keptJsonWith("version", 2) << false;
+    QTest::newRow("no station") << keptJsonWith("station", QJsonValue::Undefined) << false;
+    QTest::newRow("a station off the line") << keptJsonWith("station", QStringLiteral("Ouchy")) << false;
+    QTest::newRow("a station by number") << keptJsonWith("station", 5) << false;
+    QTest::newRow("fetched without a zone") << keptJsonWith("fetched", QStringLiteral("2024-03-07T09:41:07")) << false;
+    QTest::newRow("fetched no date") << keptJsonWith("fetched", QStringLiteral("yesterdayZ")) << false;
+    QTest::newRow("three departures on a side")
+        << keptJsonWith("towardsFlon", QJsonArray{"09:44:00", "09:49:00", "09:54:00"}) << false;
+    QTest::newRow("no time of day") << keptJsonWith("towardsFlon", QJsonArray{"24:00:00"}) << false;
+    QTest::newRow("a time as a number") << keptJsonWith("towardsFlon", QJsonArray{944}) << false;
+    QTest::newRow("a side that is no list") << keptJsonWith("towardsRenens", QStringLiteral("09:43:00")) << false;
+    QTest::newRow("binary garbage") << QByteArray("\x00\xff{\"format\"\x01", 13) << false;
+}
+
+void TestMetro::keptFileReader()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, ours);
+    const std::optional<Departures> read = DeparturesFile::fromJson(bytes);
+    QCOMPARE(read.has_value(), ours);
+    // Read back as they were written, to the millisecond and in local time.
+    if (ours)
+        QCOMPARE(DeparturesFile::toJson(*read), bytes);
+}
+
+void TestMetro::keptAcrossRestart_data()
+{
+    QTest::addColumn<bool>("otherStation");
+    QTest::newRow("the same station") << false;
+    QTest::newRow("another station") << true;
+}
+
+// A good refresh keeps its departures; the next start shows them at once with their age, and a
+// failed refresh leaves them on the card and on disk.
+void TestMetro::keptAcrossRestart()
+{
+    QFETCH(bool, otherStation);
+    QSettings().setValue(QStringLiteral("auto_update"), true);
+    Departures fetched;
+    QStringList shown;
+    {
+        TsolWidget widget(nullptr, true);
+        QSignalSpy finished(widget.internetLoader(), &TsolInternetLoader::loadFinished);
+        QVERIFY(waitForResult(finished));
+        QCOMPARE(finished.at(0).at(0).toBool(), true);
+        fetched = widget.departures();
+        shown = partsOf(widget).times();
+        QVERIFY(partsOf(widget).age->isHidden());
+    }
+    QCOMPARE(shown, simulatedMinutes(5, 0) + simulatedMinutes(5, 1));
+    QCOMPARE(DeparturesFile::read(DeparturesFile::path()), std::optional<Departures>(fetched));
+    const QFileInfo file(DeparturesFile::path());
+    QCOMPARE(file.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+             QFile::Permissions());
+    const QByteArray bytes = TestSupport::readAll(DeparturesFile::path());
+
+    sim.setFault(QStringLiteral("transit"), Fault::Refuse);
+    if (otherStation)
+        QSettings().setValue(QStringLiteral("favoriteList"), counts({{10, 1}}));
+    TsolWidget widget(nullptr, !otherStation);
+    widget.resize(492, 236);
+    widget.show();
+    const Card card = partsOf(widget);
+    QVERIFY(complete(card));
+    QSignalSpy finished(widget.internetLoader(), &TsolInternetLoader::loadFinished);
+    // Built, before any event: what was kept, with the time it was fetched.
+    QVERIFY(card.loading());
+    if (otherStation) {
+        QCOMPARE(card.times(), (QStringList{"---", "---", "---", "---"}));
+        QVERIFY(card.age->isHidden());
+    } else {
+        QVERIFY2(card.times().at(0).endsWith(QStringLiteral(" min")), qPrintable(card.times().join(", ")));
+        QVERIFY(!card.age->isHidden());
+        QCOMPARE(card.age->text(), QStringLiteral("as of ") + clock(fetched.fetched));
+        QVERIFY2(widget.accessibleDescription().endsWith(QStringLiteral("Departures as of ") + clock(fetched.fetched)
+                                                        + QLatin1Char('.')),
+                 qPrintable(widget.accessibleDescription()));
+    }
+
+    QVERIFY(waitForResult(finished));
+    QCOMPARE(finished.at(0).at(0).toBool(), false);
+    QVERIFY(card.warning());
+    if (otherStation) {
+        QVERIFY(card.inError());
+    } else {
+        // The failure keeps the departures up, and says their age; the warning says it failed.
+        QVERIFY(card.timesShown());
+        QVERIFY(card.error->isHidden());
+        QVERIFY(!card.age->isHidden());
+        widget.showAt(fetched.fetched);
+        QCOMPARE(card.times(), shown);
+    }
+    QCOMPARE(widget.departures(), fetched);
+    QCOMPARE(TestSupport::readAll(DeparturesFile::path()), bytes);
+}
+
+void TestMetro::unreadableKeptFileIsReplaced_data()
+{
+    QTest::addColumn<QByteArray>("bytes");  // null: a FIFO
+    QTest::newRow("damaged") << QByteArray("{\"format\": \"velmora-departures\", \"version\": 1, \"sta");
+    QTest::newRow("another program's") << QByteArray("{\"format\": \"timetable\"}");
+    QTest::newRow("a FIFO") << QByteArray();
+}
+
+void TestMetro::unreadableKeptFileIsReplaced()
+{
+    QFETCH(QByteArray, bytes);
+    const QString path = DeparturesFile::path();
+    if (bytes.isNull()) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+    QTest::ignoreMessage(QtDebugMsg, "The kept departures are damaged or not ours; they are ignored.");
+    TsolWidget widget(nullptr, true);
+    const Card card = partsOf(widget);
+    QVERIFY(complete(card));
+    QCOMPARE(card.times(), (QStringList{"---", "---", "---", "---"}));
+    QVERIFY(card.age->isHidden());
+
+    QSignalSpy finished(widget.internetLoader(), &TsolInternetLoader::loadFinished);
+    widget.reloadData();
+    QVERIFY(waitForResult(finished));
+    QCOMPARE(finished.at(0).at(0).toBool(), true);
+    QVERIFY(QFileInfo(path).isFile());
+    QCOMPARE(DeparturesFile::read(path), std::optional<Departures>(widget.departures()));
+}
+
+void TestMetro::keptFileWrittenWhole_data()
+{
+    QTest::addColumn<bool>("killed");
+    QTest::newRow("a write beyond the file-size limit fails") << false;
+    QTest::newRow("killed by the limit in the middle of the write") << true;
+}
+
+// In a process of its own, which the file-size limit stops writing or kills; the departures kept
+// before stay whole.
+void TestMetro::keptFileWrittenWhole()
+{
+    QFETCH(bool, killed);
+    const Departures next = keptAt(QDateTime::currentDateTime(), {QTime(10, 3), QTime(10, 8)}, {QTime(10, 5)});
+    if (qEnvironmentVariableIsSet(ChildMode)) {
+        const QString path = qEnvironmentVariable(ChildFile);
+        if (killed) {
+            std::signal(SIGXFSZ, SIG_DFL);
+            rlimit limit{};
+            QCOMPARE(getrlimit(RLIMIT_FSIZE, &limit), 0);
+            limit.rlim_cur = 16;
+            QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
+            DeparturesFile::write(path, next);
+            QFAIL("the write went past the file-size limit");
+        }
+        const TestSupport::FileSizeLimit limit(16);
+        QVERIFY(limit.isActive());
+        QVERIFY(!DeparturesFile::write(path, next));
+        return;
+    }
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("departures.json"));
+    const Departures before = keptAt(QDateTime::currentDateTime().addSecs(-60), {QTime(9, 58)}, {});
+    QVERIFY(DeparturesFile::write(path, before));
+    const QByteArray bytes = TestSupport::readAll(path);
+    QVERIFY(DeparturesFile::toJson(next).size() > 16);
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(ChildMode), QStringLiteral("1"));
+    env.insert(QString::fromLatin1(ChildFile), path);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("keptFileWrittenWhole:") + QString::fromUtf8(QTest::currentDataTag())});
+    QVERIFY(child.waitForFinished(60000));
+    const QByteArray output = child.readAll();
+    if (killed) {
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    } else {
+        if (child.exitCode() != 0)
+            qWarning().noquote() << output;
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        QVERIFY(output.contains("PASS   : TestMetro::keptFileWrittenWhole("));
+    }
+    QCOMPARE(TestSupport::readAll(path), bytes);
+    QCOMPARE(DeparturesFile::read(path), std::optional<Departures>(before));
+}
+
+void TestMetro::pausesOffline_data()
+{
+    QTest::addColumn<bool>("kept");
+    QTest::addColumn<bool>("autoUpdate");
+    QTest::newRow("departures kept, auto update") << true << true;
+    QTest::newRow("nothing kept, auto update") << false << true;
+    QTest::newRow("departures kept, no auto update") << true << false;
+}
+
+// Out of reach, no page is loaded and a reload says "Offline"; back in reach, a card with auto
+// update refreshes at once and keeps its rhythm.
+void TestMetro::pausesOffline()
+{
+    QFETCH(bool, kept);
+    QFETCH(bool, autoUpdate);
+    const QDateTime fetched = QDateTime::currentDateTime().addSecs(-120);
+    if (kept) {
+        const QTime soon = fetched.time().addSecs(20 * 60);
+        QVERIFY(DeparturesFile::write(DeparturesFile::path(), keptAt(fetched, {soon}, {soon})));
+    }
+    QSettings().setValue(QStringLiteral("auto_update"), autoUpdate);
+    FakeReachability network(false);
+    QSignalSpy requests(&sim, &CampusSim::Server::requestReceived);
+
+    TsolWidget widget(nullptr, true, &network);
+    const Card card = partsOf(widget);
+    QVERIFY(complete(card));
+    QSignalSpy finished(widget.internetLoader(), &TsolInternetLoader::loadFinished);
+    QCOMPARE(widget.autoUpdate(), autoUpdate);
+    QVERIFY(!card.timer->isActive());
+    QVERIFY(card.icon->isHidden());
+    QCOMPARE(card.age->isHidden(), !kept);
+
+    // A reload says so, and loads nothing.
+    widget.reloadData();
+    QVERIFY(card.warning());
+    if (kept) {
+        QVERIFY(card.timesShown());
+        QCOMPARE(card.age->text(), QStringLiteral("Offline, as of ") + clock(fetched));
+    } else {
+        QVERIFY(card.inError());
+        QCOMPARE(card.error->text(), QStringLiteral("Offline"));
+    }
+    widget.setAutoUpdate(autoUpdate);
+    QVERIFY(!card.timer->isActive());
+    QVERIFY(!requests.wait(1000));
+
+    network.setOnline(true);
+    QCOMPARE(card.timer->isActive(), autoUpdate);
+    QVERIFY(!card.warning());
+    if (!autoUpdate) {
+        QVERIFY(card.icon->isHidden());
+        QCOMPARE(card.age->text(), QStringLiteral("as of ") + clock(fetched));
+        QVERIFY(!requests.wait(1000));
+        return;
+    }
+    QVERIFY(card.loading());
+    QVERIFY(waitForResult(finished));
+    QCOMPARE(finished.at(0).at(0).toBool(), true);
+    QCOMPARE(sim.requestLog(), (QStringList{request(5, 0), request(5, 1)}));
+    QCOMPARE(card.times(), simulatedMinutes(5, 0) + simulatedMinutes(5, 1));
+    QVERIFY(card.icon->isHidden());
+    QVERIFY(card.age->isHidden());
+
+    // Out of reach again: the refreshes stop, and the departures say their age.
+    network.setOnline(false);
+    QVERIFY(!card.timer->isActive());
+    QCOMPARE(card.age->text(), QStringLiteral("as of ") + clock(widget.departures().fetched));
+}
+
 void TestMetro::picker_data()
 {
     QTest::addColumn<int>("favorite");
@@ -1138,6 +1550,21 @@ void TestMetro::frenchTexts()
     // The minutes keep their untranslated suffix.
     widget.showTimes({QTime(10, 4)}, {}, QTime(10, 0));
     QCOMPARE(card.bigRenens->text(), QStringLiteral("4 min"));
+
+    // Out of reach, and the age of what was kept.
+    FakeReachability network(false);
+    {
+        TsolWidget none(nullptr, true, &network);
+        none.reloadData();
+        QCOMPARE(partsOf(none).error->text(), QStringLiteral("Hors ligne"));
+    }
+    const QDateTime fetched = QDateTime::currentDateTime();
+    QVERIFY(DeparturesFile::write(DeparturesFile::path(), keptAt(fetched, {fetched.time().addSecs(600)}, {})));
+    TsolWidget kept(nullptr, true, &network);
+    QCOMPARE(partsOf(kept).age->text(), QStringLiteral("\u00e0 ") + clock(fetched));
+    QVERIFY(kept.accessibleDescription().endsWith(QStringLiteral("D\u00e9parts \u00e0 ") + clock(fetched) + QLatin1Char('.')));
+    kept.reloadData();
+    QCOMPARE(partsOf(kept).age->text(), QStringLiteral("Hors ligne, \u00e0 ") + clock(fetched));
     QCoreApplication::removeTranslator(&translator);
 }
 

@@ -1,3 +1,4 @@
+#include "fakereachability.h"
 #include "testsupport.h"
 
 #include "campussim.h"
@@ -321,6 +322,7 @@ private slots:
     void cardFollowsFavourites();
     void cardFitsLongSuggestion();
     void cardAutoUpdate();
+    void cardFetchesMissingFeedsWhenBack();
     void cardSearchesOffTheInterfaceThread();
     void staleSearchIsNotShown_data();
     void staleSearchIsNotShown();
@@ -1310,6 +1312,35 @@ void TestRestaurants::cardAutoUpdate()
     // The first restaurant serving that menu title, as the search finds it.
     QTRY_VERIFY2(suggestionLabel(card)->text().contains(QStringLiteral("(") + dish + QStringLiteral(")")),
                  qPrintable(suggestionLabel(card)->text()));
+}
+
+// Out of reach, the card's automatic run waits; back in reach, it fetches what today still
+// lacks, every time the network returns.
+void TestRestaurants::cardFetchesMissingFeedsWhenBack()
+{
+    for (int n = 0; n < 6; ++n)
+        writeFeed(n, asStored(RestaurantService::feed(n, TODAY)), TODAY);
+    QSettings().setValue(QStringLiteral("auto_update"), true);
+    FakeReachability network(false);
+    QSignalSpy requests(&server, &CampusSim::Server::requestReceived);
+    RestoDownloader downloader;
+    RestoButton card(&downloader, nullptr, &network);
+    QCOMPARE(downloader.state(), int(RestoDownloader::NeverStarted));
+    QVERIFY(!requests.wait(500));
+
+    network.setOnline(true);
+    QCOMPARE(downloader.state(), int(RestoDownloader::Running));
+    QTRY_COMPARE_WITH_TIMEOUT(downloader.state(), int(RestoDownloader::Finished), 30000);
+    QCOMPARE(server.requestLog(), feedRequests(6, 11));
+
+    // A feed that failed is fetched at the next return of the network.
+    QSettings().remove(RestoDownloader::updateKey(8));
+    server.clearRequestLog();
+    network.setOnline(false);
+    QVERIFY(!requests.wait(500));
+    network.setOnline(true);
+    QTRY_COMPARE_WITH_TIMEOUT(downloader.state(), int(RestoDownloader::Finished), 30000);
+    QCOMPARE(server.requestLog(), feedRequests(8, 8));
 }
 
 // The card's search runs on a worker thread; the card keeps its text until the result comes.

@@ -22,6 +22,46 @@ void onSignal(int)
     [[maybe_unused]] const ssize_t written = ::write(signalPipe[0], &byte, 1);
 }
 
+// "MODE" for every service or "SERVICE=MODE" for one; false for an unknown mode.
+bool parseFault(const QString& value, QString* service, CampusSim::Fault* fault)
+{
+    const qsizetype eq = value.indexOf(QLatin1Char('='));
+    *service = eq < 0 ? QString() : value.left(eq);
+    return CampusSim::Server::faultFromName(eq < 0 ? value : value.mid(eq + 1), fault);
+}
+
+// "SERVICE.KEY=VALUE"; false when there is no such service or switch.
+bool applySwitch(CampusSim::Server& server, const QString& value)
+{
+    const qsizetype dot = value.indexOf(QLatin1Char('.'));
+    const qsizetype eq = value.indexOf(QLatin1Char('='), dot);
+    return dot > 0 && eq >= 0 && server.setOption(value.left(dot), value.mid(dot + 1, eq - dot - 1), value.mid(eq + 1));
+}
+
+// One command read on the standard input while the simulator runs: "fault MODE",
+// "fault SERVICE=MODE" or "set SERVICE.KEY=VALUE". Returns what went wrong, or nothing.
+QString runCommand(CampusSim::Server& server, const QString& line)
+{
+    const QString command = line.section(QLatin1Char(' '), 0, 0);
+    const QString argument = line.section(QLatin1Char(' '), 1).trimmed();
+    if (command == QLatin1String("fault")) {
+        QString service;
+        CampusSim::Fault fault = CampusSim::Fault::None;
+        if (!parseFault(argument, &service, &fault))
+            return QStringLiteral("unknown fault ") + argument;
+        if (service.isEmpty())
+            server.setFault(fault);
+        else if (server.service(service))
+            server.setFault(service, fault);
+        else
+            return QStringLiteral("no service ") + service;
+        return QString();
+    }
+    if (command == QLatin1String("set"))
+        return applySwitch(server, argument) ? QString() : QStringLiteral("cannot set ") + argument;
+    return QStringLiteral("unknown command ") + command;
+}
+
 bool readPort(const QCommandLineParser& parser, const QString& option, quint16* port)
 {
     bool ok = false;
@@ -74,16 +114,16 @@ int main(int argc, char* argv[])
     CampusSim::Fault globalFault = CampusSim::Fault::None;
     QList<QPair<QString, CampusSim::Fault>> serviceFaults;
     for (const QString& value : parser.values(faultOption)) {
-        const qsizetype eq = value.indexOf(QLatin1Char('='));
+        QString service;
         CampusSim::Fault fault = CampusSim::Fault::None;
-        if (!CampusSim::Server::faultFromName(eq < 0 ? value : value.mid(eq + 1), &fault)) {
+        if (!parseFault(value, &service, &fault)) {
             err << "campus-sim: unknown fault " << value << "\n";
             return 2;
         }
-        if (eq < 0)
+        if (service.isEmpty())
             globalFault = fault;
         else
-            serviceFaults.append({value.left(eq), fault});
+            serviceFaults.append({service, fault});
     }
     bool ok = false;
     const int slowMs = parser.value(slowOption).toInt(&ok);
@@ -120,10 +160,7 @@ int main(int argc, char* argv[])
         server.setFault(service, fault);
     }
     for (const QString& value : parser.values(setOption)) {
-        const qsizetype dot = value.indexOf(QLatin1Char('.'));
-        const qsizetype eq = value.indexOf(QLatin1Char('='), dot);
-        if (dot <= 0 || eq < 0
-            || !server.setOption(value.left(dot), value.mid(dot + 1, eq - dot - 1), value.mid(eq + 1))) {
+        if (!applySwitch(server, value)) {
             err << "campus-sim: cannot set " << value << "\n";
             return 2;
         }
@@ -141,6 +178,30 @@ int main(int argc, char* argv[])
     QObject::connect(&server, &CampusSim::Server::requestReceived, &app, [&out](const QString& line) {
         out << line << "\n";
         out.flush();
+    });
+
+    // Commands on the standard input switch faults and switches while the program under trial
+    // runs, such as "fault transit=refuse" and then "fault transit=none". Its end (or none at
+    // all, as for a job started in the background) leaves the simulator as it is.
+    QSocketNotifier commands(STDIN_FILENO, QSocketNotifier::Read);
+    QByteArray pending;
+    QObject::connect(&commands, &QSocketNotifier::activated, &app, [&] {
+        char buffer[4096];
+        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got <= 0) {
+            commands.setEnabled(false);
+            return;
+        }
+        pending.append(buffer, got);
+        for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
+            const QString line = QString::fromUtf8(pending.left(end)).trimmed();
+            pending.remove(0, end + 1);
+            if (line.isEmpty())
+                continue;
+            const QString problem = runCommand(server, line);
+            err << "campus-sim: " << (problem.isEmpty() ? QStringLiteral("done: ") + line : problem) << "\n";
+            err.flush();
+        }
     });
     return app.exec();
 }

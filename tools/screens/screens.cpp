@@ -4,7 +4,8 @@
 // with -fr and -de.
 // Restaurants: home-compare, menus, menus-wait and favdishes, from the simulator's feeds.
 // The metro card fetches from an in-process campus simulator: metro-loading, metro-times,
-// metro-error, stations (the picker) and metro-slide-1 to -4 (the strip on its way to Malley).
+// metro-error, metro-aged (the departures of a refresh that a later one could not replace),
+// stations (the picker) and metro-slide-1 to -4 (the strip on its way to Malley).
 // The room map: map-known, map-unknown and map-unreachable, from the simulator's map service.
 // Campus card: camipro-<state> (the home screen with the card in each of its states), gaspar and
 // gaspar-warning (the credentials dialog over it).
@@ -182,6 +183,14 @@ void renderMetro(Window& window, CampusSim::Server& sim, const QString& folder, 
     sim.setFault(QStringLiteral("transit"), CampusSim::Fault::None);
     fetchAndWait(tsol);
     save(QStringLiteral("metro-times"));
+
+    // The next refresh refused: the departures stay up, with the time they were fetched, and
+    // count down; "now" a few minutes on shows them as the card does then.
+    sim.setFault(QStringLiteral("transit"), CampusSim::Fault::Refuse);
+    fetchAndWait(tsol);
+    sim.setFault(QStringLiteral("transit"), CampusSim::Fault::None);
+    tsol->showAt(tsol->departures().fetched.addSecs(3 * 60));
+    save(QStringLiteral("metro-aged"));
 
     // The picker, answered from the event loop once it shows: Malley.
     QTimer::singleShot(300, [&] {
