@@ -36,6 +36,10 @@ Zum Aktualisieren tippen.</translation>
         <source>Loading failed !</source>
         <translation>Laden fehlgeschlagen!</translation>
     </message>
+    <message>
+        <source>Offline</source>
+        <translation>Offline</translation>
+    </message>
 </context>
 <context>
     <name>CourseWidget</name>
@@ -517,6 +521,26 @@ Zum Wiederholen tippen.</translation>
     <message>
         <source>Updating...</source>
         <translation>Aktualisierung...</translation>
+    </message>
+    <message>
+        <source>Offline, as of %1</source>
+        <translation>Offline, Stand %1</translation>
+    </message>
+    <message>
+        <source>as of %1</source>
+        <translation>Stand %1</translation>
+    </message>
+    <message>
+        <source>Offline.</source>
+        <translation>Offline.</translation>
+    </message>
+    <message>
+        <source>Departures as of %1.</source>
+        <translation>Abfahrten, Stand %1.</translation>
+    </message>
+    <message>
+        <source>Offline</source>
+        <translation>Offline</translation>
     </message>
 </context>
 <context>
