@@ -79,11 +79,13 @@ CamiproWidget::CamiproWidget(QWidget* parent, int errorDisplayMs, Reachability* 
 
     if (reachability)
         connect(reachability, &Reachability::changed, this, &CamiproWidget::onReachabilityChanged);
-    online = inReach();
 
     goNormal();
     if (!settings.value(QStringLiteral("auto_update"), false).toBool())
         return;
+    // Asked only for an update at start: the first question loads the system's reachability
+    // backend, which a start without automatic updates does without.
+    online = inReach();
     if (!online) {
         startUpdatePending = true;
         return;

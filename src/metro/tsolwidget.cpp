@@ -127,12 +127,16 @@ TsolWidget::TsolWidget(QWidget* parent, bool startAtCampus, Reachability* reacha
     connect(refreshTimer, &QTimer::timeout, this, &TsolWidget::reloadData);
     if (reachability)
         connect(reachability, &Reachability::changed, this, &TsolWidget::onReachabilityChanged);
-    online = inReach();
 
     // Before the first paint: a start shows what the last good refresh brought, whether or not
     // the network answers.
     kept = DeparturesFile::read(DeparturesFile::path()).value_or(Departures());
     autoUpdating = QSettings().value(QStringLiteral("auto_update"), false).toBool();
+    // Asked only of a card that refreshes by itself: the first question loads the system's
+    // reachability backend, which a start without automatic updates does without. A press asks
+    // again.
+    if (autoUpdating)
+        online = inReach();
     if (autoUpdating && online) {
         fetching = true;
         // From the event loop: the window is built and shown before the web engine starts,
@@ -167,6 +171,8 @@ const Departures& TsolWidget::departures() const
 void TsolWidget::setAutoUpdate(bool on)
 {
     autoUpdating = on;
+    if (on)
+        online = inReach();
     // Out of reach, the refreshes wait for the service to come back.
     if (on && online)
         refreshTimer->start();
@@ -346,6 +352,7 @@ void TsolWidget::changeStation()
 
 void TsolWidget::reloadData()
 {
+    online = inReach();
     if (!online) {
         offlineAsked = true;
         showAt(QDateTime::currentDateTime());

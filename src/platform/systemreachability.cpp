@@ -21,14 +21,20 @@ bool loadBackend()
 SystemReachability::SystemReachability(QObject* parent)
     : Reachability(parent)
 {
-    if (loadBackend())
-        connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged, this,
-                &Reachability::changed);
 }
 
+// Loaded at the first question rather than at construction: the backend costs a start a few
+// milliseconds, and a start without automatic updates asks nothing until the user presses a card.
 bool SystemReachability::hasBackend() const
 {
-    return loadBackend();
+    if (!loadBackend())
+        return false;
+    if (!watching) {
+        watching = true;
+        connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged, this,
+                &Reachability::changed);
+    }
+    return true;
 }
 
 bool SystemReachability::reaches(const QString& host) const

@@ -17,4 +17,8 @@ public:
 
     // Whether a backend was loaded; without one every host is in reach.
     bool hasBackend() const;
+
+private:
+    // Whether the backend's changes are passed on as changed().
+    mutable bool watching = false;
 };

@@ -50,9 +50,13 @@ RestoButton::RestoButton(RestoDownloader* downloader, QWidget* parent, Reachabil
     connect(downloader, &RestoDownloader::restoDlEnd, this, &RestoButton::updateBestResto);
     if (reachability)
         connect(reachability, &Reachability::changed, this, &RestoButton::onReachabilityChanged);
-    online = inReach();
-    if (online && QSettings().value(QStringLiteral("auto_update"), false).toBool())
-        downloader->downloadMenus(-1);
+    // Asked only when the card fetches by itself: the first question loads the system's
+    // reachability backend, which a start without automatic updates does without.
+    if (QSettings().value(QStringLiteral("auto_update"), false).toBool()) {
+        online = inReach();
+        if (online)
+            downloader->downloadMenus(-1);
+    }
     connect(downloader, &RestoDownloader::favFoodListChanged, this, &RestoButton::updateBestResto);
 }
 

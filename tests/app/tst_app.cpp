@@ -604,7 +604,8 @@ void TestApp::memoryStaysPrivate()
 
 // Every picture a start reads has its format named, and the menu bar's arrow is the bundle's: a
 // picture read through Qt's guess of its format would load every image plugin of the system
-// before the first paint. (The plugin folder's list is read all the same.)
+// before the first paint. (The plugin folder's list is read all the same.) Nor does a start
+// without automatic updates ask the system's reachability, whose backends are plugins too.
 void TestApp::startLoadsNoImagePlugin()
 {
     QTemporaryDir home;
@@ -617,8 +618,10 @@ void TestApp::startLoadsNoImagePlugin()
     QCOMPARE(program.exitCode(), 0);
     // The plugin loader does speak: the platform plugin is loaded on every start.
     QVERIFY2(output.contains("plugins/platforms/libqoffscreen.so\" loaded library"), output.left(2000).constData());
-    for (const QByteArray& line : output.split('\n'))
+    for (const QByteArray& line : output.split('\n')) {
         QVERIFY2(!(line.contains("imageformats/") && line.contains("loaded library")), line.constData());
+        QVERIFY2(!line.contains("plugins/networkinformation"), line.constData());
+    }
 }
 
 void TestApp::qtTextsFollowTheLanguage_data()
