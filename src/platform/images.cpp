@@ -45,6 +45,20 @@ QPixmap pixmap(const QString& resource, qreal devicePixelRatio)
     return picture;
 }
 
+QPixmap pixmap(const QString& resource, qreal devicePixelRatio, qreal scale)
+{
+    if (qFuzzyCompare(scale, 1.0))
+        return pixmap(resource, devicePixelRatio);
+    const qreal density = devicePixelRatio * scale;
+    const QPixmap source = pixmap(resource, density);
+    if (source.isNull())
+        return source;
+    const QSize shown = (source.deviceIndependentSize() * scale).toSize();
+    QPixmap picture = source.scaled(shown * devicePixelRatio, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    picture.setDevicePixelRatio(devicePixelRatio);
+    return picture;
+}
+
 void setMovie(QMovie* movie, const QString& resource)
 {
     movie->setFormat(formatOf(resource));

@@ -16,6 +16,11 @@ QPixmap pixmap(const QString& resource);
 // The same for a screen of `devicePixelRatio` device pixels per pixel.
 QPixmap pixmap(const QString& resource, qreal devicePixelRatio);
 
+// The picture drawn at `scale` times its designed size (a home card grown with a large window)
+// on a screen of `devicePixelRatio`: its device-independent size is the designed one times
+// `scale`, and it comes from the @2x copy whenever the 1x one would have to be enlarged.
+QPixmap pixmap(const QString& resource, qreal devicePixelRatio, qreal scale);
+
 // Points the movie at an animation of the bundle, with its format named the same way.
 void setMovie(QMovie* movie, const QString& resource);
 
