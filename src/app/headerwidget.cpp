@@ -15,6 +15,7 @@ HeaderWidget::HeaderWidget(QWidget* parent, Schedule* schedule)
     , eventLabel(new QLabel(this))
     , timeLabel(new QLabel(this))
     , statusLabel(new QLabel(this))
+    , logo(new QLabel(this))
     , schedule(schedule)
 {
     eventLabel->setObjectName(QStringLiteral("event"));
@@ -25,7 +26,6 @@ HeaderWidget::HeaderWidget(QWidget* parent, Schedule* schedule)
     timeLabel->setObjectName(QStringLiteral("time"));
     statusLabel->setWordWrap(true);
 
-    auto* logo = new QLabel(this);
     logo->setPixmap(Images::pixmap(QStringLiteral(":/images/logo.png")));
 
     auto* layout = new QGridLayout(this);
@@ -44,6 +44,12 @@ HeaderWidget::HeaderWidget(QWidget* parent, Schedule* schedule)
     connect(timer, &QTimer::timeout, this, qOverload<>(&HeaderWidget::refresh));
     timer->start(60000);
     connect(schedule, &Schedule::modified, this, qOverload<>(&HeaderWidget::refresh));
+}
+
+void HeaderWidget::setScale(qreal scale)
+{
+    Style::apply(this, QStringLiteral(":/style/headerwidget.css"), scale);
+    logo->setPixmap(Images::pixmap(QStringLiteral(":/images/logo.png"), devicePixelRatioF(), scale));
 }
 
 void HeaderWidget::refresh()

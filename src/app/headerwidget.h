@@ -14,6 +14,10 @@ class HeaderWidget : public QFrame
 public:
     HeaderWidget(QWidget* parent, Schedule* schedule);
 
+    // Draws the card's type and pictures `scale` times their designed size, for a dashboard
+    // grown with a large window; 1 is the card as designed.
+    void setScale(qreal scale);
+
 public slots:
     void refresh();
     void refresh(const QDateTime& now);
@@ -22,5 +26,6 @@ private:
     QLabel* eventLabel;
     QLabel* timeLabel;
     QLabel* statusLabel;
+    QLabel* logo;
     Schedule* schedule;
 };

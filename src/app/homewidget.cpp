@@ -3,27 +3,39 @@
 #include "app/headerwidget.h"
 #include "campuscard/camiprowidget.h"
 #include "metro/tsolwidget.h"
+#include "platform/fingerscroll.h"
 #include "platform/reachability.h"
 #include "restaurants/restobutton.h"
 #include "schedule/schedule.h"
 #include "views/coursewidget.h"
 
 #include <QDateTime>
+#include <QEvent>
+#include <QLayout>
+#include <QScrollArea>
+#include <QtMath>
+
+namespace {
+const HomeWidget::Card ColumnOrder[] = {HomeWidget::Header, HomeWidget::Course, HomeWidget::Tsol,
+                                        HomeWidget::Camipro, HomeWidget::Resto};
+} // namespace
 
 HomeWidget::HomeWidget(Schedule* schedule, RestoDownloader* restoDownloader, QWidget* parent,
                        Reachability* reachability)
     : QWidget(parent)
     , schedule(schedule)
     , reachability(reachability ? reachability : Reachability::system())
-    , header(new HeaderWidget(this, schedule))
-    , tsol(new TsolWidget(this, startsAtCampus(schedule, QDateTime::currentDateTime()), this->reachability))
-    , course(new CourseWidget(this, schedule))
-    , camipro(new CamiproWidget(this, StatusIcon::ErrorDisplayMs, this->reachability))
-    , resto(nullptr)
+    , board(new QWidget(this))
 {
+    header = new HeaderWidget(board, schedule);
+    tsol = new TsolWidget(board, startsAtCampus(schedule, QDateTime::currentDateTime()), this->reachability);
+    course = new CourseWidget(board, schedule);
+    camipro = new CamiproWidget(board, StatusIcon::ErrorDisplayMs, this->reachability);
     connect(course, &CourseWidget::mapViewRequested, this, &HomeWidget::displayRoomMap);
     connect(course, &CourseWidget::weekViewRequested, this, &HomeWidget::displaySchedule);
-    resto = new RestoButton(restoDownloader, this, this->reachability);
+    resto = new RestoButton(restoDownloader, board, this->reachability);
+    board->setObjectName(QStringLiteral("board"));
+    board->installEventFilter(this);
     connect(resto, &RestoButton::restoViewRequested, this, &HomeWidget::displayResto);
     setObjectName(QStringLiteral("home"));
     setWindowTitle(tr("Velmora"));
@@ -46,6 +58,51 @@ QRect HomeWidget::cardGeometry(Card card, const QSize& size)
         return QRect((47 * w) / 65, (21 * h) / 34, (18 * w) / 65, (12 * h) / 34);
     }
     return QRect();
+}
+
+bool HomeWidget::isUpright(const QSize& size)
+{
+    return size.height() > size.width();
+}
+
+qreal HomeWidget::cardScale(const QSize& size)
+{
+    if (isUpright(size))
+        return 1.0;
+    const qreal grown = qMin(qreal(size.width()) / DesignedSize.width(), qreal(size.height()) / DesignedSize.height());
+    // By eighths: each new scale sets the cards' style sheets again, which a live resize must
+    // not do at every pixel.
+    return qBound(1.0, qFloor(grown * 8) / 8.0, 2.0);
+}
+
+QList<QWidget*> HomeWidget::cards() const
+{
+    QList<QWidget*> widgets;
+    for (Card card : ColumnOrder)
+        widgets.append(cardWidget(card));
+    return widgets;
+}
+
+QWidget* HomeWidget::cardWidget(Card card) const
+{
+    switch (card) {
+    case Header:
+        return header;
+    case Tsol:
+        return tsol;
+    case Course:
+        return course;
+    case Camipro:
+        return camipro;
+    case Resto:
+        return resto;
+    }
+    return nullptr;
+}
+
+QScrollArea* HomeWidget::column() const
+{
+    return scrollColumn;
 }
 
 bool HomeWidget::startsAtCampus(const Schedule* schedule, const QDateTime& now)
@@ -93,9 +150,84 @@ void HomeWidget::displayResto()
 void HomeWidget::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    header->setGeometry(cardGeometry(Header, size()));
-    tsol->setGeometry(cardGeometry(Tsol, size()));
-    course->setGeometry(cardGeometry(Course, size()));
-    camipro->setGeometry(cardGeometry(Camipro, size()));
-    resto->setGeometry(cardGeometry(Resto, size()));
+    arrange();
+}
+
+void HomeWidget::arrange()
+{
+    const bool upright = isUpright(size());
+    if (upright && !scrollColumn) {
+        // Built the first time it is needed: a dashboard that is never upright does without it.
+        scrollColumn = new QScrollArea(this);
+        scrollColumn->setObjectName(QStringLiteral("homecolumn"));
+        scrollColumn->setFrameShape(QFrame::NoFrame);
+        scrollColumn->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scrollColumn->setWidgetResizable(true);
+        // The dashboard's own background shows through.
+        scrollColumn->viewport()->setAutoFillBackground(false);
+        FingerScroll::enable(scrollColumn);
+    }
+    if (upright && scrollColumn->widget() != board) {
+        board->setMinimumSize(0, 0);
+        scrollColumn->setWidget(board);
+    } else if (!upright && scrollColumn && scrollColumn->widget() == board) {
+        scrollColumn->takeWidget();
+        board->setParent(this);
+        board->setMinimumSize(0, 0);
+        board->show();
+    }
+    if (scrollColumn) {
+        scrollColumn->setVisible(upright);
+        scrollColumn->setGeometry(rect());
+    }
+    setCardScale(cardScale(size()));
+    if (upright) {
+        stackCards();
+        return;
+    }
+    board->setGeometry(rect());
+    for (Card card : ColumnOrder)
+        cardWidget(card)->setGeometry(cardGeometry(card, size()));
+}
+
+void HomeWidget::setCardScale(qreal newScale)
+{
+    if (qFuzzyCompare(newScale, scale))
+        return;
+    scale = newScale;
+    header->setScale(scale);
+    tsol->setScale(scale);
+    course->setScale(scale);
+    camipro->setScale(scale);
+    resto->setScale(scale);
+}
+
+void HomeWidget::stackCards()
+{
+    const int width = board->width();
+    // The designed gap between two cards, and the card's designed height as the least it gets:
+    // a card that shows less now keeps room for what it shows at other times.
+    const int gap = DesignedSize.height() / 34;
+    int y = gap;
+    for (Card card : ColumnOrder) {
+        QWidget* widget = cardWidget(card);
+        QLayout* layout = widget->layout();
+        int needed = layout->totalSizeHint().height();
+        if (layout->hasHeightForWidth())
+            needed = qMax(needed, layout->totalHeightForWidth(width));
+        const int height = qMax(needed, cardGeometry(card, DesignedSize).height());
+        widget->setGeometry(0, y, width, height);
+        y += height + gap;
+    }
+    // The column scrolls over the whole stack; the scroll area then gives the board this height.
+    if (board->minimumHeight() != y)
+        board->setMinimumHeight(y);
+}
+
+bool HomeWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    // In the column the board takes the viewport's width, which the scroll bar changes.
+    if (watched == board && event->type() == QEvent::Resize && scrollColumn && scrollColumn->widget() == board)
+        stackCards();
+    return QWidget::eventFilter(watched, event);
 }

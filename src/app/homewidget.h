@@ -5,6 +5,7 @@
 
 class CamiproWidget;
 class CourseWidget;
+class QScrollArea;
 class QDateTime;
 class HeaderWidget;
 class Reachability;
@@ -27,8 +28,25 @@ public:
     HomeWidget(Schedule* schedule, RestoDownloader* restoDownloader, QWidget* parent,
                Reachability* reachability = nullptr);
 
+    // The dashboard's size in an 800 x 480 window, which its arrangement was drawn for.
+    static constexpr QSize DesignedSize = QSize(800, 424);
+
     // The card's rectangle on a dashboard of the given size: 65 columns by 34 rows.
     static QRect cardGeometry(Card card, const QSize& size);
+
+    // Whether a dashboard of this size stacks its cards in one scrolling column: a phone held
+    // upright has no room for the cards side by side.
+    static bool isUpright(const QSize& size);
+    // How much larger than designed the cards draw their type and pictures on a landscape
+    // dashboard of this size: 1 up to the designed size, then growing with the window, by
+    // eighths, up to 2.
+    static qreal cardScale(const QSize& size);
+
+    // The cards in the order of the upright column: header, course, metro, campus card, menus.
+    QList<QWidget*> cards() const;
+    // The scrolling column the cards stand in while the dashboard is upright; null before the
+    // dashboard has first been upright.
+    QScrollArea* column() const;
 
     // Whether the metro card starts at the campus station. When the next event starts later
     // today the student is likely still away from the campus, at the station they choose most.
@@ -51,8 +69,16 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QWidget* cardWidget(Card card) const;
+    void arrange();
+    void setCardScale(qreal scale);
+    // Places the cards one under the other across the column's width, each as tall as its
+    // content needs at that width and never less than its designed height.
+    void stackCards();
+
     Schedule* schedule;
     Reachability* reachability;
     HeaderWidget* header;
@@ -60,4 +86,8 @@ private:
     CourseWidget* course;
     CamiproWidget* camipro;
     RestoButton* resto;
+    // Holds the cards; the dashboard itself in landscape, the column's contents when upright.
+    QWidget* board;
+    QScrollArea* scrollColumn = nullptr;
+    qreal scale = 1.0;
 };

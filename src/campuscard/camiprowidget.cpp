@@ -98,6 +98,11 @@ CamiproWidget::~CamiproWidget()
     SecureStore::wipe(password);
 }
 
+void CamiproWidget::setScale(qreal scale)
+{
+    Style::apply(this, QStringLiteral(":/style/camiprowidget.css"), scale);
+}
+
 int CamiproWidget::currentState() const
 {
     return state;

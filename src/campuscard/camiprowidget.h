@@ -27,6 +27,10 @@ public:
     // Without `reachability` the service is taken as always in reach.
     explicit CamiproWidget(QWidget* parent, int errorDisplayMs = StatusIcon::ErrorDisplayMs,
                            Reachability* reachability = nullptr);
+
+    // Draws the card's type and pictures `scale` times their designed size, for a dashboard
+    // grown with a large window; 1 is the card as designed.
+    void setScale(qreal scale);
     ~CamiproWidget() override;
 
     int currentState() const;

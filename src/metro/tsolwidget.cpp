@@ -26,13 +26,22 @@ constexpr int MinutesPerDay = 24 * 60;
 constexpr int MsPerMinute = 60 * 1000;
 // The strip's right end stays at this x whatever the card's width.
 constexpr int StripRightEnd = 400;
+constexpr int TimeLabelWidth = 140;
+constexpr int StationButtonWidth = 180;
+const QMargins CardMargins(9, 4, 9, 6);
+constexpr int CardSpacing = 2;
+
+void showPicture(QLabel* label, const QPixmap& pixmap)
+{
+    label->setPixmap(pixmap);
+    // In pixels of the layout: a picture for a high-density screen has more pixels of its own.
+    label->setFixedSize(pixmap.deviceIndependentSize().toSize());
+}
 
 QLabel* pictureLabel(const QPixmap& pixmap, QWidget* parent)
 {
     auto* label = new QLabel(parent);
-    label->setPixmap(pixmap);
-    // In pixels of the layout: a picture for a high-density screen has more pixels of its own.
-    label->setFixedSize(pixmap.deviceIndependentSize().toSize());
+    showPicture(label, pixmap);
     return label;
 }
 
@@ -42,7 +51,7 @@ QLabel* timeLabel(const QString& text, const QString& name, QWidget* parent)
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);
-    label->setFixedWidth(140);
+    label->setFixedWidth(TimeLabelWidth);
     return label;
 }
 
@@ -62,8 +71,8 @@ TsolWidget::TsolWidget(QWidget* parent, bool startAtCampus, Reachability* reacha
     // would resize it whenever a label is shown or hidden, and every resize slides the strip in
     // anew; tight spacing lets everything fit the 236 px the card has at 800 x 480.
     grid->setSizeConstraint(QLayout::SetNoConstraint);
-    grid->setContentsMargins(9, 4, 9, 6);
-    grid->setVerticalSpacing(2);
+    grid->setContentsMargins(CardMargins);
+    grid->setVerticalSpacing(CardSpacing);
 
     // Created first, so that everything after it is drawn over it.
     const QPixmap stripPicture = Images::pixmap(QStringLiteral(":/images/dot.png"));
@@ -94,7 +103,7 @@ TsolWidget::TsolWidget(QWidget* parent, bool startAtCampus, Reachability* reacha
     ageLabel->setAlignment(Qt::AlignCenter);
     stationButton = new QPushButton(TsolInternetLoader::stationName(station).toUpper(), this);
     stationButton->setObjectName(QStringLiteral("bluebutton"));
-    stationButton->setFixedWidth(180);
+    stationButton->setFixedWidth(StationButtonWidth);
     stationButton->setAccessibleName(tr("Choose the station"));
     connect(stationButton, &QPushButton::clicked, this, &TsolWidget::changeStation);
     bigTimeRenens = timeLabel(tr("---"), QStringLiteral("bigtime"), this);
@@ -151,6 +160,24 @@ TsolWidget::TsolWidget(QWidget* parent, bool startAtCampus, Reachability* reacha
     countdownTimer.setTimerType(Qt::PreciseTimer);
     connect(&countdownTimer, &QTimer::timeout, this, &TsolWidget::countDown);
     countdownTimer.start(msToNextMinute(QTime::currentTime()));
+}
+
+void TsolWidget::setScale(qreal newScale)
+{
+    scale = newScale;
+    Style::apply(this, QStringLiteral(":/style/tsolwidget.css"), scale);
+    auto* grid = static_cast<QGridLayout*>(layout());
+    grid->setContentsMargins(CardMargins * scale);
+    grid->setVerticalSpacing(qRound(CardSpacing * scale));
+    const qreal ratio = devicePixelRatioF();
+    showPicture(strip, Images::pixmap(QStringLiteral(":/images/dot.png"), ratio, scale));
+    stripBand->setFixedHeight(strip->height());
+    showPicture(marker, Images::pixmap(QStringLiteral(":/images/singledot.png"), ratio, scale));
+    showPicture(renensArrow, Images::pixmap(QStringLiteral(":/images/renensLabel.png"), ratio, scale));
+    showPicture(lausanneArrow, Images::pixmap(QStringLiteral(":/images/lausanneLabel.png"), ratio, scale));
+    for (QLabel* time : {bigTimeRenens, bigTimeLausanne, smallTimeRenens, smallTimeLausanne})
+        time->setFixedWidth(qRound(TimeLabelWidth * scale));
+    stationButton->setFixedWidth(qRound(StationButtonWidth * scale));
 }
 
 int TsolWidget::currentStation() const
@@ -418,7 +445,7 @@ void TsolWidget::animateStrip()
     stripAnimation->stop();
     stripAnimation->setDuration(StripAnimationMs);
     stripAnimation->setStartValue(QPoint(strip->x(), marker->y()));
-    stripAnimation->setEndValue(QPoint(marker->x() - DotSpacing * station, marker->y()));
+    stripAnimation->setEndValue(QPoint(marker->x() - qRound(DotSpacing * scale * station), marker->y()));
     stripAnimation->setEasingCurve(QEasingCurve::InOutQuart);
     stripAnimation->start();
 }
@@ -427,7 +454,7 @@ void TsolWidget::resizeEvent(QResizeEvent* event)
 {
     QFrame::resizeEvent(event);
     marker->move(stationButton->x() + stationButton->width() / 2 - marker->width() / 2, height() / 4);
-    strip->move(StripRightEnd - strip->width(), marker->y());
+    strip->move(qRound(StripRightEnd * scale) - strip->width(), marker->y());
     animateStrip();
     stationButton->setFixedHeight(height() / 4);
 }

@@ -35,6 +35,10 @@ public:
     // Without `reachability` the transit service is taken as always in reach.
     TsolWidget(QWidget* parent, bool startAtCampus, Reachability* reachability = nullptr);
 
+    // Draws the card's type and pictures `scale` times their designed size, for a dashboard
+    // grown with a large window; 1 is the card as designed.
+    void setScale(qreal scale);
+
     int currentStation() const;
     TsolInternetLoader* internetLoader() const;
     // The departures of the last good refresh, or those kept from an earlier run.
@@ -106,6 +110,7 @@ private:
     QTimer* refreshTimer;
     QLabel* strip;
     QPropertyAnimation* stripAnimation;
+    qreal scale = 1.0;
     QString timesDescription;
     QString ageDescription;
 

@@ -60,6 +60,13 @@ RestoButton::RestoButton(RestoDownloader* downloader, QWidget* parent, Reachabil
     connect(downloader, &RestoDownloader::favFoodListChanged, this, &RestoButton::updateBestResto);
 }
 
+void RestoButton::setScale(qreal newScale)
+{
+    scale = newScale;
+    Style::apply(this, QStringLiteral(":/style/restobutton.css"), scale);
+    fitText();
+}
+
 bool RestoButton::inReach() const
 {
     return !reachability || reachability->reaches(Locations::host(QStringLiteral("hosts/restaurants")));
@@ -125,11 +132,12 @@ void RestoButton::fitText()
     const QRect room = contentsRect().marginsRemoved(layout()->contentsMargins());
     const int width = room.width();
     const int height = room.height() - captionLabel->sizeHint().height() - layout()->spacing();
-    int size = TextPixelSize;
+    const int designedSize = qRound(TextPixelSize * scale);
+    int size = designedSize;
     if (width > 0 && height > 0) {
         QTextDocument document;
         document.setDocumentMargin(0);
-        for (; size > SmallestPixelSize; size -= 2) {
+        for (; size > qRound(SmallestPixelSize * scale); size -= 2) {
             QFont font = textLabel->font();
             font.setPixelSize(size);
             font.setBold(true);
@@ -144,7 +152,7 @@ void RestoButton::fitText()
         }
     }
     // The label's own rule wins over the card's style sheet, which sets the type of its labels.
-    const QString rule = size == TextPixelSize ? QString() : QStringLiteral("font-size: %1px;").arg(size);
+    const QString rule = size == designedSize ? QString() : QStringLiteral("font-size: %1px;").arg(size);
     if (textLabel->styleSheet() != rule)
         textLabel->setStyleSheet(rule);
 }

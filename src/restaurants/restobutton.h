@@ -17,6 +17,10 @@ public:
     // Without `reachability` the feed service is taken as always in reach.
     RestoButton(RestoDownloader* downloader, QWidget* parent, Reachability* reachability = nullptr);
 
+    // Draws the card's type and pictures `scale` times their designed size, for a dashboard
+    // grown with a large window; 1 is the card as designed.
+    void setScale(qreal scale);
+
     // The card's line for a restaurant and the dishes found there, as rich text in which the
     // name and the dishes show exactly as written.
     static QString suggestionText(const QString& restoName, const QStringList& dishes);
@@ -45,4 +49,5 @@ private:
     QLabel* textLabel;
     Reachability* reachability;
     bool online = true;
+    qreal scale = 1.0;
 };

@@ -82,6 +82,11 @@ CourseWidget::CourseWidget(QWidget* parent, Schedule* schedule, int errorDisplay
     connect(updateTimer, &QTimer::timeout, this, qOverload<>(&CourseWidget::refresh));
 }
 
+void CourseWidget::setScale(qreal scale)
+{
+    Style::apply(this, QStringLiteral(":/style/coursewidget.css"), scale);
+}
+
 int CourseWidget::currentState() const
 {
     return state;

@@ -23,6 +23,10 @@ public:
     // `errorDisplayMs`: how long the error text stays before the next event is shown again.
     CourseWidget(QWidget* parent, Schedule* schedule, int errorDisplayMs = StatusIcon::ErrorDisplayMs);
 
+    // Draws the card's type and pictures `scale` times their designed size, for a dashboard
+    // grown with a large window; 1 is the card as designed.
+    void setScale(qreal scale);
+
     int currentState() const;
 
 signals:

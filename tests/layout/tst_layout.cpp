@@ -1,0 +1,363 @@
+// The home screen at every size it meets, from a phone held upright to a large monitor, at the
+// device pixel ratio the test runs with (ctest runs it at 1 and, with QT_SCALE_FACTOR=2, at 2):
+// the cards stay inside the window, apart, tall enough, and every text they show fits.
+#include "testsupport.h"
+
+#include "app/headerwidget.h"
+#include "app/homewidget.h"
+#include "app/startup.h"
+#include "app/window.h"
+#include "campuscard/camiprowidget.h"
+#include "metro/tsolwidget.h"
+#include "restaurants/restaurants.h"
+#include "restaurants/restobutton.h"
+#include "restaurants/restodownloader.h"
+#include "views/coursewidget.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QDateTime>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QTranslator>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// The longest texts each card can be given: a course name of 60 characters, three rooms, the
+// longest restaurant name with three dishes.
+const QString LongName = QStringLiteral("Introduction to the numerical analysis of partial equations");
+const QStringList ThreeRooms = {QStringLiteral("CM 1 121"), QStringLiteral("BC 01"), QStringLiteral("INM 202")};
+const QStringList ThreeDishes = {QStringLiteral("Lasagne aux l\u00e9gumes"), QStringLiteral("Risotto aux champignons"),
+                                 QStringLiteral("Tarte aux pommes")};
+
+int longestRestaurant()
+{
+    int longest = 0;
+    for (int resto = 1; resto < RESTO_COUNT; ++resto) {
+        if (qstrlen(RESTO_NAMES[resto]) > qstrlen(RESTO_NAMES[longest]))
+            longest = resto;
+    }
+    return longest;
+}
+
+// The space a label gives its text.
+QRect textRoom(const QLabel* label)
+{
+    const int margin = label->margin();
+    return label->contentsRect().adjusted(margin, margin, -margin, -margin);
+}
+
+// Why the label's text does not show whole in its rectangle, or an empty string.
+QString labelCut(const QLabel* label)
+{
+    const QRect room = textRoom(label);
+    QSize needed;
+    if (label->textFormat() == Qt::RichText
+        || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()))) {
+        QTextDocument document;
+        document.setDocumentMargin(0);
+        document.setDefaultFont(label->font());
+        document.setHtml(label->text());
+        if (label->wordWrap())
+            document.setTextWidth(room.width());
+        needed = QSize(qCeil(document.idealWidth()), qCeil(document.size().height()));
+    } else {
+        const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+        needed = label->fontMetrics().boundingRect(room, flags, label->text()).size();
+    }
+    if (needed.width() <= room.width() && needed.height() <= room.height())
+        return QString();
+    return QStringLiteral("\"%1\" needs %2 x %3 in %4 x %5")
+        .arg(label->text().left(40))
+        .arg(needed.width())
+        .arg(needed.height())
+        .arg(room.width())
+        .arg(room.height());
+}
+
+// The same for a button: its text and the style's padding and border around it.
+QString buttonCut(const QPushButton* button)
+{
+    const QSize text = button->fontMetrics().size(Qt::TextShowMnemonic, button->text());
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    const QSize needed = button->style()->sizeFromContents(QStyle::CT_PushButton, &option, text, button);
+    if (needed.width() <= button->width() && needed.height() <= button->height())
+        return QString();
+    return QStringLiteral("\"%1\" needs %2 x %3 in %4 x %5")
+        .arg(button->text().left(40))
+        .arg(needed.width())
+        .arg(needed.height())
+        .arg(button->width())
+        .arg(button->height());
+}
+
+// What of the card's texts is cut, one line each.
+QStringList cutTexts(QWidget* card)
+{
+    QStringList cut;
+    for (const QLabel* label : card->findChildren<QLabel*>()) {
+        if (label->isVisibleTo(card) && !label->text().isEmpty() && !labelCut(label).isEmpty())
+            cut.append(card->objectName() + QLatin1Char('/') + label->objectName() + QLatin1Char(' ') + labelCut(label));
+    }
+    for (const QPushButton* button : card->findChildren<QPushButton*>()) {
+        if (button->isVisibleTo(card) && !buttonCut(button).isEmpty())
+            cut.append(card->objectName() + QLatin1Char('/') + button->objectName() + QLatin1Char(' ')
+                       + buttonCut(button));
+    }
+    return cut;
+}
+
+// The least height the card's layout needs at the card's width.
+int neededHeight(QWidget* card)
+{
+    QLayout* layout = card->layout();
+    if (layout->hasHeightForWidth())
+        return layout->totalMinimumHeightForWidth(card->width());
+    return layout->totalMinimumSize().height();
+}
+
+} // namespace
+
+class TestLayout : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void dashboardFits_data();
+    void dashboardFits();
+    void followsRotation();
+    void cardScale_data();
+    void cardScale();
+    void largeWindowDrawsCardsLarger();
+
+private:
+    // The main window with every card showing its longest texts, shown at `size`.
+    std::unique_ptr<Window> showWindow(const QSize& size);
+
+    QTemporaryDir dataDir;
+};
+
+void TestLayout::initTestCase()
+{
+    TestSupport::pinEnvironment(&dataDir);
+}
+
+void TestLayout::init()
+{
+    QSettings settings;
+    settings.clear();
+    settings.setValue("first_use", "false");
+    // A balance the campus card read this morning.
+    settings.setValue("camipro_balance", 12345);
+    settings.setValue("camipro_date", QDateTime(QDate::currentDate(), QTime(8, 42)));
+}
+
+std::unique_ptr<Window> TestLayout::showWindow(const QSize& size)
+{
+    // The timetable the window loads: an event going on, and the next course.
+    const QDateTime now = QDateTime::currentDateTime();
+    Schedule events(QVector<Event>{TestSupport::makeEvent(LongName, now.addSecs(-1800), now.addSecs(1800),
+                                                          Event::Course, ThreeRooms),
+                                   TestSupport::makeEvent(LongName, now.addSecs(3600), now.addSecs(7200),
+                                                          Event::Exercice, ThreeRooms)},
+                    nullptr);
+    events.setFileName(dataDir.filePath("schedule.xml"));
+    if (!events.save())
+        return nullptr;
+    auto window = std::make_unique<Window>();
+    // The menus card's own search (with no favourite dish) comes back first, and would replace
+    // the suggestion given here.
+    QSignalSpy searched(window->restaurants(), &RestoDownloader::bestRestoFound);
+    if (!searched.wait(10000))
+        return nullptr;
+    HomeWidget* home = window->dashboard();
+    QMetaObject::invokeMethod(home->findChild<RestoButton*>(), "onBestRestoFound", Q_ARG(int, longestRestaurant()),
+                              Q_ARG(QStringList, ThreeDishes));
+    const QTime at = now.time();
+    home->findChild<TsolWidget*>()->showTimes({at.addSecs(240), at.addSecs(1380)}, {at.addSecs(600), at.addSecs(3000)},
+                                              at);
+    window->resize(size);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        return nullptr;
+    return window;
+}
+
+void TestLayout::dashboardFits_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("language");
+    const QList<QSize> sizes = {{320, 640}, {360, 720}, {480, 800}, {800, 480}, {1024, 600}, {1280, 800}, {1920, 1080}};
+    for (const QString& language : {QStringLiteral("en"), QStringLiteral("fr")}) {
+        for (const QSize& size : sizes) {
+            QTest::addRow("%dx%d %s", size.width(), size.height(), qPrintable(language)) << size << language;
+        }
+    }
+}
+
+void TestLayout::dashboardFits()
+{
+    QFETCH(QSize, size);
+    QFETCH(QString, language);
+    QTranslator translator;
+    if (language != QLatin1String("en"))
+        QVERIFY(Startup::installTranslation(&translator, language));
+    const auto removeTranslator = qScopeGuard([&] { QCoreApplication::removeTranslator(&translator); });
+
+    const std::unique_ptr<Window> window = showWindow(size);
+    QVERIFY(window);
+    QCOMPARE(window->size(), size);
+    HomeWidget* home = window->dashboard();
+    const bool upright = size.height() > size.width();
+    QCOMPARE(HomeWidget::isUpright(home->size()), upright);
+
+    // Upright, the cards stand in a column that scrolls up and down only: what holds them is as
+    // wide as the column's viewport.
+    QWidget* board = home->cards().first()->parentWidget();
+    if (upright) {
+        QScrollArea* column = home->column();
+        QVERIFY(column && column->isVisible());
+        QCOMPARE(column->widget(), board);
+        QVERIFY2(board->width() <= column->viewport()->width(), "the column scrolls sideways");
+    } else {
+        QVERIFY(!home->column() || home->column()->isHidden());
+        QCOMPARE(board->geometry(), home->rect());
+    }
+
+    const QList<QWidget*> cards = home->cards();
+    QStringList problems;
+    for (int i = 0; i < cards.size(); ++i) {
+        QWidget* card = cards.at(i);
+        QVERIFY(card->isVisible());
+        if (!board->rect().contains(card->geometry()))
+            problems.append(QStringLiteral("%1 lies outside the dashboard").arg(card->objectName()));
+        if (upright && i > 0 && card->y() <= cards.at(i - 1)->y())
+            problems.append(QStringLiteral("%1 is out of the column's order").arg(card->objectName()));
+        for (int j = i + 1; j < cards.size(); ++j) {
+            if (card->geometry().intersects(cards.at(j)->geometry()))
+                problems.append(QStringLiteral("%1 overlaps %2").arg(card->objectName(), cards.at(j)->objectName()));
+        }
+        if (card->height() < neededHeight(card))
+            problems.append(
+                QStringLiteral("%1 is %2 px tall for %3").arg(card->objectName()).arg(card->height()).arg(neededHeight(card)));
+        problems += cutTexts(card);
+    }
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+
+    // Every picture of the cards comes from a source at the screen's density.
+    const qreal ratio = window->devicePixelRatio();
+    for (const QLabel* label : home->findChildren<QLabel*>()) {
+        const QPixmap picture = label->pixmap();
+        if (!picture.isNull())
+            QVERIFY2(picture.devicePixelRatio() >= ratio,
+                     qPrintable(label->parentWidget()->objectName() + QLatin1Char('/') + label->objectName()));
+    }
+
+    if (!qEnvironmentVariableIsEmpty("VELMORA_LAYOUT_SHOTS"))
+        window->grab().save(QStringLiteral("%1/%2x%3-%4@%5.png")
+                                .arg(qEnvironmentVariable("VELMORA_LAYOUT_SHOTS"))
+                                .arg(size.width())
+                                .arg(size.height())
+                                .arg(language)
+                                .arg(ratio));
+}
+
+void TestLayout::followsRotation()
+{
+    const std::unique_ptr<Window> window = showWindow(QSize(800, 480));
+    QVERIFY(window);
+    HomeWidget* home = window->dashboard();
+    QVector<QRect> designed;
+    for (QWidget* card : home->cards())
+        designed.append(card->geometry());
+
+    // Turned upright, the cards go into the column, one under the other, each across its width.
+    window->resize(480, 800);
+    QTRY_VERIFY(home->column() && home->column()->isVisible());
+    const QList<QWidget*> cards = home->cards();
+    QTRY_COMPARE(cards.first()->width(), home->column()->viewport()->width());
+    for (int i = 1; i < cards.size(); ++i) {
+        QCOMPARE(cards.at(i)->width(), cards.first()->width());
+        QVERIFY(cards.at(i)->y() > cards.at(i - 1)->geometry().bottom());
+    }
+    // It scrolls, to the last card.
+    QScrollBar* scroll = home->column()->verticalScrollBar();
+    QVERIFY(scroll->maximum() > 0);
+    scroll->setValue(scroll->maximum());
+    QVERIFY(cards.last()->geometry().bottom() - scroll->value() <= home->column()->viewport()->height());
+
+    // And back, exactly as designed.
+    window->resize(800, 480);
+    QTRY_VERIFY(home->column()->isHidden());
+    QVector<QRect> back;
+    for (QWidget* card : home->cards())
+        back.append(card->geometry());
+    QCOMPARE(back, designed);
+    QCOMPARE(home->cards().first()->parentWidget()->parentWidget(), home);
+}
+
+void TestLayout::cardScale_data()
+{
+    QTest::addColumn<QSize>("dashboard");
+    QTest::addColumn<qreal>("scale");
+    QTest::newRow("designed") << HomeWidget::DesignedSize << 1.0;
+    QTest::newRow("smaller") << QSize(640, 360) << 1.0;
+    QTest::newRow("upright") << QSize(1000, 1200) << 1.0;
+    QTest::newRow("wider only") << QSize(1600, 424) << 1.0;
+    QTest::newRow("an eighth larger") << QSize(900, 477) << 1.125;
+    QTest::newRow("just under an eighth") << QSize(899, 477) << 1.0;
+    QTest::newRow("1280x800 window") << QSize(1280, 744) << 1.5;
+    QTest::newRow("twice") << QSize(1600, 848) << 2.0;
+    QTest::newRow("larger than twice") << QSize(3840, 2104) << 2.0;
+}
+
+void TestLayout::cardScale()
+{
+    QFETCH(QSize, dashboard);
+    QFETCH(qreal, scale);
+    QCOMPARE(HomeWidget::cardScale(dashboard), scale);
+}
+
+// The cards' type and pictures grow with them: in a 1920 x 1080 window they are drawn twice as
+// large as at 800 x 480.
+void TestLayout::largeWindowDrawsCardsLarger()
+{
+    const std::unique_ptr<Window> designedWindow = showWindow(QSize(800, 480));
+    const std::unique_ptr<Window> large = showWindow(QSize(1920, 1080));
+    QVERIFY(designedWindow && large);
+    // In pixels, give or take the rounding of a size in points.
+    auto typeSize = [](Window* window, const QString& label) {
+        return QFontInfo(window->dashboard()->findChild<QLabel*>(label)->font()).pixelSize();
+    };
+    for (const QString& label : {QStringLiteral("bigtime"), QStringLiteral("event"), QStringLiteral("caption")})
+        QVERIFY2(qAbs(typeSize(large.get(), label) - 2 * typeSize(designedWindow.get(), label)) <= 1, qPrintable(label));
+    auto logo = [](Window* window) {
+        for (const QLabel* label : window->dashboard()->findChild<HeaderWidget*>()->findChildren<QLabel*>()) {
+            if (!label->pixmap().isNull())
+                return label->pixmap().deviceIndependentSize().toSize();
+        }
+        return QSize();
+    };
+    QCOMPARE(logo(large.get()), 2 * logo(designedWindow.get()));
+}
+
+QTEST_MAIN(TestLayout)
+#include "tst_layout.moc"
