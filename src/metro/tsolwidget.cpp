@@ -30,6 +30,8 @@ constexpr int TimeLabelWidth = 140;
 constexpr int StationButtonWidth = 180;
 const QMargins CardMargins(9, 4, 9, 6);
 constexpr int CardSpacing = 2;
+// The card's width on the dashboard of an 800 x 480 window.
+constexpr int DesignedWidth = 492;
 
 void showPicture(QLabel* label, const QPixmap& pixmap)
 {
@@ -177,7 +179,7 @@ void TsolWidget::setScale(qreal newScale)
     showPicture(lausanneArrow, Images::pixmap(QStringLiteral(":/images/lausanneLabel.png"), ratio, scale));
     for (QLabel* time : {bigTimeRenens, bigTimeLausanne, smallTimeRenens, smallTimeLausanne})
         time->setFixedWidth(qRound(TimeLabelWidth * scale));
-    stationButton->setFixedWidth(qRound(StationButtonWidth * scale));
+    fitStationButton();
 }
 
 int TsolWidget::currentStation() const
@@ -371,6 +373,7 @@ void TsolWidget::changeStation()
     favorites.increment(TsolInternetLoader::stationIndex(TsolInternetLoader::stationName(station)));
     animateStrip();
     stationButton->setText(TsolInternetLoader::stationName(station).toUpper());
+    fitStationButton();
     describe();
     loader->setStation(station);
     QSettings().setValue(QStringLiteral("tsol_station"), station);
@@ -450,10 +453,25 @@ void TsolWidget::animateStrip()
     stripAnimation->start();
 }
 
+void TsolWidget::fitStationButton()
+{
+    const int designed = qRound(StationButtonWidth * scale);
+    const bool narrow = width() < qRound(DesignedWidth * scale);
+    stationButton->setFixedWidth(narrow ? qMin(designed, stationButton->sizeHint().width()) : designed);
+}
+
 void TsolWidget::resizeEvent(QResizeEvent* event)
 {
     QFrame::resizeEvent(event);
-    marker->move(stationButton->x() + stationButton->width() / 2 - marker->width() / 2, height() / 4);
+    // On a card narrower than designed (a phone held upright) the caption, the station button
+    // and the status icon in the corner do not fit one row at their designed sizes: the button
+    // takes only what its station's name needs, and the icon (placed in the corner by itself,
+    // just before) goes to the button's left when the button still reaches into the corner.
+    fitStationButton();
+    const QRect button(stationButton->pos(), QSize(stationButton->maximumWidth(), stationButton->height()));
+    if (statusIcon->geometry().intersects(button))
+        statusIcon->move(button.x() - statusIcon->width() - CardSpacing, statusIcon->y());
+    marker->move(button.center().x() - marker->width() / 2, height() / 4);
     strip->move(qRound(StripRightEnd * scale) - strip->width(), marker->y());
     animateStrip();
     stationButton->setFixedHeight(height() / 4);

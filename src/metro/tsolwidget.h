@@ -81,6 +81,8 @@ private:
     void showLoading();
     void showStatus();
     void animateStrip();
+    // The station button's width: as designed, or what its name needs on a narrow card.
+    void fitStationButton();
     // Returns the side's departures as a screen reader says them.
     QString fillSide(QLabel* big, QLabel* small, const QVector<int>& minutes);
     // Whether a departure is left to show.

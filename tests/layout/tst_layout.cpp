@@ -8,6 +8,8 @@
 #include "app/startup.h"
 #include "app/window.h"
 #include "campuscard/camiprowidget.h"
+#include "metro/departuresfile.h"
+#include "metro/stations.h"
 #include "metro/tsolwidget.h"
 #include "restaurants/restaurants.h"
 #include "restaurants/restobutton.h"
@@ -149,8 +151,10 @@ private slots:
     void largeWindowDrawsCardsLarger();
 
 private:
-    // The main window with every card showing its longest texts, shown at `size`.
-    std::unique_ptr<Window> showWindow(const QSize& size);
+    // The main window shown at `size`, with every card showing its longest texts: the
+    // timetable, the departures kept from a refresh a while ago and the balance, or, `failing`,
+    // what the cards say when their fetches fail.
+    std::unique_ptr<Window> showWindow(const QSize& size, bool failing = false);
 
     QTemporaryDir dataDir;
 };
@@ -170,17 +174,28 @@ void TestLayout::init()
     settings.setValue("camipro_date", QDateTime(QDate::currentDate(), QTime(8, 42)));
 }
 
-std::unique_ptr<Window> TestLayout::showWindow(const QSize& size)
+std::unique_ptr<Window> TestLayout::showWindow(const QSize& size, bool failing)
 {
-    // The timetable the window loads: an event going on, and the next course.
+    // The timetable the window loads: an event going on and the next course, or only a course
+    // tomorrow.
     const QDateTime now = QDateTime::currentDateTime();
-    Schedule events(QVector<Event>{TestSupport::makeEvent(LongName, now.addSecs(-1800), now.addSecs(1800),
-                                                          Event::Course, ThreeRooms),
-                                   TestSupport::makeEvent(LongName, now.addSecs(3600), now.addSecs(7200),
-                                                          Event::Exercice, ThreeRooms)},
-                    nullptr);
+    const QDateTime tomorrow(now.date().addDays(1), QTime(8, 15));
+    const QVector<Event> timetable =
+        failing ? QVector<Event>{TestSupport::makeEvent(LongName, tomorrow, tomorrow.addSecs(6300), Event::Practical)}
+                : QVector<Event>{TestSupport::makeEvent(LongName, now.addSecs(-1800), now.addSecs(1800), Event::Course,
+                                                        ThreeRooms),
+                                 TestSupport::makeEvent(LongName, now.addSecs(3600), now.addSecs(7200), Event::Exercice,
+                                                        ThreeRooms)};
+    Schedule events(timetable, nullptr);
     events.setFileName(dataDir.filePath("schedule.xml"));
     if (!events.save())
+        return nullptr;
+    const QTime at = now.time();
+    const Departures kept{CAMPUS_STATION, now.addSecs(-300), {at.addSecs(240), at.addSecs(1380)},
+                          {at.addSecs(600), at.addSecs(3000)}};
+    if (failing)
+        QFile::remove(DeparturesFile::path());
+    else if (!DeparturesFile::write(DeparturesFile::path(), kept))
         return nullptr;
     auto window = std::make_unique<Window>();
     // The menus card's own search (with no favourite dish) comes back first, and would replace
@@ -191,9 +206,13 @@ std::unique_ptr<Window> TestLayout::showWindow(const QSize& size)
     HomeWidget* home = window->dashboard();
     QMetaObject::invokeMethod(home->findChild<RestoButton*>(), "onBestRestoFound", Q_ARG(int, longestRestaurant()),
                               Q_ARG(QStringList, ThreeDishes));
-    const QTime at = now.time();
-    home->findChild<TsolWidget*>()->showTimes({at.addSecs(240), at.addSecs(1380)}, {at.addSecs(600), at.addSecs(3000)},
-                                              at);
+    // A refresh that failed: the card shows the kept departures with their age, or says that
+    // none could be fetched.
+    home->findChild<TsolWidget*>()->onResult(false);
+    if (failing) {
+        home->findChild<CourseWidget*>()->goError();
+        home->findChild<CamiproWidget*>()->goError();
+    }
     window->resize(size);
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get()))
@@ -205,10 +224,14 @@ void TestLayout::dashboardFits_data()
 {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("failing");
     const QList<QSize> sizes = {{320, 640}, {360, 720}, {480, 800}, {800, 480}, {1024, 600}, {1280, 800}, {1920, 1080}};
     for (const QString& language : {QStringLiteral("en"), QStringLiteral("fr")}) {
         for (const QSize& size : sizes) {
-            QTest::addRow("%dx%d %s", size.width(), size.height(), qPrintable(language)) << size << language;
+            for (const bool failing : {false, true}) {
+                QTest::addRow("%dx%d %s%s", size.width(), size.height(), qPrintable(language), failing ? " failing" : "")
+                    << size << language << failing;
+            }
         }
     }
 }
@@ -217,12 +240,13 @@ void TestLayout::dashboardFits()
 {
     QFETCH(QSize, size);
     QFETCH(QString, language);
+    QFETCH(bool, failing);
     QTranslator translator;
     if (language != QLatin1String("en"))
         QVERIFY(Startup::installTranslation(&translator, language));
     const auto removeTranslator = qScopeGuard([&] { QCoreApplication::removeTranslator(&translator); });
 
-    const std::unique_ptr<Window> window = showWindow(size);
+    const std::unique_ptr<Window> window = showWindow(size, failing);
     QVERIFY(window);
     QCOMPARE(window->size(), size);
     HomeWidget* home = window->dashboard();
@@ -276,7 +300,7 @@ void TestLayout::dashboardFits()
                                 .arg(qEnvironmentVariable("VELMORA_LAYOUT_SHOTS"))
                                 .arg(size.width())
                                 .arg(size.height())
-                                .arg(language)
+                                .arg(language + (failing ? QStringLiteral("-failing") : QString()))
                                 .arg(ratio));
 }
 
