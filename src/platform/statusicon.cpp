@@ -86,7 +86,8 @@ void StatusIcon::setScale(qreal scale)
     const int side = qRound(IconSize * iconScale);
     setFixedSize(side, side);
     placeInCorner();
-    if (!picturesDensity)
+    // Nothing shown yet: the pictures are chosen when they are first shown.
+    if (qFuzzyIsNull(picturesDensity))
         return;
     const bool running = loadingMovie->state() == QMovie::Running;
     loadingMovie->stop();
