@@ -21,6 +21,22 @@ QString doubleSizeName(const QString& resource)
     const QFileInfo info(resource);
     return info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("@2x.") + info.suffix();
 }
+
+// The file to draw `resource` from on a screen of `devicePixelRatio`, and that file's own ratio.
+// A fractional ratio (150 %) takes the @2x copy too: scaled down it stays sharper than the 1x one
+// scaled up.
+QString fileFor(const QString& resource, qreal devicePixelRatio, qreal* fileRatio)
+{
+    if (devicePixelRatio > 1.0) {
+        const QString doubleSize = doubleSizeName(resource);
+        if (QFile::exists(doubleSize)) {
+            *fileRatio = 2.0;
+            return doubleSize;
+        }
+    }
+    *fileRatio = 1.0;
+    return resource;
+}
 } // namespace
 
 QPixmap pixmap(const QString& resource)
@@ -30,15 +46,8 @@ QPixmap pixmap(const QString& resource)
 
 QPixmap pixmap(const QString& resource, qreal devicePixelRatio)
 {
-    // A fractional ratio (150 %) draws the @2x copy scaled down, which stays sharper than the
-    // 1x one scaled up.
-    QString file = resource;
     qreal fileRatio = 1.0;
-    if (devicePixelRatio > 1.0 && QFile::exists(doubleSizeName(resource))) {
-        file = doubleSizeName(resource);
-        fileRatio = 2.0;
-    }
-    QImageReader reader(file, formatOf(resource));
+    QImageReader reader(fileFor(resource, devicePixelRatio, &fileRatio), formatOf(resource));
     reader.setAutoDetectImageFormat(false);
     QPixmap picture = QPixmap::fromImage(reader.read());
     picture.setDevicePixelRatio(fileRatio);
@@ -47,22 +56,29 @@ QPixmap pixmap(const QString& resource, qreal devicePixelRatio)
 
 QPixmap pixmap(const QString& resource, qreal devicePixelRatio, qreal scale)
 {
-    if (qFuzzyCompare(scale, 1.0))
-        return pixmap(resource, devicePixelRatio);
-    const qreal density = devicePixelRatio * scale;
-    const QPixmap source = pixmap(resource, density);
-    if (source.isNull())
-        return source;
-    const QSize shown = (source.deviceIndependentSize() * scale).toSize();
-    QPixmap picture = source.scaled(shown * devicePixelRatio, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QPixmap picture = pixmap(resource, devicePixelRatio * scale);
+    if (picture.isNull())
+        return picture;
+    const QSize shown = (picture.deviceIndependentSize() * scale).toSize();
+    const QSize devicePixels = (QSizeF(shown) * devicePixelRatio).toSize();
+    // A copy that already has the pixels to show is drawn as it is: scaling it again would only
+    // soften it.
+    if (picture.size() != devicePixels)
+        picture = picture.scaled(devicePixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     picture.setDevicePixelRatio(devicePixelRatio);
     return picture;
 }
 
 void setMovie(QMovie* movie, const QString& resource)
 {
+    setMovie(movie, resource, 1.0);
+}
+
+void setMovie(QMovie* movie, const QString& resource, qreal devicePixelRatio)
+{
+    qreal fileRatio = 1.0;
     movie->setFormat(formatOf(resource));
-    movie->setFileName(resource);
+    movie->setFileName(fileFor(resource, devicePixelRatio, &fileRatio));
 }
 
 } // namespace Images

@@ -24,4 +24,8 @@ QPixmap pixmap(const QString& resource, qreal devicePixelRatio, qreal scale);
 // Points the movie at an animation of the bundle, with its format named the same way.
 void setMovie(QMovie* movie, const QString& resource);
 
+// The same for a screen of `devicePixelRatio` device pixels per pixel: above 1, the animation's
+// NAME@2x copy when the bundle has one.
+void setMovie(QMovie* movie, const QString& resource, qreal devicePixelRatio);
+
 } // namespace Images

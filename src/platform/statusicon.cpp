@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QMovie>
+#include <QPainter>
 #include <QTimer>
 
 namespace {
@@ -11,16 +12,18 @@ constexpr int IconSize = 40;
 // From the card's right edge to the icon's left edge, and from its top edge.
 constexpr int RightOffset = 50;
 constexpr int TopOffset = 5;
+constexpr qreal LargestScale = 2.0;
+
+const QString WarningPicture = QStringLiteral(":/images/warning.png");
+const QString LoadingAnimation = QStringLiteral(":/images/loading.gif");
 } // namespace
 
 StatusIcon::StatusIcon(QWidget* card, int errorDisplayMs)
     : QLabel(card)
-    , warningPixmap(Images::pixmap(QStringLiteral(":/images/warning.png")))
     , loadingMovie(new QMovie(this))
     , errorTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("statusicon"));
-    Images::setMovie(loadingMovie, QStringLiteral(":/images/loading.gif"));
     setScaledContents(true);
     setFixedSize(IconSize, IconSize);
     errorTimer->setSingleShot(true);
@@ -50,6 +53,7 @@ bool StatusIcon::isLoading() const
 void StatusIcon::showLoading()
 {
     stopAnimationAndReturn();
+    choosePictures();
     setMovie(loadingMovie);
     // The movie runs only while it is shown: a hidden animation still costs a phone its battery.
     loadingMovie->start();
@@ -59,6 +63,7 @@ void StatusIcon::showLoading()
 void StatusIcon::showWarning()
 {
     stopAnimationAndReturn();
+    choosePictures();
     setPixmap(warningPixmap);
     show();
 }
@@ -75,15 +80,67 @@ void StatusIcon::hideStatus()
     hide();
 }
 
+void StatusIcon::setScale(qreal scale)
+{
+    iconScale = qBound(1.0, scale, LargestScale);
+    const int side = qRound(IconSize * iconScale);
+    setFixedSize(side, side);
+    placeInCorner();
+    // Nothing shown yet: the pictures are chosen when they are first shown.
+    if (qFuzzyIsNull(picturesDensity))
+        return;
+    const bool running = loadingMovie->state() == QMovie::Running;
+    loadingMovie->stop();
+    choosePictures();
+    if (!movie() && !pixmap().isNull())
+        setPixmap(warningPixmap);
+    if (running)
+        loadingMovie->start();
+}
+
 bool StatusIcon::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
-        move(parentWidget()->width() - RightOffset, TopOffset);
+        placeInCorner();
     return QLabel::eventFilter(watched, event);
+}
+
+void StatusIcon::paintEvent(QPaintEvent* event)
+{
+    // QLabel squeezes a movie's frame into the icon's size counted in device-independent pixels,
+    // which on a dense screen or in a grown icon draws a blurred frame. The frames arrive at the
+    // icon's size in device pixels (see choosePictures()) and are drawn as they are.
+    if (!movie() || qFuzzyCompare(picturesDensity, 1.0)) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(contentsRect(), movie()->currentPixmap());
 }
 
 void StatusIcon::stopAnimationAndReturn()
 {
     errorTimer->stop();
     loadingMovie->stop();
+}
+
+void StatusIcon::placeInCorner()
+{
+    if (parentWidget())
+        move(parentWidget()->width() - qRound(RightOffset * iconScale), qRound(TopOffset * iconScale));
+}
+
+void StatusIcon::choosePictures()
+{
+    const qreal screenRatio = devicePixelRatioF();
+    const qreal density = screenRatio * iconScale;
+    if (!qFuzzyCompare(density, picturesDensity)) {
+        picturesDensity = density;
+        // The label stretches the warning over the whole icon, from the copy that suits it.
+        warningPixmap = Images::pixmap(WarningPicture, density);
+        Images::setMovie(loadingMovie, LoadingAnimation, density);
+    }
+    // At the designed density the label draws the frames itself, as it always has.
+    loadingMovie->setScaledSize(qFuzzyCompare(density, 1.0) ? QSize() : size() * screenRatio);
 }

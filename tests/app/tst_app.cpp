@@ -708,7 +708,7 @@ void TestApp::picturesFollowTheScreenDensity_data()
     QTest::newRow("strip at 150 %") << ":/images/dot.png" << 1.5 << QSize(1836, 120) << 2.0;
     QTest::newRow("marker at 1x") << ":/images/singledot.png" << 1.0 << QSize(54, 64) << 1.0;
     QTest::newRow("marker at 2x") << ":/images/singledot.png" << 2.0 << QSize(108, 128) << 2.0;
-    QTest::newRow("no @2x copy") << ":/images/warning.png" << 2.0 << QSize(40, 37) << 1.0;
+    QTest::newRow("no @2x copy") << ":/images/appicon/32.png" << 2.0 << QSize(32, 32) << 1.0;
     QTest::newRow("icon size") << ":/images/appicon/32.png" << 1.0 << QSize(32, 32) << 1.0;
 }
 

@@ -1,12 +1,14 @@
 #include "testsupport.h"
 
 #include "app/startup.h"
+#include "platform/images.h"
 #include "platform/statusicon.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QGridLayout>
+#include <QImageReader>
 #include <QLabel>
 #include <QMovie>
 #include <QSignalSpy>
@@ -44,6 +46,11 @@ private slots:
     void errorDisplayEnds_data();
     void errorDisplayEnds();
     void errorDisplayLastsFiveSecondsByDefault();
+    void scales_data();
+    void scales();
+    void designedScaleLooksAsEver();
+    void scaleKeepsWhatIsShown_data();
+    void scaleKeepsWhatIsShown();
 
 private:
     QTemporaryDir dataDir;
@@ -187,6 +194,127 @@ void TestStatusIcon::errorDisplayLastsFiveSecondsByDefault()
     QVERIFY(timers.at(0)->isActive());
     QVERIFY(timers.at(0)->isSingleShot());
     QCOMPARE(timers.at(0)->interval(), 5000);
+}
+
+void TestStatusIcon::scales_data()
+{
+    QTest::addColumn<qreal>("scale");
+    QTest::addColumn<int>("side");
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<QString>("movie");
+    QTest::newRow("designed") << 1.0 << 40 << QPoint(350, 5) << ":/images/loading.gif";
+    QTest::newRow("grown by half") << 1.5 << 60 << QPoint(325, 8) << ":/images/loading@2x.gif";
+    QTest::newRow("doubled") << 2.0 << 80 << QPoint(300, 10) << ":/images/loading@2x.gif";
+    QTest::newRow("larger: doubled") << 3.0 << 80 << QPoint(300, 10) << ":/images/loading@2x.gif";
+    QTest::newRow("smaller: designed") << 0.5 << 40 << QPoint(350, 5) << ":/images/loading.gif";
+}
+
+// A card grown with a large window grows its icon, its place in the corner and its pictures
+// alike, drawn from the copies of twice the size as soon as the designed ones would be enlarged.
+void TestStatusIcon::scales()
+{
+    QFETCH(qreal, scale);
+    QFETCH(int, side);
+    QFETCH(QPoint, at);
+    QFETCH(QString, movie);
+
+    Card card;
+    card.frame.resize(400, 240);
+    StatusIcon icon(&card.frame);
+    icon.setScale(scale);
+    card.frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&card.frame));
+    QCOMPARE(icon.size(), QSize(side, side));
+    QCOMPARE(icon.minimumSize(), QSize(side, side));
+    QCOMPARE(icon.maximumSize(), QSize(side, side));
+    QCOMPARE(icon.pos(), at);
+    card.frame.resize(500, 300);
+    QTRY_COMPARE(icon.pos(), at + QPoint(100, 0));
+
+    const bool grown = side > 40;
+    icon.showWarning();
+    QCOMPARE(icon.size(), QSize(side, side));
+    const QString warning = grown ? QStringLiteral(":/images/warning@2x.png") : QStringLiteral(":/images/warning.png");
+    QCOMPARE(icon.pixmap().toImage(), Images::pixmap(QStringLiteral(":/images/warning.png"), grown ? 2.0 : 1.0).toImage());
+    QCOMPARE(icon.pixmap().size(), QImageReader(warning).size());
+
+    icon.showLoading();
+    QCOMPARE(icon.movie()->fileName(), movie);
+    QCOMPARE(icon.movie()->state(), QMovie::Running);
+    // Grown, the frames arrive at the icon's size: at the designed one the label shrinks them
+    // itself, as it always has.
+    QCOMPARE(icon.movie()->currentPixmap().size(), grown ? QSize(side, side) : QSize(100, 100));
+}
+
+// At the designed scale the icon draws exactly what a 40 x 40 label of scaled contents drew with
+// the designed pictures, also after it has been grown and brought back.
+void TestStatusIcon::designedScaleLooksAsEver()
+{
+    Card card;
+    card.frame.resize(400, 240);
+    StatusIcon icon(&card.frame);
+    QLabel plain(&card.frame);
+    plain.setScaledContents(true);
+    plain.setGeometry(10, 5, 40, 40);
+    QMovie plainMovie;
+    Images::setMovie(&plainMovie, QStringLiteral(":/images/loading.gif"));
+    card.frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&card.frame));
+
+    for (const qreal before : {1.0, 1.75}) {
+        icon.setScale(before);
+        icon.showLoading();
+        icon.setScale(1.0);
+        QCOMPARE(icon.geometry(), QRect(350, 5, 40, 40));
+        icon.showWarning();
+        plain.setPixmap(Images::pixmap(QStringLiteral(":/images/warning.png")));
+        QCOMPARE(icon.grab().toImage(), plain.grab().toImage());
+
+        icon.showLoading();
+        plain.setMovie(&plainMovie);
+        plainMovie.start();
+        QCOMPARE(icon.movie()->currentFrameNumber(), 0);
+        QCOMPARE(plainMovie.currentFrameNumber(), 0);
+        QCOMPARE(icon.grab().toImage(), plain.grab().toImage());
+        plainMovie.stop();
+    }
+}
+
+void TestStatusIcon::scaleKeepsWhatIsShown_data()
+{
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("error") << "error";
+    QTest::newRow("loading") << "loading";
+    QTest::newRow("warning") << "warning";
+    QTest::newRow("nothing") << "hidden";
+}
+
+void TestStatusIcon::scaleKeepsWhatIsShown()
+{
+    QFETCH(QString, shown);
+
+    Card card;
+    StatusIcon icon(&card.frame, 60000);
+    QSignalSpy ended(&icon, &StatusIcon::errorDisplayEnded);
+    if (shown == QLatin1String("error")) {
+        icon.showError();
+    } else if (shown == QLatin1String("loading")) {
+        icon.showLoading();
+    } else if (shown == QLatin1String("warning")) {
+        icon.showWarning();
+    } else {
+        icon.showLoading();
+        icon.hideStatus();
+    }
+    for (const qreal scale : {1.5, 1.0, 2.0}) {
+        icon.setScale(scale);
+        QCOMPARE(icon.isHidden(), shown == QLatin1String("hidden"));
+        QCOMPARE(icon.isLoading(), shown == QLatin1String("loading"));
+        QCOMPARE(icon.movie() && icon.movie()->state() == QMovie::Running, shown == QLatin1String("loading"));
+        QCOMPARE(!icon.movie() && !icon.pixmap().isNull(), shown == QLatin1String("error") || shown == QLatin1String("warning"));
+        QCOMPARE(icon.errorDisplayPending(), shown == QLatin1String("error"));
+    }
+    QCOMPARE(ended.size(), 0);
 }
 
 int main(int argc, char** argv)
