@@ -101,6 +101,7 @@ CamiproWidget::~CamiproWidget()
 void CamiproWidget::setScale(qreal scale)
 {
     Style::apply(this, QStringLiteral(":/style/camiprowidget.css"), scale);
+    statusIcon->setScale(scale);
 }
 
 int CamiproWidget::currentState() const

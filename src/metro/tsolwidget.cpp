@@ -30,8 +30,9 @@ constexpr int TimeLabelWidth = 140;
 constexpr int StationButtonWidth = 180;
 const QMargins CardMargins(9, 4, 9, 6);
 constexpr int CardSpacing = 2;
-// The card's width on the dashboard of an 800 x 480 window.
-constexpr int DesignedWidth = 492;
+// Below this width the caption, the status icon and the station button at its designed width
+// no longer fit the card's top row.
+constexpr int NarrowWidth = 400;
 
 void showPicture(QLabel* label, const QPixmap& pixmap)
 {
@@ -174,6 +175,7 @@ void TsolWidget::setScale(qreal newScale)
     const qreal ratio = devicePixelRatioF();
     showPicture(strip, Images::pixmap(QStringLiteral(":/images/dot.png"), ratio, scale));
     stripBand->setFixedHeight(strip->height());
+    statusIcon->setScale(scale);
     showPicture(marker, Images::pixmap(QStringLiteral(":/images/singledot.png"), ratio, scale));
     showPicture(renensArrow, Images::pixmap(QStringLiteral(":/images/renensLabel.png"), ratio, scale));
     showPicture(lausanneArrow, Images::pixmap(QStringLiteral(":/images/lausanneLabel.png"), ratio, scale));
@@ -456,7 +458,7 @@ void TsolWidget::animateStrip()
 void TsolWidget::fitStationButton()
 {
     const int designed = qRound(StationButtonWidth * scale);
-    const bool narrow = width() < qRound(DesignedWidth * scale);
+    const bool narrow = width() < qRound(NarrowWidth * scale);
     stationButton->setFixedWidth(narrow ? qMin(designed, stationButton->sizeHint().width()) : designed);
 }
 
@@ -471,7 +473,7 @@ void TsolWidget::resizeEvent(QResizeEvent* event)
     const QRect button(stationButton->pos(), QSize(stationButton->maximumWidth(), stationButton->height()));
     if (statusIcon->geometry().intersects(button))
         statusIcon->move(button.x() - statusIcon->width() - CardSpacing, statusIcon->y());
-    marker->move(button.center().x() - marker->width() / 2, height() / 4);
+    marker->move(button.x() + button.width() / 2 - marker->width() / 2, height() / 4);
     strip->move(qRound(StripRightEnd * scale) - strip->width(), marker->y());
     animateStrip();
     stationButton->setFixedHeight(height() / 4);

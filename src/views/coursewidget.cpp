@@ -85,6 +85,7 @@ CourseWidget::CourseWidget(QWidget* parent, Schedule* schedule, int errorDisplay
 void CourseWidget::setScale(qreal scale)
 {
     Style::apply(this, QStringLiteral(":/style/coursewidget.css"), scale);
+    statusIcon->setScale(scale);
 }
 
 int CourseWidget::currentState() const

@@ -302,6 +302,8 @@ void TestLayout::dashboardFits()
                                 .arg(size.height())
                                 .arg(language + (failing ? QStringLiteral("-failing") : QString()))
                                 .arg(ratio));
+    if (!qEnvironmentVariableIsEmpty("VELMORA_LAYOUT_SHOTS") && upright)
+        board->grab().save(QStringLiteral("%1/board-%2x%3-%4.png").arg(qEnvironmentVariable("VELMORA_LAYOUT_SHOTS")).arg(size.width()).arg(size.height()).arg(language + (failing ? QStringLiteral("-failing") : QString())));
 }
 
 void TestLayout::followsRotation()

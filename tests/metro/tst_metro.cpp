@@ -864,14 +864,18 @@ void TestMetro::geometry()
     QCOMPARE(card.button->height(), size.height() / 4);
     QCOMPARE(card.marker->pos(),
              QPoint(card.button->x() + card.button->width() / 2 - 27, size.height() / 4));
-    QCOMPARE(card.icon->pos(), QPoint(size.width() - 50, 5));
+    // The status icon floats in the top right corner, or just left of the button when the button
+    // reaches into the corner.
+    const QRect corner(size.width() - 50, 5, 40, 40);
+    const QPoint iconPlace = corner.intersects(card.button->geometry()) ? QPoint(card.button->x() - 42, 5) : corner.topLeft();
+    QCOMPARE(card.icon->pos(), iconPlace);
+    QVERIFY(!card.icon->geometry().intersects(card.button->geometry()));
     // The strip slides in from its right end at x 400 and puts the station under the marker.
     QTRY_COMPARE_WITH_TIMEOUT(card.strip->pos(), QPoint(card.marker->x() - 62 * station, card.marker->y()), 10000);
     if (station == 14)
         QCOMPARE(card.strip->x(), card.marker->x() - 868);
     if (size == QSize(400, 240)) {
         QCOMPARE(card.marker->y(), 60);
-        QCOMPARE(card.icon->pos(), QPoint(350, 5));
         QCOMPARE(card.button->height(), 60);
     }
 }
