@@ -66,6 +66,9 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -84,6 +87,8 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -365,6 +370,15 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs)
     return true;
 }
 
+// Shows the home screen at `size`, once the metro strip has slid to its station.
+void showHome(Window& window, QSize size)
+{
+    window.resize(size);
+    window.show();
+    settle();
+    runFor(1200);
+}
+
 // The view window holding `view`. A view opens over the main window with its size and place; one
 // that did not would be shot at a size nobody sees it at, so it is named and given that size.
 QMainWindow* viewWindow(QWidget* view, const QWidget* mainWindow)
@@ -413,11 +427,7 @@ QAction* action(QMainWindow* window, const QString& text)
 void render(CampusSim::Server& sim, Shots& shots)
 {
     Window window;
-    window.resize(shots.size());
-    window.show();
-    settle();
-    // The metro strip slides to its station first.
-    runFor(1200);
+    showHome(window, shots.size());
     shots.save(window.grab(), QStringLiteral("home"));
     renderMetro(window, sim, shots);
 
@@ -502,9 +512,7 @@ void render(CampusSim::Server& sim, Shots& shots)
 void renderCampusCard(Shots& shots)
 {
     Window window;
-    window.resize(shots.size());
-    window.show();
-    settle();
+    showHome(window, shots.size());
     auto* card = window.dashboard()->findChild<CamiproWidget*>();
     const auto save = [&](const QString& state) {
         settle();
@@ -542,9 +550,7 @@ void renderCampusCard(Shots& shots)
 void renderRemindersDialog(Shots& shots)
 {
     Window window;
-    window.resize(shots.size());
-    window.show();
-    settle();
+    showHome(window, shots.size());
     // The dialog as a user first sees it; the window behind it made no reminder.
     QSettings().setValue(QStringLiteral("reminders/leave_now"), true);
     RemindersDialog dialog(&window);
@@ -605,9 +611,7 @@ void renderReminder(Shots& shots)
     if (!shots.wants(QStringLiteral("reminder")))
         return;
     Window window;
-    window.resize(shots.size());
-    window.show();
-    settle();
+    showHome(window, shots.size());
     shots.save(withReminder(window.grab()), QStringLiteral("reminder"));
 }
 
@@ -874,9 +878,9 @@ const QStringList SizedLanguages = {QStringLiteral("en"), QStringLiteral("fr")};
 
 // Tells a child run which pixel ratio it renders; the parent sets QT_SCALE_FACTOR with it.
 constexpr char RatioVariable[] = "VELMORA_SCREENS_RATIO";
-// A child renders its ratio in a few minutes; a load that hangs beyond every bounded wait must
-// not hold the whole run.
-constexpr int ChildTimeoutMs = 10 * 60 * 1000;
+// The children render in a minute or two; one held by a load that hangs beyond every bounded wait
+// must not hold the whole run.
+constexpr int RunTimeoutMs = 10 * 60 * 1000;
 
 QString sizeFolder(const QString& out, QSize size, int ratio)
 {
@@ -910,24 +914,68 @@ int renderSizes(const QString& out, int ratio)
     return failures;
 }
 
+// The offscreen platform's screen is 800 x 600 device pixels unless told otherwise: at ratio 2 it
+// would be smaller than the windows, and dialogs, which open centred over their window but within
+// the screen, would be pushed aside. A screen that holds the largest window at `ratio` instead.
+bool writeScreenConfig(const QString& file, int ratio)
+{
+    QSize largest;
+    for (const QSize& size : Sizes)
+        largest = largest.expandedTo(size);
+    const QJsonObject screen{{QStringLiteral("name"), QStringLiteral("screens")},
+                             {QStringLiteral("x"), 0},
+                             {QStringLiteral("y"), 0},
+                             {QStringLiteral("width"), largest.width() * ratio},
+                             {QStringLiteral("height"), largest.height() * ratio},
+                             {QStringLiteral("logicalDpi"), 96},
+                             {QStringLiteral("logicalBaseDpi"), 96},
+                             {QStringLiteral("dpr"), 1}};
+    QFile config(file);
+    return config.open(QIODevice::WriteOnly)
+        && config.write(QJsonDocument(QJsonObject{{QStringLiteral("screens"), QJsonArray{screen}}}).toJson()) > 0;
+}
+
 // A sizes run: each ratio is rendered by a child run of this program, as the scale factor must be
-// set before the application exists. A child that runs over its time is stopped. True when every
+// set before the application exists. A child still running when the time is out is stopped. True when every
 // child ended well and every file is there.
 bool runSizes(const QString& program, const QString& out)
 {
     QElapsedTimer clock;
     clock.start();
-    bool ok = true;
+    QTemporaryDir configs;
+    // The children run side by side: most of their time goes to waiting for animations and pages.
+    std::vector<std::unique_ptr<QProcess>> children;
     for (int ratio : Ratios) {
-        QProcess child;
+        // Files of an earlier run would pass for this one's.
+        for (const QSize& size : Sizes)
+            QDir(sizeFolder(out, size, ratio)).removeRecursively();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        const QString platform = environment.value(QStringLiteral("QT_QPA_PLATFORM"));
+        if (platform.isEmpty() || platform == QLatin1String("offscreen")) {
+            const QString config = configs.filePath(QStringLiteral("screen@%1x.json").arg(ratio));
+            if (!writeScreenConfig(config, ratio)) {
+                qWarning().noquote() << "not written:" << config;
+                return false;
+            }
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
+        }
         environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(ratio));
         environment.insert(QString::fromLatin1(RatioVariable), QString::number(ratio));
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(program, {QStringLiteral("--sizes"), out});
-        if (!child.waitForFinished(ChildTimeoutMs)) {
-            qWarning("ratio %d: stopped after %d s", ratio, ChildTimeoutMs / 1000);
+        auto child = std::make_unique<QProcess>();
+        child->setProcessEnvironment(environment);
+        child->setProcessChannelMode(QProcess::ForwardedChannels);
+        child->start(program, {QStringLiteral("--sizes"), out});
+        children.push_back(std::move(child));
+    }
+    bool ok = true;
+    for (std::size_t n = 0; n < children.size(); ++n) {
+        QProcess& child = *children[n];
+        const int ratio = Ratios.at(int(n));
+        if (!child.waitForStarted()) {
+            qWarning("ratio %d: not started", ratio);
+            ok = false;
+        } else if (!child.waitForFinished(int(qMax<qint64>(RunTimeoutMs - clock.elapsed(), 1)))) {
+            qWarning("ratio %d: stopped after %d s", ratio, RunTimeoutMs / 1000);
             child.kill();
             child.waitForFinished();
             ok = false;
