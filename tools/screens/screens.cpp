@@ -878,9 +878,9 @@ const QStringList SizedLanguages = {QStringLiteral("en"), QStringLiteral("fr")};
 
 // Tells a child run which pixel ratio it renders; the parent sets QT_SCALE_FACTOR with it.
 constexpr char RatioVariable[] = "VELMORA_SCREENS_RATIO";
-// The children render in a minute or two; one held by a load that hangs beyond every bounded wait
+// The children render in about a minute; one held by a load that hangs beyond every bounded wait
 // must not hold the whole run.
-constexpr int RunTimeoutMs = 10 * 60 * 1000;
+constexpr int RunTimeoutMs = 5 * 60 * 1000;
 
 QString sizeFolder(const QString& out, QSize size, int ratio)
 {
