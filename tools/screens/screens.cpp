@@ -1,23 +1,34 @@
-// Renders Velmora's screens at 800 x 480 with a sample timetable, in English, French and German:
-//   velmora-screens OUTPUT_FOLDER
-// writes home-en.png, week-en.png, event-en.png, remove-en.png, savewarning-en.png and the same
-// with -fr and -de.
-// Restaurants: home-compare, menus, menus-wait and favdishes, from the simulator's feeds.
+// Renders Velmora's screens offscreen with a sample timetable.
+//
+//   velmora-screens [OUTPUT_FOLDER]
+// renders them at 800 x 480 in English, French and German into OUTPUT_FOLDER (default: the
+// current folder): home-en.png, week-en.png, event-en.png, remove-en.png, savewarning-en.png and
+// the same with -fr and -de.
+// Restaurants: home-compare, menus, menus-wait and favdishes (the dialog over the menus), from the
+// simulator's feeds.
 // The metro card fetches from an in-process campus simulator: metro-loading, metro-times,
 // metro-error, metro-aged (the departures of a refresh that a later one could not replace),
-// stations (the picker) and metro-slide-1 to -4 (the strip on its way to Malley).
+// stations (the picker over the home screen) and metro-slide-1 to -4 (the strip on its way to
+// Malley).
 // The room map: map-known, map-unknown and map-unreachable, from the simulator's map service.
 // Campus card: camipro-<state> (the home screen with the card in each of its states), gaspar and
 // gaspar-warning (the credentials dialog over it).
 // Reminders: reminders (the dialog over the home screen) and reminder (a leave-now reminder as
 // a desktop shows it, over the home screen).
 //
+//   velmora-screens --sizes OUTPUT_FOLDER
+// renders each screen once (home, week, event, remove, savewarning, menus, favdishes, stations,
+// map, gaspar, reminders) at 360 x 720 (upright), 800 x 480 and 1280 x 800, at device pixel
+// ratios 1 and 2, in English and French: OUTPUT_FOLDER/360x720@2x/home-fr.png and so on. The
+// pixel ratio is fixed when the application starts, so each ratio is rendered by a child run of
+// this program.
+//
 //   velmora-screens --docs OUTPUT_FOLDER
 // writes the README's pictures from the demo's data instead: home.png, home-fr.png, home-de.png,
-// week.png, menus.png and reminder.png. The timetable is imported from the simulator's report
-// pages as the demo imports it, the campus card logs in with the simulator's first account
-// through its credentials dialog, and the metro and the menus come from the simulator as the
-// program fetches them.
+// home-phone.png (the home screen at 360 x 720), week.png, menus.png and reminder.png. The
+// timetable is imported from the simulator's report pages as the demo imports it, the campus card
+// logs in with the simulator's first account through its credentials dialog, and the metro and
+// the menus come from the simulator as the program fetches them.
 #include "app/homewidget.h"
 #include "app/metrodepartures.h"
 #include "app/startup.h"
@@ -48,20 +59,25 @@
 #include "views/schedulewidget.h"
 
 #include <QAction>
-#include <QCheckBox>
-#include <QLineEdit>
-#include <QPainter>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
+#include <QMap>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
@@ -69,7 +85,10 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <cstdio>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -154,6 +173,78 @@ void runFor(int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
+// True when every pixel of `shot` has the colour of the first: a window that painted nothing.
+bool isBlank(const QPixmap& shot)
+{
+    const QImage image = shot.toImage().convertToFormat(QImage::Format_ARGB32);
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (line[x] != first)
+                return false;
+        }
+    }
+    return true;
+}
+
+// Where the shots of one pass go, at which window size, and which of them it takes.
+class Shots
+{
+public:
+    // Every shot, at 800 x 480, as NAME-LANGUAGE.png in `folder`.
+    Shots(const QString& folder, const QString& language)
+        : Shots(folder, language, QSize(800, 480), {})
+    {
+    }
+    // Only the shots named in `names`, each saved under the name it maps to.
+    Shots(const QString& folder, const QString& language, QSize size, const QMap<QString, QString>& names)
+        : folder(folder)
+        , language(language)
+        , windowSize(size)
+        , names(names)
+    {
+    }
+
+    QSize size() const { return windowSize; }
+    bool wants(const QString& name) const { return names.isEmpty() || names.contains(name); }
+
+    // Saves `shot` as `name` when this pass takes it. A shot that is not of the window's size is
+    // kept with a warning: the screen would not shrink to it, which is what the shot is there to
+    // show. An empty one, one of another pixel ratio than the application's, or one that could
+    // not be written is a failure.
+    void save(const QPixmap& shot, const QString& name)
+    {
+        if (!wants(name))
+            return;
+        const QString file = folder + QLatin1Char('/') + names.value(name, name) + QLatin1Char('-') + language
+            + QStringLiteral(".png");
+        const auto fail = [&](const char* why) {
+            qWarning().noquote() << file + QStringLiteral(":") << why;
+            ++failed;
+        };
+        if (shot.isNull() || isBlank(shot))
+            return fail("nothing painted");
+        if (!qFuzzyCompare(shot.devicePixelRatio(), qApp->devicePixelRatio()))
+            return fail("not at the application's pixel ratio");
+        if (shot.deviceIndependentSize().toSize() != windowSize) {
+            qWarning().noquote() << file + QStringLiteral(":") << shot.deviceIndependentSize().toSize()
+                                 << "instead of" << windowSize;
+        }
+        if (!shot.save(file))
+            fail("not written");
+    }
+
+    int failures() const { return failed; }
+
+private:
+    const QString folder;
+    const QString language;
+    const QSize windowSize;
+    const QMap<QString, QString> names;
+    int failed = 0;
+};
+
 void fetchAndWait(TsolWidget* tsol)
 {
     QEventLoop loop;
@@ -164,64 +255,101 @@ void fetchAndWait(TsolWidget* tsol)
     settle();
 }
 
-void renderMetro(Window& window, CampusSim::Server& sim, const QString& folder, const QString& suffix)
+// Answers the first modal dialog of type T that shows while this lives, from the event loop:
+// `answer` takes its shot and may press one of its buttons; one still open after it is rejected.
+// For the dialogs the program runs with exec(), which returns only once they close.
+template<typename T>
+class Answer
 {
-    const auto save = [&](const QString& name) {
-        window.grab().save(folder + QLatin1Char('/') + name + QLatin1Char('-') + suffix + QStringLiteral(".png"));
-    };
+public:
+    explicit Answer(const std::function<void(T*)>& answer)
+    {
+        QObject::connect(&poll, &QTimer::timeout, [this, answer] {
+            auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            poll.stop();
+            settle();
+            answer(dialog);
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        poll.start(20);
+    }
+
+private:
+    QTimer poll;
+};
+
+void pressButton(QWidget* dialog, const QString& text)
+{
+    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+        if (button->text() == text) {
+            button->click();
+            return;
+        }
+    }
+}
+
+// The window with a dialog drawn where it sits over it (offscreen, each is a window of its own).
+QPixmap withDialog(QWidget* window, QDialog* dialog)
+{
+    QPixmap shot = window->grab();
+    QPainter painter(&shot);
+    QPoint at = dialog->geometry().topLeft() - window->geometry().topLeft();
+    if (!QRect(QPoint(0, 0), window->size()).contains(QRect(at, dialog->size())))
+        at = QPoint((window->width() - dialog->width()) / 2, (window->height() - dialog->height()) / 2);
+    painter.drawPixmap(at, dialog->grab());
+    return shot;
+}
+
+void renderMetro(Window& window, CampusSim::Server& sim, Shots& shots)
+{
+    const auto save = [&](const QString& name) { shots.save(window.grab(), name); };
     auto* tsol = window.dashboard()->findChild<TsolWidget*>();
 
-    sim.setFault(QStringLiteral("transit"), CampusSim::Fault::Hang);
-    tsol->reloadData();
-    runFor(300);
-    save(QStringLiteral("metro-loading"));
+    // The card's states, taken together: each leaves the departures the next one starts from.
+    if (shots.wants(QStringLiteral("metro-times"))) {
+        sim.setFault(QStringLiteral("transit"), CampusSim::Fault::Hang);
+        tsol->reloadData();
+        runFor(300);
+        save(QStringLiteral("metro-loading"));
 
-    sim.setFault(QStringLiteral("transit"), CampusSim::Fault::Http500);
-    fetchAndWait(tsol);
-    save(QStringLiteral("metro-error"));
+        sim.setFault(QStringLiteral("transit"), CampusSim::Fault::Http500);
+        fetchAndWait(tsol);
+        save(QStringLiteral("metro-error"));
 
-    sim.setFault(QStringLiteral("transit"), CampusSim::Fault::None);
-    fetchAndWait(tsol);
-    save(QStringLiteral("metro-times"));
+        sim.setFault(QStringLiteral("transit"), CampusSim::Fault::None);
+        fetchAndWait(tsol);
+        save(QStringLiteral("metro-times"));
 
-    // The next refresh refused: the departures stay up, with the time they were fetched, and
-    // count down; "now" a few minutes on shows them as the card does then.
-    sim.setFault(QStringLiteral("transit"), CampusSim::Fault::Refuse);
-    fetchAndWait(tsol);
-    sim.setFault(QStringLiteral("transit"), CampusSim::Fault::None);
-    tsol->showAt(tsol->departures().fetched.addSecs(3 * 60));
-    save(QStringLiteral("metro-aged"));
+        // The next refresh refused: the departures stay up, with the time they were fetched, and
+        // count down; "now" a few minutes on shows them as the card does then.
+        sim.setFault(QStringLiteral("transit"), CampusSim::Fault::Refuse);
+        fetchAndWait(tsol);
+        sim.setFault(QStringLiteral("transit"), CampusSim::Fault::None);
+        tsol->showAt(tsol->departures().fetched.addSecs(3 * 60));
+        save(QStringLiteral("metro-aged"));
+    }
 
-    // The picker, answered from the event loop once it shows: Malley.
-    QTimer::singleShot(300, [&] {
-        auto* picker = qobject_cast<StationDialog*>(QApplication::activeModalWidget());
-        if (!picker)
-            return;
-        picker->grab().save(folder + QStringLiteral("/stations-") + suffix + QStringLiteral(".png"));
-        const auto buttons = picker->findChildren<QPushButton*>();
-        for (QPushButton* button : buttons) {
-            if (button->text() == QLatin1String("Malley"))
-                button->click();
-        }
-        if (picker->isVisible())
-            picker->reject();
-    });
-    tsol->changeStation();
+    // The picker over the home screen; for the slides it is answered with Malley.
+    const bool slides = shots.wants(QStringLiteral("metro-slide-1"));
+    {
+        const Answer<StationDialog> answer([&](StationDialog* picker) {
+            shots.save(withDialog(&window, picker), QStringLiteral("stations"));
+            if (slides)
+                pressButton(picker, QStringLiteral("Malley"));
+        });
+        tsol->changeStation();
+    }
+    if (!slides)
+        return;
     for (int frame = 1; frame <= 4; ++frame) {
         save(QStringLiteral("metro-slide-") + QString::number(frame));
         runFor(frame < 3 ? 300 : 1200);
     }
     // Back to the campus for the next language.
-    QTimer::singleShot(300, [] {
-        if (auto* picker = qobject_cast<StationDialog*>(QApplication::activeModalWidget())) {
-            for (QPushButton* button : picker->findChildren<QPushButton*>()) {
-                if (button->text() == QLatin1String("ZIDE"))
-                    button->click();
-            }
-            if (picker->isVisible())
-                picker->reject();
-        }
-    });
+    const Answer<StationDialog> answer([](StationDialog* picker) { pressButton(picker, QStringLiteral("ZIDE")); });
     tsol->changeStation();
 }
 
@@ -242,15 +370,38 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs)
     return true;
 }
 
+// Shows the home screen at `size`, once the metro strip has slid to its station.
+void showHome(Window& window, QSize size)
+{
+    window.resize(size);
+    window.show();
+    settle();
+    runFor(1200);
+}
+
+// The view window holding `view`. A view opens over the main window with its size and place; one
+// that did not would be shot at a size nobody sees it at, so it is named and given that size.
+QMainWindow* viewWindow(QWidget* view, const QWidget* mainWindow)
+{
+    auto* window = qobject_cast<QMainWindow*>(view->parentWidget());
+    if (window->size() != mainWindow->size()) {
+        qWarning().noquote() << view->metaObject()->className() << "opened at" << window->size() << "over"
+                             << mainWindow->size();
+        window->resize(mainWindow->size());
+    }
+    return window;
+}
+
 // Opens the room map the way the next-course card does, waits for its answer or its error line
 // and for the engine to paint, and saves the window.
-void renderMap(Window* window, CampusSim::Server* sim, const QString& room, const QString& file)
+void renderMap(Window* window, CampusSim::Server* sim, const QString& room, Shots& shots, const QString& name)
 {
+    if (!shots.wants(name))
+        return;
     sim->clearRequestLog();
     window->dashboard()->displayRoomMap(room);
     MapWidget* map = window->findChild<MapWidget*>();
-    auto* mapWindow = qobject_cast<QMainWindow*>(map->parentWidget());
-    mapWindow->resize(800, 480);
+    QMainWindow* mapWindow = viewWindow(map, window);
     auto* status = map->findChild<QLabel*>();
     const auto answered = [status] {
         return status->isHidden() || status->text() != QCoreApplication::translate("MapWidget", "Please wait...");
@@ -259,7 +410,7 @@ void renderMap(Window* window, CampusSim::Server* sim, const QString& room, cons
         qWarning("the map view did not answer in time");
     // The engine paints, and fetches the picture, after the answer is in.
     waitUntil([] { return false; }, 2500);
-    mapWindow->grab().save(file);
+    shots.save(mapWindow->grab(), name);
     mapWindow->close();
     waitUntil([window] { return !window->findChild<MapWidget*>(); }, 5000);
 }
@@ -273,61 +424,41 @@ QAction* action(QMainWindow* window, const QString& text)
     return nullptr;
 }
 
-void render(CampusSim::Server& sim, const QString& folder, const QString& suffix)
+void render(CampusSim::Server& sim, Shots& shots)
 {
     Window window;
-    window.resize(800, 480);
-    window.show();
-    settle();
-    // The metro strip slides to its station first.
-    runFor(1200);
-    window.grab().save(folder + QStringLiteral("/home-") + suffix + QStringLiteral(".png"));
-    renderMetro(window, sim, folder, suffix);
+    showHome(window, shots.size());
+    shots.save(window.grab(), QStringLiteral("home"));
+    renderMetro(window, sim, shots);
 
     window.dashboard()->displaySchedule();
     ScheduleWidget* week = window.currentWeekView();
-    auto* weekWindow = qobject_cast<QMainWindow*>(week->parentWidget());
-    weekWindow->resize(800, 480);
+    QMainWindow* weekWindow = viewWindow(week, &window);
     settle();
-    weekWindow->grab().save(folder + QStringLiteral("/week-") + suffix + QStringLiteral(".png"));
+    shots.save(weekWindow->grab(), QStringLiteral("week"));
 
     const QVector<Event>* events = window.timetable()->getEvents();
     week->goEvent(&events->at(events->size() > 2 ? 2 : 0));
-    auto* eventView = window.findChild<ScheduleEventWidget*>();
-    auto* eventWindow = qobject_cast<QMainWindow*>(eventView->parentWidget());
-    eventWindow->resize(800, 480);
+    QMainWindow* eventWindow = viewWindow(window.findChild<ScheduleEventWidget*>(), &window);
     settle();
-    eventWindow->grab().save(folder + QStringLiteral("/event-") + suffix + QStringLiteral(".png"));
+    shots.save(eventWindow->grab(), QStringLiteral("event"));
 
     if (QAction* remove = action(weekWindow, QCoreApplication::translate("Window", "Remove events")))
         remove->trigger();
     auto* remover = window.findChild<EventRemover*>();
-    auto* removeWindow = qobject_cast<QMainWindow*>(remover->parentWidget());
-    removeWindow->resize(800, 480);
+    QMainWindow* removeWindow = viewWindow(remover, &window);
     settle();
-    removeWindow->grab().save(folder + QStringLiteral("/remove-") + suffix + QStringLiteral(".png"));
+    shots.save(removeWindow->grab(), QStringLiteral("remove"));
 
     // A save that fails, drawn where the box opens over the removal screen.
     Schedule* timetable = window.timetable();
     const QString fileName = timetable->fileName();
     timetable->setFileName(DATA_DIR() + QStringLiteral("unwritable/schedule.xml"));
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        poll.stop();
-        settle();
-        QPixmap shot = removeWindow->grab();
-        QPainter painter(&shot);
-        const QPixmap boxShot = box->grab();
-        painter.drawPixmap((shot.width() - boxShot.width()) / 2, (shot.height() - boxShot.height()) / 2, boxShot);
-        painter.end();
-        shot.save(folder + QStringLiteral("/savewarning-") + suffix + QStringLiteral(".png"));
-        box->accept();
-    });
-    poll.start(20);
-    QMetaObject::invokeMethod(remover, "deleteSelected");
+    {
+        const Answer<QMessageBox> answer(
+            [&](QMessageBox* box) { shots.save(withDialog(removeWindow, box), QStringLiteral("savewarning")); });
+        QMetaObject::invokeMethod(remover, "deleteSelected");
+    }
     timetable->setFileName(fileName);
     removeWindow->close();
     weekWindow->close();
@@ -335,69 +466,57 @@ void render(CampusSim::Server& sim, const QString& folder, const QString& suffix
 
     window.dashboard()->displayResto();
     auto* menus = window.findChild<RestoWidget*>();
-    auto* menusWindow = qobject_cast<QMainWindow*>(menus->parentWidget());
-    menusWindow->resize(800, 480);
+    QMainWindow* menusWindow = viewWindow(menus, &window);
     settle();
-    menusWindow->grab().save(folder + QStringLiteral("/menus-") + suffix + QStringLiteral(".png"));
+    shots.save(menusWindow->grab(), QStringLiteral("menus"));
 
-    auto* dialog = new FavDishesDialog(window.restaurants(), menus);
-    dialog->resize(800, 480);
-    dialog->show();
-    settle();
-    dialog->grab().save(folder + QStringLiteral("/favdishes-") + suffix + QStringLiteral(".png"));
-    delete dialog;
+    {
+        const Answer<FavDishesDialog> answer(
+            [&](FavDishesDialog* dialog) { shots.save(withDialog(menusWindow, dialog), QStringLiteral("favdishes")); });
+        QMetaObject::invokeMethod(menus, "setFavDishes");
+    }
 
     // The last restaurant's feed is taken for yesterday's: the page asks for it and waits.
-    const QVariant written = QSettings().value(RestoDownloader::updateKey(RESTO_COUNT - 1));
-    QSettings().remove(RestoDownloader::updateKey(RESTO_COUNT - 1));
-    menus->findChild<QListWidget*>(QStringLiteral("restoList"))->setCurrentRow(RESTO_COUNT - 1);
-    menusWindow->grab().save(folder + QStringLiteral("/menus-wait-") + suffix + QStringLiteral(".png"));
+    if (shots.wants(QStringLiteral("menus-wait"))) {
+        const QVariant written = QSettings().value(RestoDownloader::updateKey(RESTO_COUNT - 1));
+        QSettings().remove(RestoDownloader::updateKey(RESTO_COUNT - 1));
+        menus->findChild<QListWidget*>(QStringLiteral("restoList"))->setCurrentRow(RESTO_COUNT - 1);
+        shots.save(menusWindow->grab(), QStringLiteral("menus-wait"));
+        QSettings().setValue(RestoDownloader::updateKey(RESTO_COUNT - 1), written);
+    }
     menusWindow->close();
     settle();
-    QSettings().setValue(RestoDownloader::updateKey(RESTO_COUNT - 1), written);
 
-    const QStringList favourites = window.restaurants()->getFavDishes();
-    // The card's search runs aside: its text changes when the result comes back.
-    bool searched = false;
-    const QMetaObject::Connection found = QObject::connect(window.restaurants(), &RestoDownloader::bestRestoFound,
-                                                           [&searched] { searched = true; });
-    window.restaurants()->storeFavDishes({});
-    if (!waitUntil([&searched] { return searched; }, 10000))
-        qWarning("the restaurant card did not answer in time");
-    QObject::disconnect(found);
-    settle();
-    window.grab().save(folder + QStringLiteral("/home-compare-") + suffix + QStringLiteral(".png"));
-    window.restaurants()->storeFavDishes(favourites);
+    if (shots.wants(QStringLiteral("home-compare"))) {
+        const QStringList favourites = window.restaurants()->getFavDishes();
+        // The card's search runs aside: its text changes when the result comes back.
+        bool searched = false;
+        const QMetaObject::Connection found = QObject::connect(
+            window.restaurants(), &RestoDownloader::bestRestoFound, [&searched] { searched = true; });
+        window.restaurants()->storeFavDishes({});
+        if (!waitUntil([&searched] { return searched; }, 10000))
+            qWarning("the restaurant card did not answer in time");
+        QObject::disconnect(found);
+        settle();
+        shots.save(window.grab(), QStringLiteral("home-compare"));
+        window.restaurants()->storeFavDishes(favourites);
+    }
 
-    renderMap(&window, &sim, QStringLiteral("CO 1"), folder + QStringLiteral("/map-known-") + suffix + QStringLiteral(".png"));
-    renderMap(&window, &sim, QStringLiteral("Salle 404"), folder + QStringLiteral("/map-unknown-") + suffix + QStringLiteral(".png"));
+    renderMap(&window, &sim, QStringLiteral("CO 1"), shots, QStringLiteral("map-known"));
+    renderMap(&window, &sim, QStringLiteral("Salle 404"), shots, QStringLiteral("map-unknown"));
     sim.setFault(QStringLiteral("map"), CampusSim::Fault::Refuse);
-    renderMap(&window, &sim, QStringLiteral("CO 1"), folder + QStringLiteral("/map-unreachable-") + suffix + QStringLiteral(".png"));
+    renderMap(&window, &sim, QStringLiteral("CO 1"), shots, QStringLiteral("map-unreachable"));
     sim.setFault(QStringLiteral("map"), CampusSim::Fault::None);
 }
 
-// The window with a dialog drawn where it sits over it (offscreen, each is a window of its own).
-QPixmap withDialog(QWidget* window, QDialog* dialog)
-{
-    QPixmap shot = window->grab();
-    QPainter painter(&shot);
-    QPoint at = dialog->geometry().topLeft() - window->geometry().topLeft();
-    if (!QRect(QPoint(0, 0), window->size()).contains(QRect(at, dialog->size())))
-        at = QPoint((window->width() - dialog->width()) / 2, (window->height() - dialog->height()) / 2);
-    painter.drawPixmap(at, dialog->grab());
-    return shot;
-}
-
-void renderCampusCard(const QString& folder, const QString& suffix)
+void renderCampusCard(Shots& shots)
 {
     Window window;
-    window.resize(800, 480);
-    window.show();
-    settle();
+    showHome(window, shots.size());
     auto* card = window.dashboard()->findChild<CamiproWidget*>();
-    const auto save = [&](const QString& name) {
+    const auto save = [&](const QString& state) {
         settle();
-        window.grab().save(folder + QStringLiteral("/camipro-") + name + QLatin1Char('-') + suffix + QStringLiteral(".png"));
+        shots.save(window.grab(), QStringLiteral("camipro-") + state);
     };
     card->goNormal();
     save(QStringLiteral("normal"));
@@ -421,26 +540,24 @@ void renderCampusCard(const QString& folder, const QString& suffix)
         fields.at(1)->setModified(true);
     }
     settle();
-    withDialog(&window, &dialog).save(folder + QStringLiteral("/gaspar-") + suffix + QStringLiteral(".png"));
+    shots.save(withDialog(&window, &dialog), QStringLiteral("gaspar"));
     if (auto* remember = dialog.findChild<QCheckBox*>())
         remember->setChecked(true);
     settle();
-    withDialog(&window, &dialog).save(folder + QStringLiteral("/gaspar-warning-") + suffix + QStringLiteral(".png"));
+    shots.save(withDialog(&window, &dialog), QStringLiteral("gaspar-warning"));
 }
 
-void renderRemindersDialog(const QString& folder, const QString& suffix)
+void renderRemindersDialog(Shots& shots)
 {
     Window window;
-    window.resize(800, 480);
-    window.show();
-    settle();
+    showHome(window, shots.size());
     // The dialog as a user first sees it; the window behind it made no reminder.
     QSettings().setValue(QStringLiteral("reminders/leave_now"), true);
     RemindersDialog dialog(&window);
     QSettings().setValue(QStringLiteral("reminders/leave_now"), false);
     dialog.show();
     settle();
-    withDialog(&window, &dialog).save(folder + QStringLiteral("/reminders-") + suffix + QStringLiteral(".png"));
+    shots.save(withDialog(&window, &dialog), QStringLiteral("reminders"));
 }
 
 // A leave-now reminder drawn over a shot of the window, in the corner where desktops show their
@@ -489,13 +606,13 @@ QPixmap withReminder(QPixmap shot)
     return shot;
 }
 
-void renderReminder(const QString& folder, const QString& suffix)
+void renderReminder(Shots& shots)
 {
+    if (!shots.wants(QStringLiteral("reminder")))
+        return;
     Window window;
-    window.resize(800, 480);
-    window.show();
-    settle();
-    withReminder(window.grab()).save(folder + QStringLiteral("/reminder-") + suffix + QStringLiteral(".png"));
+    showHome(window, shots.size());
+    shots.save(withReminder(window.grab()), QStringLiteral("reminder"));
 }
 
 // While it lives, the screens speak as the program does when started in `locale`: its texts,
@@ -520,6 +637,8 @@ struct Speaking
 };
 
 // The README's pictures, from the demo's data.
+
+constexpr QSize PhoneSize(360, 720);
 
 constexpr int ImportTimeoutMs = 180000;
 constexpr int CardTimeoutMs = 60000;
@@ -686,6 +805,15 @@ bool renderDocs(const QString& folder)
             return false;
         menusWindow->close();
         settle();
+
+        // The same home screen upright, at a phone's size; the metro strip slides again after the
+        // resize.
+        window.resize(PhoneSize);
+        runFor(1200);
+        if (window.size() != PhoneSize)
+            qWarning() << "home-phone.png:" << window.size() << "instead of" << PhoneSize;
+        if (!save(&window, QStringLiteral("home-phone.png")))
+            return false;
     }
 
     for (const QLocale& locale : {QLocale(QLocale::French, QLocale::Switzerland),
@@ -705,25 +833,226 @@ bool renderDocs(const QString& folder)
     return true;
 }
 
+// The sample timetable, menus and balance, and the simulator's hosts, for the review and sizes
+// runs; the departures at a fixed time of day, so that they look alike from one run to the next.
+void prepareSamples(CampusSim::Server& sim)
+{
+    writeSampleTimetable();
+    writeSampleFeeds();
+    QSettings().setValue(QStringLiteral("camipro_balance"), 2345);
+    QSettings().setValue(QStringLiteral("camipro_date"), QDateTime(QDate::currentDate(), QTime(8, 42)));
+    if (!sim.start())
+        qWarning("campus simulator not started");
+    sim.applyToSettings();
+    sim.setOption(QStringLiteral("transit"), QStringLiteral("time"), QStringLiteral("08:12"));
+}
+
+// Every screen of `shots`, each from a window of its own.
+int renderPass(CampusSim::Server& sim, Shots&& shots)
+{
+    render(sim, shots);
+    renderCampusCard(shots);
+    renderRemindersDialog(shots);
+    renderReminder(shots);
+    return shots.failures();
+}
+
+// The window sizes and pixel ratios of a sizes run, and its shots: each screen once, by the name
+// of the review's shot it is taken as and the name it is saved under.
+const QVector<QSize> Sizes = {PhoneSize, QSize(800, 480), QSize(1280, 800)};
+const QVector<int> Ratios = {1, 2};
+const QMap<QString, QString> SizedShots = {
+    {QStringLiteral("home"), QStringLiteral("home")},
+    {QStringLiteral("week"), QStringLiteral("week")},
+    {QStringLiteral("event"), QStringLiteral("event")},
+    {QStringLiteral("remove"), QStringLiteral("remove")},
+    {QStringLiteral("savewarning"), QStringLiteral("savewarning")},
+    {QStringLiteral("menus"), QStringLiteral("menus")},
+    {QStringLiteral("favdishes"), QStringLiteral("favdishes")},
+    {QStringLiteral("stations"), QStringLiteral("stations")},
+    {QStringLiteral("map-known"), QStringLiteral("map")},
+    {QStringLiteral("gaspar"), QStringLiteral("gaspar")},
+    {QStringLiteral("reminders"), QStringLiteral("reminders")},
+};
+const QStringList SizedLanguages = {QStringLiteral("en"), QStringLiteral("fr")};
+
+// Tells a child run which pixel ratio it renders; the parent sets QT_SCALE_FACTOR with it.
+constexpr char RatioVariable[] = "VELMORA_SCREENS_RATIO";
+// The children render in about a minute; one held by a load that hangs beyond every bounded wait
+// must not hold the whole run.
+constexpr int RunTimeoutMs = 5 * 60 * 1000;
+
+QString sizeFolder(const QString& out, QSize size, int ratio)
+{
+    return QStringLiteral("%1/%2x%3@%4x").arg(out).arg(size.width()).arg(size.height()).arg(ratio);
+}
+
+// One ratio of a sizes run, in this process, whose pixel ratio the parent set: every size, in
+// English and French. The number of shots that failed.
+int renderSizes(const QString& out, int ratio)
+{
+    if (!qFuzzyCompare(qApp->devicePixelRatio(), qreal(ratio))) {
+        qWarning() << "pixel ratio" << qApp->devicePixelRatio() << "instead of" << ratio;
+        return 1;
+    }
+    CampusSim::Server sim;
+    prepareSamples(sim);
+    int failures = 0;
+    for (const QLocale& locale : {QLocale(QLocale::English, QLocale::UnitedKingdom),
+                                  QLocale(QLocale::French, QLocale::Switzerland)}) {
+        const Speaking speaking(locale);
+        if (!speaking.translated) {
+            qWarning().noquote() << "translation missing:" << locale.name();
+            ++failures;
+        }
+        for (const QSize& size : Sizes) {
+            const QString folder = sizeFolder(out, size, ratio);
+            QDir().mkpath(folder);
+            failures += renderPass(sim, Shots(folder, speaking.language, size, SizedShots));
+        }
+    }
+    return failures;
+}
+
+// The offscreen platform's screen is 800 x 600 device pixels unless told otherwise: at ratio 2 it
+// would be smaller than the windows, and dialogs, which open centred over their window but within
+// the screen, would be pushed aside. A screen that holds the largest window at `ratio` instead.
+bool writeScreenConfig(const QString& file, int ratio)
+{
+    QSize largest;
+    for (const QSize& size : Sizes)
+        largest = largest.expandedTo(size);
+    const QJsonObject screen{{QStringLiteral("name"), QStringLiteral("screens")},
+                             {QStringLiteral("x"), 0},
+                             {QStringLiteral("y"), 0},
+                             {QStringLiteral("width"), largest.width() * ratio},
+                             {QStringLiteral("height"), largest.height() * ratio},
+                             {QStringLiteral("logicalDpi"), 96},
+                             {QStringLiteral("logicalBaseDpi"), 96},
+                             {QStringLiteral("dpr"), 1}};
+    QFile config(file);
+    return config.open(QIODevice::WriteOnly)
+        && config.write(QJsonDocument(QJsonObject{{QStringLiteral("screens"), QJsonArray{screen}}}).toJson()) > 0;
+}
+
+// A sizes run: each ratio is rendered by a child run of this program, as the scale factor must be
+// set before the application exists. A child still running when the time is out is stopped. True when every
+// child ended well and every file is there.
+bool runSizes(const QString& program, const QString& out)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QTemporaryDir configs;
+    // The children run side by side: most of their time goes to waiting for animations and pages.
+    std::vector<std::unique_ptr<QProcess>> children;
+    for (int ratio : Ratios) {
+        // Files of an earlier run would pass for this one's.
+        for (const QSize& size : Sizes)
+            QDir(sizeFolder(out, size, ratio)).removeRecursively();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        const QString platform = environment.value(QStringLiteral("QT_QPA_PLATFORM"));
+        if (platform.isEmpty() || platform == QLatin1String("offscreen")) {
+            const QString config = configs.filePath(QStringLiteral("screen@%1x.json").arg(ratio));
+            if (!writeScreenConfig(config, ratio)) {
+                qWarning().noquote() << "not written:" << config;
+                return false;
+            }
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
+        }
+        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(ratio));
+        environment.insert(QString::fromLatin1(RatioVariable), QString::number(ratio));
+        auto child = std::make_unique<QProcess>();
+        child->setProcessEnvironment(environment);
+        child->setProcessChannelMode(QProcess::ForwardedChannels);
+        child->start(program, {QStringLiteral("--sizes"), out});
+        children.push_back(std::move(child));
+    }
+    bool ok = true;
+    for (std::size_t n = 0; n < children.size(); ++n) {
+        QProcess& child = *children[n];
+        const int ratio = Ratios.at(int(n));
+        if (!child.waitForStarted()) {
+            qWarning("ratio %d: not started", ratio);
+            ok = false;
+        } else if (!child.waitForFinished(int(qMax<qint64>(RunTimeoutMs - clock.elapsed(), 1)))) {
+            qWarning("ratio %d: stopped after %d s", ratio, RunTimeoutMs / 1000);
+            child.kill();
+            child.waitForFinished();
+            ok = false;
+        } else if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+            qWarning("ratio %d: the run failed", ratio);
+            ok = false;
+        }
+    }
+    int written = 0;
+    for (int ratio : Ratios) {
+        for (const QSize& size : Sizes) {
+            for (const QString& name : SizedShots) {
+                for (const QString& language : SizedLanguages) {
+                    const QString file = sizeFolder(out, size, ratio) + QStringLiteral("/%1-%2.png").arg(name, language);
+                    if (QFile::exists(file)) {
+                        ++written;
+                    } else {
+                        qWarning().noquote() << "missing:" << file;
+                        ok = false;
+                    }
+                }
+            }
+        }
+    }
+    qInfo("%d files in %s, in %lld s", written, qPrintable(out), clock.elapsed() / 1000);
+    return ok;
+}
+
+enum class Mode { Review, Docs, Sizes };
+
 } // namespace
+
+const char Usage[] = "usage: velmora-screens [OUTPUT_FOLDER]\n"
+                     "       velmora-screens --sizes OUTPUT_FOLDER\n"
+                     "       velmora-screens --docs OUTPUT_FOLDER\n";
 
 int main(int argc, char** argv)
 {
-    const bool docs = argc > 2 && qstrcmp(argv[1], "--docs") == 0;
+    Mode mode = Mode::Review;
+    QString out = QDir::currentPath();
+    const QString first = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (first == QLatin1String("--help")) {
+        std::fputs(Usage, stdout);
+        return 0;
+    }
+    if (first == QLatin1String("--docs") || first == QLatin1String("--sizes")) {
+        if (argc != 3) {
+            std::fputs(Usage, stderr);
+            return 2;
+        }
+        mode = first == QLatin1String("--docs") ? Mode::Docs : Mode::Sizes;
+        out = QString::fromLocal8Bit(argv[2]);
+    } else if (first.startsWith(QLatin1String("--")) || argc > 2) {
+        std::fputs(Usage, stderr);
+        return 2;
+    } else if (argc == 2) {
+        out = first;
+    }
+    QDir().mkpath(out);
+
+    const int ratio = qEnvironmentVariableIntValue(RatioVariable);
+    if (mode == Mode::Sizes && ratio == 0) {
+        QCoreApplication app(argc, argv);
+        return runSizes(QCoreApplication::applicationFilePath(), out) ? 0 : 1;
+    }
+
     QTemporaryDir data;
     // The credentials dialog erases the remembered password when "remember" is off: the docs run
     // must never reach the user's own keyring, so it gets a session bus that does not exist, from
     // before anything could connect to the real one, and the password stays in this process.
-    if (docs)
+    if (mode == Mode::Docs)
         qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + data.path().toUtf8() + "/no-bus");
     Startup::prepareProcess();
     QApplication app(argc, argv);
     Startup::installStyle();
     QStandardPaths::setTestModeEnabled(true);
     Startup::setApplicationNames();
-    const QString out = docs ? QString::fromLocal8Bit(argv[2])
-                             : argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
-    QDir().mkpath(out);
 
     qputenv("VELMORA_DATA_DIR", data.path().toUtf8() + '/');
     // A settings store of this run alone: the simulator's hosts must not reach, nor be cleared
@@ -733,34 +1062,23 @@ int main(int argc, char** argv)
     QSettings().setValue(QStringLiteral("first_use"), QStringLiteral("false"));
     // The pictures remind nobody: the sample timetable's courses are this week's.
     QSettings().setValue(QStringLiteral("reminders/leave_now"), false);
-    if (docs) {
-        const bool written = renderDocs(out);
-        QSettings().clear();
-        return written ? 0 : 1;
+    int failures = 0;
+    if (mode == Mode::Docs) {
+        failures = renderDocs(out) ? 0 : 1;
+    } else if (mode == Mode::Sizes) {
+        failures = renderSizes(out, ratio);
+    } else {
+        CampusSim::Server sim;
+        prepareSamples(sim);
+        for (const QLocale& locale : {QLocale(QLocale::English, QLocale::UnitedKingdom),
+                                      QLocale(QLocale::French, QLocale::Switzerland),
+                                      QLocale(QLocale::German, QLocale::Switzerland)}) {
+            const Speaking speaking(locale);
+            if (!speaking.translated)
+                qWarning().noquote() << "translation missing:" << locale.name();
+            failures += renderPass(sim, Shots(out, speaking.language));
+        }
     }
-    writeSampleTimetable();
-    writeSampleFeeds();
-    QSettings().setValue(QStringLiteral("camipro_balance"), 2345);
-    QSettings().setValue(QStringLiteral("camipro_date"), QDateTime(QDate::currentDate(), QTime(8, 42)));
-    CampusSim::Server sim;
-    if (!sim.start())
-        qWarning("campus simulator not started");
-    sim.applyToSettings();
-    // A fixed time of day, so that the departures look alike from one run to the next.
-    sim.setOption(QStringLiteral("transit"), QStringLiteral("time"), QStringLiteral("08:12"));
-
-    for (const QLocale& locale : {QLocale(QLocale::English, QLocale::UnitedKingdom),
-                                  QLocale(QLocale::French, QLocale::Switzerland),
-                                  QLocale(QLocale::German, QLocale::Switzerland)}) {
-        const Speaking speaking(locale);
-        if (!speaking.translated)
-            qWarning().noquote() << "translation missing:" << locale.name();
-        render(sim, out, speaking.language);
-        renderCampusCard(out, speaking.language);
-        renderRemindersDialog(out, speaking.language);
-        renderReminder(out, speaking.language);
-    }
-
     QSettings().clear();
-    return 0;
+    return failures == 0 ? 0 : 1;
 }
