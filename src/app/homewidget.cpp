@@ -158,8 +158,11 @@ void HomeWidget::arrange()
     const bool upright = isUpright(size());
     if (upright && !scrollColumn) {
         // Built the first time it is needed: a dashboard that is never upright does without it.
-        scrollColumn = new QScrollArea(this);
+        // Named before it joins the window: the window's style sheet picks its slim scroll bar
+        // by that name when it takes the column in.
+        scrollColumn = new QScrollArea;
         scrollColumn->setObjectName(QStringLiteral("homecolumn"));
+        scrollColumn->setParent(this);
         scrollColumn->setFrameShape(QFrame::NoFrame);
         scrollColumn->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scrollColumn->setWidgetResizable(true);
