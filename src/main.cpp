@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLocale>
+#include <QScreen>
 #include <QTranslator>
 
 int main(int argc, char* argv[])
@@ -53,8 +54,10 @@ int main(int argc, char* argv[])
         QDir().mkpath(DATA_DIR());
         Startup::releaseWebEngineAfterFirstPaint(window.dashboard());
         // The cards are laid out for a handheld's 800 x 480 screen; left to itself a desktop
-        // window would open at the dashboard's bare minimum.
-        window.resize(800, 480);
+        // window would open at the dashboard's bare minimum. A phone's smaller screen is taken
+        // whole, so that the first paint is already in the arrangement of that screen.
+        const QScreen* screen = window.screen();
+        window.resize(Startup::initialWindowSize(screen ? screen->availableGeometry().size() : QSize()));
         if (background)
             window.runInBackground();
         else

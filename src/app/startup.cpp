@@ -271,6 +271,14 @@ bool speak(const QLocale& locale, QTranslator* texts, QTranslator* qtTexts)
     return installTranslation(texts, locale.name());
 }
 
+QSize initialWindowSize(const QSize& available)
+{
+    const QSize designed(800, 480);
+    if (!available.isValid() || (available.width() >= designed.width() && available.height() >= designed.height()))
+        return designed;
+    return available;
+}
+
 std::optional<int> handleCommandLine(const QStringList& arguments)
 {
     QCoreApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -73,6 +74,11 @@ bool installQtTranslation(QTranslator* translator, const QString& localeName);
 // The program speaks `locale`: it becomes the default locale, which names the months and days,
 // and the two translators get Velmora's texts and Qt's own. Returns installTranslation()'s answer.
 bool speak(const QLocale& locale, QTranslator* texts, QTranslator* qtTexts);
+
+// The size the main window opens at on a screen that leaves `available` to windows: the
+// 800 x 480 the dashboard was drawn for, or the whole room of a screen too small for it (a phone,
+// upright or sideways), so that the window opens in the arrangement it keeps.
+QSize initialWindowSize(const QSize& available);
 
 // Reads the command line, once the translation is installed: --help and --version print
 // their text, a wrong argument an error. Returns the exit code when the program ends there,

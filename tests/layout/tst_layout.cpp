@@ -146,6 +146,8 @@ private slots:
     void dashboardFits_data();
     void dashboardFits();
     void followsRotation();
+    void initialWindowSize_data();
+    void initialWindowSize();
     void cardScale_data();
     void cardScale();
     void largeWindowDrawsCardsLarger();
@@ -294,16 +296,6 @@ void TestLayout::dashboardFits()
             QVERIFY2(picture.devicePixelRatio() >= ratio,
                      qPrintable(label->parentWidget()->objectName() + QLatin1Char('/') + label->objectName()));
     }
-
-    if (!qEnvironmentVariableIsEmpty("VELMORA_LAYOUT_SHOTS"))
-        window->grab().save(QStringLiteral("%1/%2x%3-%4@%5.png")
-                                .arg(qEnvironmentVariable("VELMORA_LAYOUT_SHOTS"))
-                                .arg(size.width())
-                                .arg(size.height())
-                                .arg(language + (failing ? QStringLiteral("-failing") : QString()))
-                                .arg(ratio));
-    if (!qEnvironmentVariableIsEmpty("VELMORA_LAYOUT_SHOTS") && upright)
-        board->grab().save(QStringLiteral("%1/board-%2x%3-%4.png").arg(qEnvironmentVariable("VELMORA_LAYOUT_SHOTS")).arg(size.width()).arg(size.height()).arg(language + (failing ? QStringLiteral("-failing") : QString())));
 }
 
 void TestLayout::followsRotation()
@@ -338,6 +330,25 @@ void TestLayout::followsRotation()
         back.append(card->geometry());
     QCOMPARE(back, designed);
     QCOMPARE(home->cards().first()->parentWidget()->parentWidget(), home);
+}
+
+void TestLayout::initialWindowSize_data()
+{
+    QTest::addColumn<QSize>("available");
+    QTest::addColumn<QSize>("window");
+    QTest::newRow("desktop") << QSize(1920, 1050) << QSize(800, 480);
+    QTest::newRow("handheld") << QSize(800, 480) << QSize(800, 480);
+    QTest::newRow("phone upright") << QSize(360, 684) << QSize(360, 684);
+    QTest::newRow("phone sideways") << QSize(720, 324) << QSize(720, 324);
+    QTest::newRow("wide but low") << QSize(1366, 440) << QSize(1366, 440);
+    QTest::newRow("no screen") << QSize() << QSize(800, 480);
+}
+
+void TestLayout::initialWindowSize()
+{
+    QFETCH(QSize, available);
+    QFETCH(QSize, window);
+    QCOMPARE(Startup::initialWindowSize(available), window);
 }
 
 void TestLayout::cardScale_data()
