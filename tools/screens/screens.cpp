@@ -79,6 +79,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -370,9 +371,18 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs)
     return true;
 }
 
-// Shows the home screen at `size`, once the metro strip has slid to its station.
+// Shows the home screen at `size`, once the metro strip has slid to its station. A sizes run has a
+// screen of each size (see writeScreenConfig()): the window goes to the one of its size, so that
+// its dialogs keep within that screen as they would on a phone's.
 void showHome(Window& window, QSize size)
 {
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen->geometry().size() == size) {
+            window.setScreen(screen);
+            window.move(screen->geometry().topLeft());
+            break;
+        }
+    }
     window.resize(size);
     window.show();
     settle();
@@ -916,23 +926,26 @@ int renderSizes(const QString& out, int ratio)
 
 // The offscreen platform's screen is 800 x 600 device pixels unless told otherwise: at ratio 2 it
 // would be smaller than the windows, and dialogs, which open centred over their window but within
-// the screen, would be pushed aside. A screen that holds the largest window at `ratio` instead.
+// the screen, would be pushed aside or sized for a screen nobody has. A screen of each window size
+// at `ratio` instead, side by side.
 bool writeScreenConfig(const QString& file, int ratio)
 {
-    QSize largest;
-    for (const QSize& size : Sizes)
-        largest = largest.expandedTo(size);
-    const QJsonObject screen{{QStringLiteral("name"), QStringLiteral("screens")},
-                             {QStringLiteral("x"), 0},
-                             {QStringLiteral("y"), 0},
-                             {QStringLiteral("width"), largest.width() * ratio},
-                             {QStringLiteral("height"), largest.height() * ratio},
-                             {QStringLiteral("logicalDpi"), 96},
-                             {QStringLiteral("logicalBaseDpi"), 96},
-                             {QStringLiteral("dpr"), 1}};
+    QJsonArray screens;
+    int x = 0;
+    for (const QSize& size : Sizes) {
+        screens.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("%1x%2").arg(size.width()).arg(size.height())},
+                                   {QStringLiteral("x"), x},
+                                   {QStringLiteral("y"), 0},
+                                   {QStringLiteral("width"), size.width() * ratio},
+                                   {QStringLiteral("height"), size.height() * ratio},
+                                   {QStringLiteral("logicalDpi"), 96},
+                                   {QStringLiteral("logicalBaseDpi"), 96},
+                                   {QStringLiteral("dpr"), 1}});
+        x += size.width() * ratio;
+    }
     QFile config(file);
     return config.open(QIODevice::WriteOnly)
-        && config.write(QJsonDocument(QJsonObject{{QStringLiteral("screens"), QJsonArray{screen}}}).toJson()) > 0;
+        && config.write(QJsonDocument(QJsonObject{{QStringLiteral("screens"), screens}}).toJson()) > 0;
 }
 
 // A sizes run: each ratio is rendered by a child run of this program, as the scale factor must be
