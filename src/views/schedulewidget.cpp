@@ -292,6 +292,8 @@ void ScheduleWidget::resizeEvent(QResizeEvent* event)
     // Before the first paint, so a window that opens narrow never shows the whole week first.
     table->setShownDays(daysThatFit(width()));
     updateDayPager();
+    // The pager may just have come or gone: the grid takes its new height at once.
+    layout()->activate();
 }
 
 void ScheduleWidget::mousePressEvent(QMouseEvent* event)

@@ -7,6 +7,7 @@
 #include "restaurants/restaurants.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QApplication>
 #include <QDialog>
 #include <QDebug>
@@ -383,6 +384,47 @@ QString makeCertificate(const QString& folder, const QString& name, const QStrin
                        certificate},
                       work);
     return made ? certificate : QString();
+}
+
+QString fitProblems(const QWidget* window, const QSize& screen)
+{
+    QStringList problems;
+    const auto within = [&screen](const QSize& size) {
+        return size.width() <= screen.width() && size.height() <= screen.height();
+    };
+    const auto describe = [](const QSize& size) {
+        return QStringLiteral("%1 x %2").arg(size.width()).arg(size.height());
+    };
+    if (!within(window->minimumSizeHint()))
+        problems << QStringLiteral("minimum size hint ") + describe(window->minimumSizeHint());
+    if (!within(window->minimumSize()))
+        problems << QStringLiteral("minimum size ") + describe(window->minimumSize());
+    if (!within(window->size()))
+        problems << QStringLiteral("size ") + describe(window->size());
+
+    const QRect inside = window->rect();
+    for (const QWidget* child : window->findChildren<QWidget*>()) {
+        if (!child->isVisibleTo(window) || child->isWindow())
+            continue;
+        const QRect place(child->mapTo(window, QPoint(0, 0)), child->size());
+        const auto* label = qobject_cast<const QLabel*>(child);
+        const auto* button = qobject_cast<const QAbstractButton*>(child);
+        if (!label && !button)
+            continue;
+        const QString name = label ? label->text() : button->text();
+        if (name.isEmpty())
+            continue;
+        if (!inside.contains(place))
+            problems << QStringLiteral("outside the window: ") + name;
+        if (label && label->wordWrap()) {
+            if (label->heightForWidth(label->width()) > label->height())
+                problems << QStringLiteral("cut at the bottom: ") + name;
+        } else if (child->sizeHint().width() > child->width()) {
+            problems << QStringLiteral("cut at the side (%1 > %2): ").arg(child->sizeHint().width()).arg(child->width())
+                    + name;
+        }
+    }
+    return problems.join(QLatin1Char('\n'));
 }
 
 } // namespace TestSupport

@@ -17,6 +17,7 @@ class QDate;
 class QDateTime;
 class QInputDialog;
 class QMessageBox;
+class QSize;
 class QTemporaryDir;
 class QWidget;
 
@@ -143,5 +144,10 @@ QString keyringProblem();
 // (with openssl's words in the test log).
 QString makeCertificate(const QString& folder, const QString& name, const QString& altNames,
                         const QDateTime& notBefore, const QDateTime& notAfter);
+
+// Empty when the shown `window` fits a screen of `screen`: its minimum size and its size are
+// within it, every label and button that shows is whole (a wrapped label is as tall as its
+// text needs, another as wide) and lies inside the window. Else what does not fit, one a line.
+QString fitProblems(const QWidget* window, const QSize& screen);
 
 } // namespace TestSupport

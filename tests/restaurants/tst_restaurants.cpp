@@ -20,6 +20,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
+#include <QScrollBar>
 #include <QMutex>
 #include <QPushButton>
 #include <QSemaphore>
@@ -329,6 +331,8 @@ private slots:
     void searchOutlivesItsAskers_data();
     void searchOutlivesItsAskers();
     void cardCaptionLikeTheOthers();
+    void browserArrangementFollowsWidth_data();
+    void browserArrangementFollowsWidth();
 
     // The favourite dishes dialog and the way there.
     void dialogEditsFavourites();
@@ -1465,6 +1469,66 @@ void TestRestaurants::cardCaptionLikeTheOthers()
         QCOMPARE(other->font().pixelSize(), caption->font().pixelSize());
     // The suggestion keeps the card's own type.
     QCOMPARE(suggestionLabel(*card)->font().pixelSize(), 30);
+}
+
+void TestRestaurants::browserArrangementFollowsWidth_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("stacked");
+
+    QTest::newRow("320 upright") << QSize(320, 640) << true;
+    QTest::newRow("360 upright") << QSize(360, 720) << true;
+    QTest::newRow("480 upright") << QSize(480, 800) << true;
+    QTest::newRow("599 landscape") << QSize(599, 360) << true;
+    QTest::newRow("600 landscape") << QSize(600, 360) << false;
+    QTest::newRow("720 landscape") << QSize(720, 360) << false;
+    QTest::newRow("800 landscape") << QSize(800, 480) << false;
+    QTest::newRow("1280 monitor") << QSize(1280, 800) << false;
+}
+
+void TestRestaurants::browserArrangementFollowsWidth()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, stacked);
+
+    // Long dishes, so that a list wider than the window would show.
+    writeFeed(0, asStored(RestaurantService::feed(0, TODAY)), TODAY);
+    RestoDownloader downloader;
+    QMainWindow window;
+    auto* page = new RestoWidget(&downloader, &window);
+    window.setCentralWidget(page);
+    window.resize(size);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const BrowserParts p = partsOf(*page);
+    QTRY_COMPARE(page->width(), size.width());
+
+    const auto check = [&](bool expectStacked) {
+        QCOMPARE(page->isStacked(), expectStacked);
+        const QRect restos = p.restos->geometry();
+        const QRect menus = p.menus->geometry();
+        if (expectStacked) {
+            QVERIFY2(restos.bottom() < menus.top(), "the restaurants are listed above the menus");
+            QVERIFY(p.favourites->geometry().bottom() < menus.top());
+        } else {
+            QVERIFY2(restos.right() < menus.left(), "the restaurants are listed beside the menus");
+            QCOMPARE(restos.top(), menus.top());
+        }
+        for (QListWidget* list : {p.restos, p.menus})
+            QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
+        QVERIFY(page->rect().contains(p.menus->geometry()));
+    };
+    QTRY_COMPARE(page->isStacked(), stacked);
+    check(stacked);
+
+    // Turned a quarter, the page arranges itself again; turned back, as it was.
+    window.resize(size.transposed());
+    QTRY_COMPARE(page->width(), size.height());
+    QTRY_COMPARE(page->isStacked(), size.height() < 600);
+    check(size.height() < 600);
+    window.resize(size);
+    QTRY_COMPARE(page->width(), size.width());
+    check(stacked);
 }
 
 // ---- dialog and window ----
