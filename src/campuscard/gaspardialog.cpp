@@ -1,5 +1,6 @@
 #include "campuscard/gaspardialog.h"
 
+#include "platform/screenfit.h"
 #include "platform/securestore.h"
 
 #include <QCheckBox>
@@ -49,6 +50,7 @@ GasparDialog::GasparDialog(QString* username, QString* password, bool* validated
     QFont bold = warningLabel->font();
     bold.setWeight(QFont::Bold);
     warningLabel->setFont(bold);
+    warningLabel->setWordWrap(true);
     grid->addWidget(warningLabel, 3, 0, 1, 2);
     warningLabel->hide();
 
@@ -60,6 +62,8 @@ GasparDialog::GasparDialog(QString* username, QString* password, bool* validated
     storeAbsentLabel->setWordWrap(true);
     grid->addWidget(storeAbsentLabel, 5, 0, 1, 2);
     storeAbsentLabel->setVisible(SecureStore::isAbsent());
+    // The note is a long sentence, longer still in French: it wraps within a phone's screen.
+    ScreenFit::boundWrappedLabels(this);
 
     connect(validateButton, &QPushButton::clicked, this, &GasparDialog::validate);
     connect(rememberBox, &QCheckBox::toggled, this, &GasparDialog::changeWarningDisplay);

@@ -1,6 +1,7 @@
 #include "reminders/remindersdialog.h"
 
 #include "platform/autostart.h"
+#include "platform/wrappingcheckbox.h"
 #include "reminders/remindersettings.h"
 
 #include <QCheckBox>
@@ -29,16 +30,16 @@ RemindersDialog::RemindersDialog(QWidget* parent)
     setWindowTitle(tr("Reminders"));
     const ReminderSettings settings = ReminderSettings::read();
 
-    leaveNowBox = new QCheckBox(tr("Tell me when to leave for the next course"), this);
+    leaveNowBox = new WrappingCheckBox(tr("Tell me when to leave for the next course"), this);
     leaveNowBox->setChecked(settings.leaveNow);
     minutesBeforeBox = minutesBox(this, 0, settings.minutesBefore);
     minutesPerStopBox = minutesBox(this, 1, settings.minutesPerStop);
     walkMinutesBox = minutesBox(this, 0, settings.walkMinutes);
-    dishNoticeBox = new QCheckBox(tr("Tell me when a favourite dish is on today's menu"), this);
+    dishNoticeBox = new WrappingCheckBox(tr("Tell me when a favourite dish is on today's menu"), this);
     dishNoticeBox->setChecked(settings.dishNotice);
     dishTimeEdit = new QTimeEdit(settings.dishTime, this);
     dishTimeEdit->setDisplayFormat(QStringLiteral("HH:mm"));
-    startAtLoginBox = new QCheckBox(tr("Start at login, in the background"), this);
+    startAtLoginBox = new WrappingCheckBox(tr("Start at login, in the background"), this);
     // What the desktop will do, which an entry removed by hand may have changed.
     startAtLoginBox->setChecked(settings.startAtLogin && Autostart::isEnabled());
 
@@ -56,6 +57,8 @@ RemindersDialog::RemindersDialog(QWidget* parent)
     connect(buttons, &QDialogButtonBox::rejected, this, &RemindersDialog::reject);
 
     auto* layout = new QFormLayout(this);
+    // On a narrow screen a field goes under its label instead of pushing the dialog wider.
+    layout->setRowWrapPolicy(QFormLayout::WrapLongRows);
     layout->addRow(leaveNowBox);
     layout->addRow(tr("Remind me before leaving"), minutesBeforeBox);
     layout->addRow(tr("Metro ride, per stop"), minutesPerStopBox);

@@ -1,10 +1,10 @@
 #include "views/schedulewidget.h"
 
+#include "platform/screenfit.h"
 #include "schedule/schedule.h"
 #include "views/weekeventstablewidget.h"
 
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -198,8 +198,8 @@ void ScheduleWidget::chooseWeek()
     }
 
     bool ok = false;
-    const QString chosen = QInputDialog::getItem(this, tr("Week selection"), tr("Please select a week."),
-                                                 entries, current, false, &ok);
+    const QString chosen = ScreenFit::chooseItem(this, tr("Week selection"), tr("Please select a week."),
+                                                 entries, current, &ok);
     if (!ok)
         return;
     const int index = entries.indexOf(chosen);

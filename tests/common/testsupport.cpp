@@ -18,6 +18,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QProcess>
+#include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -384,6 +385,15 @@ QString makeCertificate(const QString& folder, const QString& name, const QStrin
                        certificate},
                       work);
     return made ? certificate : QString();
+}
+
+QScreen* phoneScreen()
+{
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen->name() == QLatin1String("phone"))
+            return screen;
+    }
+    return nullptr;
 }
 
 QString fitProblems(const QWidget* window, const QSize& screen)

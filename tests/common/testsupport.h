@@ -17,6 +17,7 @@ class QDate;
 class QDateTime;
 class QInputDialog;
 class QMessageBox;
+class QScreen;
 class QSize;
 class QTemporaryDir;
 class QWidget;
@@ -144,6 +145,10 @@ QString keyringProblem();
 // (with openssl's words in the test log).
 QString makeCertificate(const QString& folder, const QString& name, const QString& altNames,
                         const QDateTime& notBefore, const QDateTime& notAfter);
+
+// The upright phone's screen, 360 x 640, that the tests get beside the usual one (see
+// tests/data/screens.json); null when the test runs without it.
+QScreen* phoneScreen();
 
 // Empty when the shown `window` fits a screen of `screen`: its minimum size and its size are
 // within it, every label and button that shows is whole (a wrapped label is as tall as its

@@ -1,0 +1,59 @@
+#include "platform/screenfit.h"
+
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLayout>
+#include <QScreen>
+#include <QWidget>
+
+namespace ScreenFit {
+
+QSize availableSize(const QWidget* widget)
+{
+    const QWidget* shownBy = widget;
+    if (!widget->windowHandle() && widget->parentWidget())
+        shownBy = widget->parentWidget()->window();
+    const QScreen* screen = shownBy->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry().size() : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+}
+
+QSize bounded(const QWidget* widget, const QSize& hint)
+{
+    return hint.boundedTo(availableSize(widget));
+}
+
+void boundWrappedLabels(QWidget* dialog)
+{
+    int room = availableSize(dialog).width();
+    if (const QLayout* layout = dialog->layout()) {
+        const QMargins margins = layout->contentsMargins();
+        room -= margins.left() + margins.right();
+    }
+    for (QLabel* label : dialog->findChildren<QLabel*>()) {
+        if (label->wordWrap())
+            label->setMaximumWidth(qMax(1, room));
+    }
+}
+
+QString chooseItem(QWidget* parent, const QString& title, const QString& label, const QStringList& items,
+                   int current, bool* ok)
+{
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(label);
+    dialog.setComboBoxItems(items);
+    dialog.setComboBoxEditable(false);
+    dialog.setTextValue(items.value(current));
+    for (QLabel* text : dialog.findChildren<QLabel*>())
+        text->setWordWrap(true);
+    boundWrappedLabels(&dialog);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    if (ok)
+        *ok = accepted;
+    return accepted ? dialog.textValue() : QString();
+}
+
+} // namespace ScreenFit
