@@ -426,8 +426,8 @@ QString fitProblems(const QWidget* window, const QSize& screen)
             continue;
         if (!inside.contains(place))
             problems << QStringLiteral("outside the window: ") + name;
-        if (label && label->wordWrap()) {
-            if (label->heightForWidth(label->width()) > label->height())
+        if (child->hasHeightForWidth()) {
+            if (child->heightForWidth(child->width()) > child->height())
                 problems << QStringLiteral("cut at the bottom: ") + name;
         } else if (child->sizeHint().width() > child->width()) {
             problems << QStringLiteral("cut at the side (%1 > %2): ").arg(child->sizeHint().width()).arg(child->width())

@@ -151,7 +151,7 @@ QString makeCertificate(const QString& folder, const QString& name, const QStrin
 QScreen* phoneScreen();
 
 // Empty when the shown `window` fits a screen of `screen`: its minimum size and its size are
-// within it, every label and button that shows is whole (a wrapped label is as tall as its
+// within it, every label and button that shows is whole (one that wraps is as tall as its
 // text needs, another as wide) and lies inside the window. Else what does not fit, one a line.
 QString fitProblems(const QWidget* window, const QSize& screen);
 
