@@ -63,7 +63,7 @@ GasparDialog::GasparDialog(QString* username, QString* password, bool* validated
     grid->addWidget(storeAbsentLabel, 5, 0, 1, 2);
     storeAbsentLabel->setVisible(SecureStore::isAbsent());
     // The note is a long sentence, longer still in French: it wraps within a phone's screen.
-    ScreenFit::boundWrappedLabels(this);
+    ScreenFit::fitToScreen(this);
 
     connect(validateButton, &QPushButton::clicked, this, &GasparDialog::validate);
     connect(rememberBox, &QCheckBox::toggled, this, &GasparDialog::changeWarningDisplay);

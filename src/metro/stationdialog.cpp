@@ -51,6 +51,7 @@ StationDialog::StationDialog(int* station, QWidget* parent, int favorite)
     }
     // The width asked for, unless the screen is narrower: then all of the screen's width.
     setMinimumWidth(ScreenFit::bounded(this, QSize(PreferredWidth, 0)).width());
+    ScreenFit::fitToScreen(this);
     arrange(columnsFor(minimumWidth()));
 
     connect(group, &QButtonGroup::idClicked, this, &StationDialog::onButtonClicked);

@@ -25,9 +25,11 @@ QSize bounded(const QWidget* widget, const QSize& hint)
     return hint.boundedTo(availableSize(widget));
 }
 
-void boundWrappedLabels(QWidget* dialog)
+void fitToScreen(QWidget* dialog)
 {
-    int room = availableSize(dialog).width();
+    const QSize screen = availableSize(dialog);
+    dialog->setMaximumSize(dialog->maximumSize().boundedTo(screen));
+    int room = screen.width();
     if (const QLayout* layout = dialog->layout()) {
         const QMargins margins = layout->contentsMargins();
         room -= margins.left() + margins.right();
@@ -49,7 +51,7 @@ QString chooseItem(QWidget* parent, const QString& title, const QString& label, 
     dialog.setTextValue(items.value(current));
     for (QLabel* text : dialog.findChildren<QLabel*>())
         text->setWordWrap(true);
-    boundWrappedLabels(&dialog);
+    fitToScreen(&dialog);
     const bool accepted = dialog.exec() == QDialog::Accepted;
     if (ok)
         *ok = accepted;

@@ -16,10 +16,10 @@ QSize availableSize(const QWidget* widget);
 // `hint` made no larger than the room of `widget`'s screen.
 QSize bounded(const QWidget* widget, const QSize& hint);
 
-// Word-wrapped labels of `dialog` ask for no more width than its screen leaves inside the
-// dialog's margins, so that the dialog opens no wider than the screen. Call it once the
-// dialog is built.
-void boundWrappedLabels(QWidget* dialog);
+// Keeps `dialog` within its screen: it grows no larger than the screen's room, and its
+// word-wrapped labels ask for no more width than that room leaves inside the dialog's margins,
+// so that they wrap instead of widening it. Call it once the dialog is built.
+void fitToScreen(QWidget* dialog);
 
 // QInputDialog::getItem, not editable, with its label wrapped to the screen's width: a
 // chooser's question is a sentence, often longer than a phone's screen is wide.

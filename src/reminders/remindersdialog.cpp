@@ -1,6 +1,7 @@
 #include "reminders/remindersdialog.h"
 
 #include "platform/autostart.h"
+#include "platform/screenfit.h"
 #include "platform/wrappingcheckbox.h"
 #include "reminders/remindersettings.h"
 
@@ -67,6 +68,9 @@ RemindersDialog::RemindersDialog(QWidget* parent)
     layout->addRow(tr("Look at the menus at"), dishTimeEdit);
     layout->addRow(startAtLoginBox);
     layout->addRow(buttons);
+
+    // The check boxes' sentences wrap on a phone rather than widen the dialog beyond it.
+    ScreenFit::fitToScreen(this);
 
     connect(leaveNowBox, &QCheckBox::toggled, this, &RemindersDialog::updateEnabled);
     connect(dishNoticeBox, &QCheckBox::toggled, this, &RemindersDialog::updateEnabled);

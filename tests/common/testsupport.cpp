@@ -23,6 +23,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTranslator>
 #include <QtTest>
 
 #include <csignal>
@@ -394,6 +395,35 @@ QScreen* phoneScreen()
             return screen;
     }
     return nullptr;
+}
+
+bool putOnPhone(QWidget* window)
+{
+    QScreen* phone = phoneScreen();
+    if (!phone)
+        return false;
+    window->setScreen(phone);
+    window->setGeometry(phone->availableGeometry());
+    return true;
+}
+
+Translation::Translation(const QString& language)
+    : translator(new QTranslator)
+    , ok(language == QLatin1String("en"))
+{
+    if (!ok && translator->load(QStringLiteral(":/translations/Velmora_%1.qm").arg(language)))
+        ok = QCoreApplication::installTranslator(translator);
+}
+
+Translation::~Translation()
+{
+    QCoreApplication::removeTranslator(translator);
+    delete translator;
+}
+
+bool Translation::loaded() const
+{
+    return ok;
 }
 
 QString fitProblems(const QWidget* window, const QSize& screen)

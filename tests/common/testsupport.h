@@ -20,6 +20,7 @@ class QMessageBox;
 class QScreen;
 class QSize;
 class QTemporaryDir;
+class QTranslator;
 class QWidget;
 
 namespace TestSupport {
@@ -149,6 +150,22 @@ QString makeCertificate(const QString& folder, const QString& name, const QStrin
 // The upright phone's screen, 360 x 640, that the tests get beside the usual one (see
 // tests/data/screens.json); null when the test runs without it.
 QScreen* phoneScreen();
+
+// Moves `window` to the phone's screen and gives it all of it; false without that screen.
+bool putOnPhone(QWidget* window);
+
+// Installs the program's translation into `language` ("en" needs none) for as long as it lives.
+class Translation
+{
+public:
+    explicit Translation(const QString& language);
+    ~Translation();
+    bool loaded() const;
+
+private:
+    QTranslator* translator;
+    bool ok;
+};
 
 // Empty when the shown `window` fits a screen of `screen`: its minimum size and its size are
 // within it, every label and button that shows is whole (one that wraps is as tall as its

@@ -268,6 +268,8 @@ class TestRestaurants : public QObject
     Q_OBJECT
 
 private slots:
+    void dialogFitsPhone_data();
+    void dialogFitsPhone();
     void initTestCase();
     void init();
     void cleanup();
@@ -1635,6 +1637,35 @@ void TestRestaurants::windowOpensMenus()
     QPointer<RestoWidget> watched(page);
     viewWindow->close();
     QTRY_VERIFY(!watched);
+}
+
+void TestRestaurants::dialogFitsPhone_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << QStringLiteral("en");
+    QTest::newRow("French") << QStringLiteral("fr");
+    QTest::newRow("German") << QStringLiteral("de");
+}
+
+void TestRestaurants::dialogFitsPhone()
+{
+    QFETCH(QString, language);
+    TestSupport::Translation translation(language);
+    QVERIFY(translation.loaded());
+    QWidget phone;
+    QVERIFY2(TestSupport::putOnPhone(&phone), "no phone screen: see tests/data/screens.json");
+    phone.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&phone));
+
+    RestoDownloader downloader;
+    downloader.storeFavDishes({QStringLiteral("Émincé de volaille à la crème et aux champignons de Paris"),
+                               QStringLiteral("poulet")});
+    FavDishesDialog dialog(&downloader, &phone);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(dialog.screen(), TestSupport::phoneScreen());
+    const QString problems = TestSupport::fitProblems(&dialog, QSize(360, 640));
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
 }
 
 QTEST_MAIN(TestRestaurants)
