@@ -38,6 +38,10 @@ void fitToScreen(QWidget* dialog)
         if (label->wordWrap())
             label->setMaximumWidth(qMax(1, room));
     }
+    // Sized now, polished, in its final width: a text that wraps there makes it taller, which
+    // the size Qt gives a window when it is first shown does not account for.
+    dialog->ensurePolished();
+    dialog->adjustSize();
 }
 
 QString chooseItem(QWidget* parent, const QString& title, const QString& label, const QStringList& items,

@@ -13,10 +13,11 @@ constexpr int TextFlags = Qt::TextWordWrap | Qt::TextShowMnemonic | Qt::AlignLef
 WrappingCheckBox::WrappingCheckBox(const QString& text, QWidget* parent)
     : QCheckBox(text, parent)
 {
-    // A plain check box never gets less width than its one line; this one may, down to its
-    // longest word.
+    // A plain check box never gets less width than its one line, nor more height; this one
+    // may, down to its longest word and up to the lines that then takes.
     QSizePolicy policy = sizePolicy();
     policy.setHorizontalPolicy(QSizePolicy::Preferred);
+    policy.setVerticalPolicy(QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
 }
@@ -29,7 +30,9 @@ QSize WrappingCheckBox::minimumSizeHint() const
     for (const QString& word : text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
         longestWord = qMax(longestWord, metrics.horizontalAdvance(word));
     const int width = sizeHint().width() - textRect(sizeHint().width()).width() + longestWord;
-    return QSize(qMin(width, sizeHint().width()), heightForWidth(width));
+    // One line high: the height a width needs comes from heightForWidth(), and a minimum as
+    // tall as the narrowest box would make every window of the box that tall.
+    return QSize(qMin(width, sizeHint().width()), sizeHint().height());
 }
 
 bool WrappingCheckBox::hasHeightForWidth() const

@@ -58,8 +58,6 @@ RemindersDialog::RemindersDialog(QWidget* parent)
     connect(buttons, &QDialogButtonBox::rejected, this, &RemindersDialog::reject);
 
     auto* layout = new QFormLayout(this);
-    // On a narrow screen a field goes under its label instead of pushing the dialog wider.
-    layout->setRowWrapPolicy(QFormLayout::WrapLongRows);
     layout->addRow(leaveNowBox);
     layout->addRow(tr("Remind me before leaving"), minutesBeforeBox);
     layout->addRow(tr("Metro ride, per stop"), minutesPerStopBox);
@@ -75,6 +73,11 @@ RemindersDialog::RemindersDialog(QWidget* parent)
     connect(leaveNowBox, &QCheckBox::toggled, this, &RemindersDialog::updateEnabled);
     connect(dishNoticeBox, &QCheckBox::toggled, this, &RemindersDialog::updateEnabled);
     updateEnabled();
+}
+
+QSize RemindersDialog::sizeHint() const
+{
+    return ScreenFit::bounded(this, QDialog::sizeHint());
 }
 
 void RemindersDialog::updateEnabled()
