@@ -75,6 +75,7 @@ ScheduleWidget::ScheduleWidget(Schedule* schedule, QWidget* window)
 
     dayPager = new QWidget(this);
     dayPager->setObjectName(QStringLiteral("daypager"));
+    dayPager->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* pagerLayout = new QHBoxLayout(dayPager);
     pagerLayout->setContentsMargins(0, 0, 0, 0);
     earlierDays = new QPushButton(tr("Earlier days"), dayPager);

@@ -168,8 +168,8 @@ void WeekEventsTableWidget::setupGrid(int days, int firstDay, int rangeLength, i
     placeChildren();
     // Shown once placed: a child shown before it has a size is first fitted to its contents,
     // which for a long wrapped name is needless work.
-    for (QPushButton* button : std::as_const(buttons))
-        button->show();
+    for (int i = 0; i < buttons.size(); ++i)
+        buttons.at(i)->setVisible(inView(events->at(i)->start.date().dayOfWeek()));
     nowLine->raise();
 
     if (overlapGroups.isEmpty())
@@ -238,6 +238,16 @@ int WeekEventsTableWidget::shownColumns() const
     return days;
 }
 
+// Whether `day` has a column in view. Without paging every day counts, even one placed
+// outside the widget, as the grid always has.
+bool WeekEventsTableWidget::inView(int day) const
+{
+    if (shownColumns() >= days)
+        return true;
+    const int leftDay = getFirstShownDay();
+    return day >= leftDay && day < leftDay + shownColumns();
+}
+
 // The column of the day asked to be in view, moved back as far as needed to fill every column.
 int WeekEventsTableWidget::firstShownColumn() const
 {
@@ -274,7 +284,7 @@ void WeekEventsTableWidget::placeChildren()
     const float area = float(H - DAY_ROW);
     const float col = float(W - HOUR_COLUMN) / float(shownColumns());
     const int colWidth = int(col);
-    // Days paged out of view sit left or right of the widget, where nothing of them shows.
+    // Days paged out of view are hidden; their places lie left or right of the widget.
     const int leftDay = firstDay + firstShownColumn();
 
     for (int i = 0; i < buttons.size() && i < events->size(); ++i) {
@@ -286,13 +296,16 @@ void WeekEventsTableWidget::placeChildren()
         const int y = int(DAY_ROW + float(s - rangeStart) * area / float(rangeLength));
         const int h = int(area * float(e - s) / float(rangeLength));
         buttons.at(i)->setGeometry(x, y, colWidth, h);
+        buttons.at(i)->setVisible(inView(d));
         buttons.at(i)->setObjectName(buttonName(event->type));
         labels.at(i)->setGeometry(0, 0, colWidth, h);
     }
 
     fitDayNames(dayLabels, colWidth);
-    for (int i = 0; i < 7; ++i)
+    for (int i = 0; i < 7; ++i) {
         dayLabels[i]->setGeometry(int(HOUR_COLUMN + float(i + 1 - leftDay) * col), 0, colWidth, DAY_ROW);
+        dayLabels[i]->setVisible(inView(i + 1));
+    }
 
     const float r = area / float(rangeLength / 3600);
     for (int i = 0; i < 23; ++i) {
@@ -309,6 +322,7 @@ void WeekEventsTableWidget::placeChildren()
     // The frame draws across the middle of its frame rectangle; kept at the top edge, the line
     // marks the time itself rather than half an hour later.
     nowLine->setFrameRect(QRect(0, 0, colWidth, 1));
+    nowLine->setVisible(inView(d));
 }
 
 void WeekEventsTableWidget::onClickedEvent()

@@ -67,6 +67,7 @@ private:
     void placeChildren();
     int shownColumns() const;
     int firstShownColumn() const;
+    bool inView(int day) const;
 
     const QVector<const Event*>* events;
     QList<QPushButton*> buttons;

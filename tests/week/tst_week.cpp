@@ -924,7 +924,7 @@ void TestWeek::narrowWidths()
     QCOMPARE(grid->getFirstShownDay(), 1);
     QCOMPARE(week.view->findChild<QWidget*>(QStringLiteral("daypager"))->isVisible(), shown < 5);
 
-    // The shown days' buttons lie wholly inside the grid, the others wholly outside it; the
+    // The shown days' buttons lie wholly inside the grid, the others are hidden outside it; the
     // longest word of a name fits its button.
     const QList<QPushButton*> buttons = grid->getButtons();
     QCOMPARE(buttons.size(), 5);
@@ -941,6 +941,8 @@ void TestWeek::narrowWidths()
             QVERIFY2(word <= label->contentsRect().width(), qPrintable(QString::number(label->contentsRect().width())));
         } else {
             QVERIFY2(!grid->rect().adjusted(1, 0, -1, 0).intersects(place), qPrintable(name));
+            // Hidden too: a day just left of the shown ones would reach into the hour column.
+            QVERIFY2(!buttons.at(day)->isVisible(), qPrintable(name));
         }
     }
 
@@ -1041,7 +1043,8 @@ void TestWeek::followsResizes()
         QTRY_COMPARE(pager->isVisible(), shown < 5);
         const int buttonsInside = int(std::count_if(week.grid()->getButtons().cbegin(), week.grid()->getButtons().cend(),
                                                     [&](const QPushButton* button) {
-                                                        return week.grid()->rect().contains(button->geometry());
+                                                        return button->isVisible()
+                                                            && week.grid()->rect().contains(button->geometry());
                                                     }));
         QCOMPARE(buttonsInside, shown);
     }
