@@ -50,7 +50,6 @@ GasparDialog::GasparDialog(QString* username, QString* password, bool* validated
     QFont bold = warningLabel->font();
     bold.setWeight(QFont::Bold);
     warningLabel->setFont(bold);
-    warningLabel->setWordWrap(true);
     grid->addWidget(warningLabel, 3, 0, 1, 2);
     warningLabel->hide();
 
@@ -62,7 +61,8 @@ GasparDialog::GasparDialog(QString* username, QString* password, bool* validated
     storeAbsentLabel->setWordWrap(true);
     grid->addWidget(storeAbsentLabel, 5, 0, 1, 2);
     storeAbsentLabel->setVisible(SecureStore::isAbsent());
-    // The note is a long sentence, longer still in French: it wraps within a phone's screen.
+    // The warning and the note are long sentences, longer still in French: on a phone's screen
+    // they wrap within its width.
     ScreenFit::fitToScreen(this);
 
     connect(validateButton, &QPushButton::clicked, this, &GasparDialog::validate);

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
 
 namespace ScreenFit {
@@ -29,18 +30,25 @@ void fitToScreen(QWidget* dialog)
 {
     const QSize screen = availableSize(dialog);
     dialog->setMaximumSize(dialog->maximumSize().boundedTo(screen));
+    dialog->ensurePolished();
     int room = screen.width();
     if (const QLayout* layout = dialog->layout()) {
         const QMargins margins = layout->contentsMargins();
         room -= margins.left() + margins.right();
+    } else {
+        // A dialog that lays itself out only when shown (QInputDialog) gets the style's margins.
+        room -= dialog->style()->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, dialog)
+            + dialog->style()->pixelMetric(QStyle::PM_LayoutRightMargin, nullptr, dialog);
     }
     for (QLabel* label : dialog->findChildren<QLabel*>()) {
+        // A line that the screen cannot hold wraps; one that it can stays as it is.
+        if (!label->wordWrap() && label->sizeHint().width() > room)
+            label->setWordWrap(true);
         if (label->wordWrap())
             label->setMaximumWidth(qMax(1, room));
     }
     // Sized now, polished, in its final width: a text that wraps there makes it taller, which
     // the size Qt gives a window when it is first shown does not account for.
-    dialog->ensurePolished();
     dialog->adjustSize();
 }
 
@@ -53,8 +61,6 @@ QString chooseItem(QWidget* parent, const QString& title, const QString& label, 
     dialog.setComboBoxItems(items);
     dialog.setComboBoxEditable(false);
     dialog.setTextValue(items.value(current));
-    for (QLabel* text : dialog.findChildren<QLabel*>())
-        text->setWordWrap(true);
     fitToScreen(&dialog);
     const bool accepted = dialog.exec() == QDialog::Accepted;
     if (ok)

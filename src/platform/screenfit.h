@@ -16,13 +16,13 @@ QSize availableSize(const QWidget* widget);
 // `hint` made no larger than the room of `widget`'s screen.
 QSize bounded(const QWidget* widget, const QSize& hint);
 
-// Keeps `dialog` within its screen: it grows no larger than the screen's room, and its
-// word-wrapped labels ask for no more width than that room leaves inside the dialog's margins,
-// so that they wrap instead of widening it. Call it once the dialog is built.
+// Keeps `dialog` within its screen: it grows no larger than the screen's room, a label too
+// long for that width wraps, and wrapped labels ask for no more width than the room leaves
+// inside the dialog's margins. Call it once the dialog is built; it sizes the dialog.
 void fitToScreen(QWidget* dialog);
 
-// QInputDialog::getItem, not editable, with its label wrapped to the screen's width: a
-// chooser's question is a sentence, often longer than a phone's screen is wide.
+// QInputDialog::getItem, not editable, kept within its screen (fitToScreen()): a chooser's
+// question is a sentence, often longer than a phone's screen is wide.
 QString chooseItem(QWidget* parent, const QString& title, const QString& label, const QStringList& items,
                    int current, bool* ok);
 
