@@ -264,6 +264,8 @@ private slots:
     void narrowEventPage();
     void narrowCourseList_data();
     void narrowCourseList();
+    void boxesFitPhone_data();
+    void boxesFitPhone();
 
 private:
     QTemporaryDir dataDir;
@@ -1016,6 +1018,53 @@ void TestEventViews::narrowCourseList()
     QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(box->width() - 5, box->height() - 5));
     QVERIFY(box->isChecked());
     QCOMPARE(box->text(), QStringLiteral("[course] Introduction à la thermodynamique des systèmes hors équilibre"));
+}
+
+void TestEventViews::boxesFitPhone_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << QStringLiteral("en");
+    QTest::newRow("French") << QStringLiteral("fr");
+    QTest::newRow("German") << QStringLiteral("de");
+}
+
+// On a phone's screen the removal's question and the warning of a failed save, with its long
+// file name, are no larger than the screen and show their texts whole.
+void TestEventViews::boxesFitPhone()
+{
+    QFETCH(QString, language);
+    TestSupport::Translation translation(language);
+    QVERIFY(translation.loaded());
+    Schedule store;
+    fill(&store, week());
+    QVERIFY(store.save());
+    ViewWindow view;
+    QVERIFY2(TestSupport::putOnPhone(view.window), "no phone screen: see tests/data/screens.json");
+
+    QStringList problems;
+    int looked = 0;
+    TestSupport::DialogAnswerer dialogs;
+    const auto look = [&](QMessageBox* box, QMessageBox::StandardButton answer) {
+        ++looked;
+        if (box->screen() != TestSupport::phoneScreen())
+            problems << box->windowTitle() + QStringLiteral(": not on the phone's screen");
+        const QString found = TestSupport::fitProblems(box, QSize(360, 640));
+        if (!found.isEmpty())
+            problems << box->windowTitle() + QStringLiteral(": ") + found;
+        box->button(answer)->click();
+    };
+    dialogs.messageBox([&](QMessageBox* box) { look(box, QMessageBox::Yes); });
+    dialogs.messageBox([&](QMessageBox* box) { look(box, QMessageBox::Ok); });
+    {
+        TestSupport::FileSizeLimit limit(64);
+        QVERIFY(limit.isActive());
+        ScheduleEventWidget* page = view.showEvent(&store, 1);
+        QVERIFY(QTest::qWaitForWindowExposed(view.window));
+        page->removeEvent();
+    }
+    QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
+    QCOMPARE(looked, 2);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TestEventViews)
