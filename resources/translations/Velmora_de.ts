@@ -437,6 +437,14 @@ Zum Wiederholen tippen.</translation>
         <source>Please select a week.</source>
         <translation>Bitte eine Woche wählen.</translation>
     </message>
+    <message>
+        <source>Earlier days</source>
+        <translation>Frühere Tage</translation>
+    </message>
+    <message>
+        <source>Later days</source>
+        <translation>Spätere Tage</translation>
+    </message>
 </context>
 <context>
     <name>Startup</name>

@@ -429,6 +429,14 @@ indiquée.</translation>
         <source>There are no other weeks.</source>
         <translation>Aucune autre semaine n'est enregisrée.</translation>
     </message>
+    <message>
+        <source>Earlier days</source>
+        <translation>Jours précédents</translation>
+    </message>
+    <message>
+        <source>Later days</source>
+        <translation>Jours suivants</translation>
+    </message>
 </context>
 <context>
     <name>ScheduleEventWidget</name>

@@ -4,6 +4,7 @@
 #include "app/reminderservice.h"
 #include "export/calendarexporter.h"
 #include "map/mapwidget.h"
+#include "platform/screenfit.h"
 #include "platform/stackedwindow.h"
 #include "platform/style.h"
 #include "reminders/remindersdialog.h"
@@ -19,7 +20,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QIcon>
-#include <QInputDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -282,8 +282,8 @@ void Window::chooseLanguage()
     const int current = codes.indexOf(settings.value(QStringLiteral("ui/language")).toString().trimmed().toLower());
     bool ok = false;
     const QString chosen =
-        QInputDialog::getItem(this, tr("Language"), tr("Velmora speaks the chosen language from its next start."),
-                              names, qMax(current, 0), false, &ok);
+        ScreenFit::chooseItem(this, tr("Language"), tr("Velmora speaks the chosen language from its next start."),
+                              names, qMax(current, 0), &ok);
     const int index = names.indexOf(chosen);
     if (ok && index >= 0)
         settings.setValue(QStringLiteral("ui/language"), codes.at(index));

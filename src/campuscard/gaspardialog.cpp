@@ -1,5 +1,6 @@
 #include "campuscard/gaspardialog.h"
 
+#include "platform/screenfit.h"
 #include "platform/securestore.h"
 
 #include <QCheckBox>
@@ -60,6 +61,9 @@ GasparDialog::GasparDialog(QString* username, QString* password, bool* validated
     storeAbsentLabel->setWordWrap(true);
     grid->addWidget(storeAbsentLabel, 5, 0, 1, 2);
     storeAbsentLabel->setVisible(SecureStore::isAbsent());
+    // The warning and the note are long sentences, longer still in French: on a phone's screen
+    // they wrap within its width.
+    ScreenFit::fitToScreen(this);
 
     connect(validateButton, &QPushButton::clicked, this, &GasparDialog::validate);
     connect(rememberBox, &QCheckBox::toggled, this, &GasparDialog::changeWarningDisplay);

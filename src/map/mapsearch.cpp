@@ -63,4 +63,12 @@ void cleanMapPage(QString& html, const QString& institutionHost)
         html.remove(QLatin1String(fragment));
 }
 
+void fitToWidth(QString& html)
+{
+    const QString rules = QStringLiteral("<style type=\"text/css\">img { max-width: 100%; height: auto; } "
+                                         "body { overflow-wrap: anywhere; }</style>");
+    const qsizetype headEnd = html.indexOf(QLatin1String("</head>"), 0, Qt::CaseInsensitive);
+    html.insert(headEnd < 0 ? 0 : headEnd, rules);
+}
+
 } // namespace MapSearch

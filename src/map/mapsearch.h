@@ -18,4 +18,8 @@ QString answerText(const QByteArray& body);
 // portal (on `institutionHost`; that link stays when the host is empty). Only exact occurrences go.
 void cleanMapPage(QString& html, const QString& institutionHost);
 
+// Adds to the answer the rules that keep it within the view's width: the map picture shrinks
+// with a narrow window, long words break instead of widening the page.
+void fitToWidth(QString& html);
+
 } // namespace MapSearch

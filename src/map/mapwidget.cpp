@@ -108,6 +108,7 @@ void MapWidget::requestFinished()
         showReplyError();
         return;
     }
+    MapSearch::fitToWidth(html);
     state = ShowingAnswer;
     page->setHtml(html, pageUrl);
     webView->show();

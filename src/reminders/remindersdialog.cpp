@@ -1,6 +1,8 @@
 #include "reminders/remindersdialog.h"
 
 #include "platform/autostart.h"
+#include "platform/screenfit.h"
+#include "platform/wrappingcheckbox.h"
 #include "reminders/remindersettings.h"
 
 #include <QCheckBox>
@@ -29,16 +31,16 @@ RemindersDialog::RemindersDialog(QWidget* parent)
     setWindowTitle(tr("Reminders"));
     const ReminderSettings settings = ReminderSettings::read();
 
-    leaveNowBox = new QCheckBox(tr("Tell me when to leave for the next course"), this);
+    leaveNowBox = new WrappingCheckBox(tr("Tell me when to leave for the next course"), this);
     leaveNowBox->setChecked(settings.leaveNow);
     minutesBeforeBox = minutesBox(this, 0, settings.minutesBefore);
     minutesPerStopBox = minutesBox(this, 1, settings.minutesPerStop);
     walkMinutesBox = minutesBox(this, 0, settings.walkMinutes);
-    dishNoticeBox = new QCheckBox(tr("Tell me when a favourite dish is on today's menu"), this);
+    dishNoticeBox = new WrappingCheckBox(tr("Tell me when a favourite dish is on today's menu"), this);
     dishNoticeBox->setChecked(settings.dishNotice);
     dishTimeEdit = new QTimeEdit(settings.dishTime, this);
     dishTimeEdit->setDisplayFormat(QStringLiteral("HH:mm"));
-    startAtLoginBox = new QCheckBox(tr("Start at login, in the background"), this);
+    startAtLoginBox = new WrappingCheckBox(tr("Start at login, in the background"), this);
     // What the desktop will do, which an entry removed by hand may have changed.
     startAtLoginBox->setChecked(settings.startAtLogin && Autostart::isEnabled());
 
@@ -65,9 +67,17 @@ RemindersDialog::RemindersDialog(QWidget* parent)
     layout->addRow(startAtLoginBox);
     layout->addRow(buttons);
 
+    // The check boxes' sentences wrap on a phone rather than widen the dialog beyond it.
+    ScreenFit::fitToScreen(this);
+
     connect(leaveNowBox, &QCheckBox::toggled, this, &RemindersDialog::updateEnabled);
     connect(dishNoticeBox, &QCheckBox::toggled, this, &RemindersDialog::updateEnabled);
     updateEnabled();
+}
+
+QSize RemindersDialog::sizeHint() const
+{
+    return ScreenFit::bounded(this, QDialog::sizeHint());
 }
 
 void RemindersDialog::updateEnabled()

@@ -16,6 +16,8 @@ public:
     explicit RemindersDialog(QWidget* parent);
 
     void accept() override;
+    // No wider than the screen, so that the dialog opens as tall as its wrapped texts need there.
+    QSize sizeHint() const override;
 
 private:
     void updateEnabled();

@@ -1,6 +1,7 @@
 #include "restaurants/favdishesdialog.h"
 
 #include "platform/fingerscroll.h"
+#include "platform/screenfit.h"
 #include "restaurants/restodownloader.h"
 
 #include <QGridLayout>
@@ -24,6 +25,10 @@ FavDishesDialog::FavDishesDialog(RestoDownloader* downloader, QWidget* parent)
     listFont.setPixelSize(20);
     dishList->setFont(listFont);
     dishEdit->setFont(listFont);
+    // A long dish wraps instead of widening the list beyond a phone's screen.
+    dishList->setWordWrap(true);
+    dishList->setTextElideMode(Qt::ElideNone);
+    dishList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Return in the edit adds the dish; no button may take it as the dialog's default.
     for (QPushButton* button : {addButton, doneButton, removeButton}) {
         button->setAutoDefault(false);
@@ -42,6 +47,7 @@ FavDishesDialog::FavDishesDialog(RestoDownloader* downloader, QWidget* parent)
     connect(doneButton, &QPushButton::pressed, this, &FavDishesDialog::close);
     connect(removeButton, &QPushButton::pressed, this, &FavDishesDialog::removeSelectedDish);
 
+    ScreenFit::fitToScreen(this);
     refresh();
 }
 

@@ -13,8 +13,14 @@
 #include <QGridLayout>
 #include <QListWidget>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QUrl>
 #include <QXmlStreamReader>
+
+namespace {
+// Below this width two lists side by side would each be too narrow to read.
+constexpr int SIDE_BY_SIDE_WIDTH = 600;
+}
 
 RestoWidget::RestoWidget(RestoDownloader* downloader, QWidget* parent)
     : QWidget(parent)
@@ -22,6 +28,7 @@ RestoWidget::RestoWidget(RestoDownloader* downloader, QWidget* parent)
     , current(0)
     , mayDownload(true)
     , waiting(false)
+    , stacked(false)
     , layout(new QGridLayout(this))
     , restoList(new QListWidget(this))
     , menuList(new QListWidget(this))
@@ -52,6 +59,7 @@ RestoWidget::RestoWidget(RestoDownloader* downloader, QWidget* parent)
     layout->addWidget(menuList, 0, 1, 2, 1);
     layout->setColumnStretch(0, 2);
     layout->setColumnStretch(1, 3);
+    // A narrow screen gets its arrangement from the first resize, before anything is painted.
 
     for (const char* name : RESTO_NAMES)
         restoList->addItem(QString::fromUtf8(name));
@@ -74,6 +82,45 @@ void RestoWidget::showResto(int resto)
 {
     if (resto >= 0 && resto < RESTO_COUNT)
         restoList->setCurrentRow(resto);
+}
+
+bool RestoWidget::isStacked() const
+{
+    return stacked;
+}
+
+void RestoWidget::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const bool narrow = event->size().width() < SIDE_BY_SIDE_WIDTH;
+    if (narrow != stacked)
+        arrange(narrow);
+}
+
+void RestoWidget::arrange(bool stacked)
+{
+    this->stacked = stacked;
+    layout->removeWidget(restoList);
+    layout->removeWidget(favButton);
+    layout->removeWidget(menuList);
+    if (stacked) {
+        layout->addWidget(restoList, 0, 0);
+        layout->addWidget(favButton, 1, 0);
+        layout->addWidget(menuList, 2, 0);
+        layout->setColumnStretch(1, 0);
+        // The menus are what the page is for: they get the larger share of the height.
+        layout->setRowStretch(0, 2);
+        layout->setRowStretch(2, 3);
+    } else {
+        layout->addWidget(restoList, 0, 0);
+        layout->addWidget(favButton, 1, 0);
+        layout->addWidget(menuList, 0, 1, 2, 1);
+        layout->setColumnStretch(1, 3);
+        layout->setRowStretch(0, 0);
+        layout->setRowStretch(2, 0);
+    }
+    // At once rather than on the next pass of the event loop, which may paint first.
+    layout->activate();
 }
 
 void RestoWidget::cleanMenuText(QString& text)

@@ -5,11 +5,12 @@
 class QGridLayout;
 class QListWidget;
 class QPushButton;
+class QResizeEvent;
 class QXmlStreamReader;
 class RestoDownloader;
 
-// The restaurants' menus: the twelve restaurants on the left, the chosen one's menus of today
-// on the right, and the way to the favourite dishes. A feed that is not today's is asked of
+// The restaurants' menus: the twelve restaurants on the left (above, on a narrow screen), the
+// chosen one's menus of today on the right (below), and the way to the favourite dishes. A feed that is not today's is asked of
 // the downloader first.
 class RestoWidget : public QWidget
 {
@@ -25,6 +26,12 @@ public:
     // The accent repair applied to every title and dish shown.
     static void cleanMenuText(QString& text);
 
+    // Whether the restaurants are listed above the menus rather than beside them.
+    bool isStacked() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private slots:
     void displayResto(int resto);
     void loadXML();
@@ -35,12 +42,14 @@ private slots:
 
 private:
     void showStatus(const QString& text);
+    void arrange(bool stacked);
 
     RestoDownloader* downloader;
     int current;
     bool mayDownload;
     // Whether the page waits for a run to handle the current restaurant's feed.
     bool waiting;
+    bool stacked;
     QGridLayout* layout;
     QListWidget* restoList;
     QListWidget* menuList;

@@ -1,6 +1,7 @@
 #include "views/eventremover.h"
 
 #include "platform/fingerscroll.h"
+#include "platform/wrappingcheckbox.h"
 #include "schedule/schedule.h"
 #include "views/checkboxeslist.h"
 #include "views/savewarning.h"
@@ -57,7 +58,8 @@ void EventRemover::listCourses()
         const QString text = QStringLiteral("[") + Event::typeName(Event::Type(course.second), true)
             + QStringLiteral("] ") + course.first;
         // A button takes "&" for a shortcut marker and hides it; doubled, it shows as written.
-        auto* box = new QCheckBox(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")), list);
+        // A long name wraps rather than widen the list beyond a phone's screen.
+        auto* box = new WrappingCheckBox(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")), list);
         list->addCheckBox(box);
         checkBoxes.append(box);
     }

@@ -35,6 +35,14 @@ QLabel* valueLabel(const QString& text, QWidget* parent, Qt::TextFormat format =
     return label;
 }
 
+// A long date, room or note goes on to the next line on a narrow screen.
+QLabel* wrappedValueLabel(const QString& text, QWidget* parent, Qt::TextFormat format = Qt::PlainText)
+{
+    QLabel* label = valueLabel(text, parent, format);
+    label->setWordWrap(true);
+    return label;
+}
+
 // Rooms and notes are outside text, one per line: each is escaped, so that the lines are the
 // only markup the label reads.
 QString linesOf(const QStringList& items)
@@ -91,14 +99,13 @@ ScheduleEventWidget::ScheduleEventWidget(const Event* event, Schedule* schedule,
     layout->addWidget(captionLabel(tr("<b>Time :</b> "), this), 1, 0);
     layout->addWidget(valueLabel(shown.timeString(), this), 1, 1);
     layout->addWidget(captionLabel(tr("<b>Date :</b> "), this), 2, 0);
-    layout->addWidget(valueLabel(shown.dateString(), this), 2, 1);
+    layout->addWidget(wrappedValueLabel(shown.dateString(), this), 2, 1);
     layout->addWidget(captionLabel(tr("<b>Location(s) :</b> "), this), 3, 0);
-    QLabel* locations = valueLabel(linesOf(shown.locations), this, Qt::RichText);
+    QLabel* locations = wrappedValueLabel(linesOf(shown.locations), this, Qt::RichText);
     fitPageWidth(locations);
     layout->addWidget(locations, 3, 1);
     layout->addWidget(captionLabel(tr("<b>Notes :</b> "), this), 4, 0);
-    QLabel* notes = valueLabel(linesOf(shown.notes), this, Qt::RichText);
-    notes->setWordWrap(true);
+    QLabel* notes = wrappedValueLabel(linesOf(shown.notes), this, Qt::RichText);
     fitPageWidth(notes);
     layout->addWidget(notes, 4, 1);
 

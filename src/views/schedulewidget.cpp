@@ -1,12 +1,14 @@
 #include "views/schedulewidget.h"
 
+#include "platform/screenfit.h"
 #include "schedule/schedule.h"
 #include "views/weekeventstablewidget.h"
 
-#include <QInputDialog>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <cstdlib>
@@ -16,6 +18,14 @@ namespace {
 
 // How far a finger must travel sideways before the week moves.
 constexpr int SWIPE_DISTANCE = 125;
+
+// Below this width the week's days no longer fit side by side, and the view pages through them.
+constexpr int WHOLE_WEEK_WIDTH = 600;
+// The narrowest column in which an event's name still reads in whole words.
+constexpr int MINIMUM_DAY_WIDTH = 185;
+constexpr int MOST_PAGED_DAYS = 3;
+// Room for a finger on the pager's buttons.
+constexpr int FINGER_HEIGHT = 48;
 
 QDate mondayOf(QDate date)
 {
@@ -37,6 +47,9 @@ ScheduleWidget::ScheduleWidget(Schedule* schedule, QWidget* window)
     , pressX(0)
     , table(nullptr)
     , emptyLabel(nullptr)
+    , dayPager(nullptr)
+    , earlierDays(nullptr)
+    , laterDays(nullptr)
 {
     for (const Event& event : *schedule->getEvents()) {
         const QDate startDate = event.start.date();
@@ -60,7 +73,25 @@ ScheduleWidget::ScheduleWidget(Schedule* schedule, QWidget* window)
     emptyLabel->setObjectName(QStringLiteral("white"));
     emptyLabel->setAlignment(Qt::AlignCenter);
 
+    dayPager = new QWidget(this);
+    dayPager->setObjectName(QStringLiteral("daypager"));
+    dayPager->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* pagerLayout = new QHBoxLayout(dayPager);
+    pagerLayout->setContentsMargins(0, 0, 0, 0);
+    earlierDays = new QPushButton(tr("Earlier days"), dayPager);
+    laterDays = new QPushButton(tr("Later days"), dayPager);
+    for (QPushButton* button : {earlierDays, laterDays}) {
+        button->setObjectName(QStringLiteral("custom"));
+        button->setMinimumHeight(FINGER_HEIGHT);
+        pagerLayout->addWidget(button);
+    }
+    connect(earlierDays, &QPushButton::clicked, this, &ScheduleWidget::showEarlierDays);
+    connect(laterDays, &QPushButton::clicked, this, &ScheduleWidget::showLaterDays);
+    // Shown only once a resize finds the view too narrow for the whole week.
+    dayPager->hide();
+
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(dayPager);
     layout->addWidget(table);
     layout->addWidget(emptyLabel);
 
@@ -87,6 +118,13 @@ QString ScheduleWidget::weekTitle(QDate start, QDate end, QDate today)
     }
     const QString pattern = tr("dd.MM.yyyy");
     return tr("Week from %1 to %2").arg(start.toString(pattern), end.toString(pattern));
+}
+
+int ScheduleWidget::daysThatFit(int width)
+{
+    if (width >= WHOLE_WEEK_WIDTH)
+        return 0;
+    return qBound(1, (width - 30) / MINIMUM_DAY_WIDTH, MOST_PAGED_DAYS);
 }
 
 QDate ScheduleWidget::getWeekStart() const
@@ -161,8 +199,8 @@ void ScheduleWidget::chooseWeek()
     }
 
     bool ok = false;
-    const QString chosen = QInputDialog::getItem(this, tr("Week selection"), tr("Please select a week."),
-                                                 entries, current, false, &ok);
+    const QString chosen = ScreenFit::chooseItem(this, tr("Week selection"), tr("Please select a week."),
+                                                 entries, current, &ok);
     if (!ok)
         return;
     const int index = entries.indexOf(chosen);
@@ -218,6 +256,45 @@ void ScheduleWidget::setupWeek()
         table->show();
     }
     table->setupGrid(days, firstDay, rangeLength, rangeStart);
+
+    // A new week opens on today when it holds today, else on its first day; a redraw of the
+    // same week keeps the days the user paged to.
+    if (weekStart != pagedWeek) {
+        pagedWeek = weekStart;
+        const QDate today = QDate::currentDate();
+        table->showFromDay(weekStart <= today && today <= weekEnd ? today.dayOfWeek() : firstDay);
+    }
+    updateDayPager();
+}
+
+void ScheduleWidget::showEarlierDays()
+{
+    table->showEarlierDays();
+    updateDayPager();
+}
+
+void ScheduleWidget::showLaterDays()
+{
+    table->showLaterDays();
+    updateDayPager();
+}
+
+void ScheduleWidget::updateDayPager()
+{
+    const bool paged = table->isVisibleTo(this) && (table->hasEarlierDays() || table->hasLaterDays());
+    dayPager->setVisible(paged);
+    earlierDays->setEnabled(table->hasEarlierDays());
+    laterDays->setEnabled(table->hasLaterDays());
+}
+
+void ScheduleWidget::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // Before the first paint, so a window that opens narrow never shows the whole week first.
+    table->setShownDays(daysThatFit(width()));
+    updateDayPager();
+    // The pager may just have come or gone: the grid takes its new height at once.
+    layout()->activate();
 }
 
 void ScheduleWidget::mousePressEvent(QMouseEvent* event)

@@ -8,6 +8,8 @@
 class Event;
 class QLabel;
 class QMouseEvent;
+class QPushButton;
+class QResizeEvent;
 class Schedule;
 class WeekEventsTableWidget;
 
@@ -23,6 +25,9 @@ public:
     // The phrase naming the week from start to end, seen from today.
     QString weekTitle(QDate start, QDate end) const;
     static QString weekTitle(QDate start, QDate end, QDate today);
+
+    // How many days of a week a view this wide shows at once; 0 stands for all of them.
+    static int daysThatFit(int width);
 
     QDate getWeekStart() const;
     QDate getWeekEnd() const;
@@ -46,8 +51,15 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private slots:
+    void showEarlierDays();
+    void showLaterDays();
 
 private:
+    void updateDayPager();
+
     Schedule* schedule;
     QWidget* window;
     QDate weekStart;
@@ -60,6 +72,11 @@ private:
     bool pressed;
     int pressX;
 
+    QDate pagedWeek;
+
     WeekEventsTableWidget* table;
     QLabel* emptyLabel;
+    QWidget* dayPager;
+    QPushButton* earlierDays;
+    QPushButton* laterDays;
 };

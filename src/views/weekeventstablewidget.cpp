@@ -50,6 +50,17 @@ void fitHourFont(QLabel* label)
     }
 }
 
+// A column too narrow for a day's full name gets its short name, so that no header is cut.
+void fitDayNames(QLabel* const (&labels)[7], int width)
+{
+    const QLocale locale;
+    for (int i = 0; i < 7; ++i) {
+        const QString name = locale.dayName(i + 1, QLocale::LongFormat);
+        const bool fits = QFontMetrics(labels[i]->font()).horizontalAdvance(name) <= width;
+        labels[i]->setText(fits ? name : locale.dayName(i + 1, QLocale::ShortFormat));
+    }
+}
+
 } // namespace
 
 const QTime MIDNIGHT(0, 0, 0, 0);
@@ -61,6 +72,8 @@ WeekEventsTableWidget::WeekEventsTableWidget(const QVector<const Event*>* events
     , firstDay(1)
     , rangeLength(0)
     , rangeStart(0)
+    , shownDays(0)
+    , shownFrom(1)
     , nowLine(nullptr)
     , rotationTimer(new QTimer(this))
 {
@@ -155,8 +168,8 @@ void WeekEventsTableWidget::setupGrid(int days, int firstDay, int rangeLength, i
     placeChildren();
     // Shown once placed: a child shown before it has a size is first fitted to its contents,
     // which for a long wrapped name is needless work.
-    for (QPushButton* button : std::as_const(buttons))
-        button->show();
+    for (int i = 0; i < buttons.size(); ++i)
+        buttons.at(i)->setVisible(inView(events->at(i)->start.date().dayOfWeek()));
     nowLine->raise();
 
     if (overlapGroups.isEmpty())
@@ -171,9 +184,75 @@ void WeekEventsTableWidget::setNow(const QDateTime& now)
     placeChildren();
 }
 
+void WeekEventsTableWidget::setShownDays(int count)
+{
+    shownDays = qMax(0, count);
+    placeChildren();
+}
+
+void WeekEventsTableWidget::showFromDay(int day)
+{
+    shownFrom = day;
+    placeChildren();
+}
+
+void WeekEventsTableWidget::showEarlierDays()
+{
+    showFromDay(qMax(firstDay, getFirstShownDay() - shownColumns()));
+}
+
+void WeekEventsTableWidget::showLaterDays()
+{
+    showFromDay(getFirstShownDay() + shownColumns());
+}
+
+bool WeekEventsTableWidget::hasEarlierDays() const
+{
+    return firstShownColumn() > 0;
+}
+
+bool WeekEventsTableWidget::hasLaterDays() const
+{
+    return firstShownColumn() + shownColumns() < days;
+}
+
 int WeekEventsTableWidget::getFirstDay() const
 {
     return firstDay;
+}
+
+int WeekEventsTableWidget::getShownDays() const
+{
+    return shownColumns();
+}
+
+int WeekEventsTableWidget::getFirstShownDay() const
+{
+    return firstDay + firstShownColumn();
+}
+
+int WeekEventsTableWidget::shownColumns() const
+{
+    if (shownDays > 0 && shownDays < days)
+        return shownDays;
+    return days;
+}
+
+// Whether `day` has a column in view. Without paging every day counts, even one placed
+// outside the widget, as the grid always has.
+bool WeekEventsTableWidget::inView(int day) const
+{
+    if (shownColumns() >= days)
+        return true;
+    const int leftDay = getFirstShownDay();
+    return day >= leftDay && day < leftDay + shownColumns();
+}
+
+// The column of the day asked to be in view, moved back as far as needed to fill every column.
+int WeekEventsTableWidget::firstShownColumn() const
+{
+    const int last = days - shownColumns();
+    return qBound(0, shownFrom - firstDay, qMax(0, last));
 }
 
 const QList<QPushButton*>& WeekEventsTableWidget::getButtons() const
@@ -203,24 +282,30 @@ void WeekEventsTableWidget::placeChildren()
     const int W = width();
     const int H = height();
     const float area = float(H - DAY_ROW);
-    const float col = float(W - HOUR_COLUMN) / float(days);
+    const float col = float(W - HOUR_COLUMN) / float(shownColumns());
     const int colWidth = int(col);
+    // Days paged out of view are hidden; their places lie left or right of the widget.
+    const int leftDay = firstDay + firstShownColumn();
 
     for (int i = 0; i < buttons.size() && i < events->size(); ++i) {
         const Event* event = events->at(i);
         const int s = MIDNIGHT.secsTo(event->start.time());
         const int e = MIDNIGHT.secsTo(event->end.time());
         const int d = event->start.date().dayOfWeek();
-        const int x = int(HOUR_COLUMN + float(d - firstDay) * col);
+        const int x = int(HOUR_COLUMN + float(d - leftDay) * col);
         const int y = int(DAY_ROW + float(s - rangeStart) * area / float(rangeLength));
         const int h = int(area * float(e - s) / float(rangeLength));
         buttons.at(i)->setGeometry(x, y, colWidth, h);
+        buttons.at(i)->setVisible(inView(d));
         buttons.at(i)->setObjectName(buttonName(event->type));
         labels.at(i)->setGeometry(0, 0, colWidth, h);
     }
 
-    for (int i = 0; i < 7; ++i)
-        dayLabels[i]->setGeometry(int(HOUR_COLUMN + float(i + 1 - firstDay) * col), 0, colWidth, DAY_ROW);
+    fitDayNames(dayLabels, colWidth);
+    for (int i = 0; i < 7; ++i) {
+        dayLabels[i]->setGeometry(int(HOUR_COLUMN + float(i + 1 - leftDay) * col), 0, colWidth, DAY_ROW);
+        dayLabels[i]->setVisible(inView(i + 1));
+    }
 
     const float r = area / float(rangeLength / 3600);
     for (int i = 0; i < 23; ++i) {
@@ -232,11 +317,12 @@ void WeekEventsTableWidget::placeChildren()
     const QDateTime moment = now.isValid() ? now : QDateTime::currentDateTime();
     const int n = MIDNIGHT.secsTo(moment.time());
     const int d = moment.date().dayOfWeek();
-    nowLine->setGeometry(int(HOUR_COLUMN + float(d - firstDay) * col),
+    nowLine->setGeometry(int(HOUR_COLUMN + float(d - leftDay) * col),
                          int(DAY_ROW + float(n - rangeStart) * area / float(rangeLength)), colWidth, int(r));
     // The frame draws across the middle of its frame rectangle; kept at the top edge, the line
     // marks the time itself rather than half an hour later.
     nowLine->setFrameRect(QRect(0, 0, colWidth, 1));
+    nowLine->setVisible(inView(d));
 }
 
 void WeekEventsTableWidget::onClickedEvent()

@@ -31,7 +31,18 @@ public:
     // The moment the red line marks; an invalid one, the default, stands for the current time.
     void setNow(const QDateTime& now);
 
+    // How many day columns fit at once; 0, the default, shows every day of the week. With fewer
+    // columns than days the grid pages through the days, keeping `day` (1 = Monday) in view.
+    void setShownDays(int count);
+    void showFromDay(int day);
+    void showEarlierDays();
+    void showLaterDays();
+    bool hasEarlierDays() const;
+    bool hasLaterDays() const;
+
     int getFirstDay() const;
+    int getShownDays() const;
+    int getFirstShownDay() const;
     const QList<QPushButton*>& getButtons() const;
     QList<QList<QPushButton*>> getOverlapGroups() const;
 
@@ -54,6 +65,9 @@ private:
     };
 
     void placeChildren();
+    int shownColumns() const;
+    int firstShownColumn() const;
+    bool inView(int day) const;
 
     const QVector<const Event*>* events;
     QList<QPushButton*> buttons;
@@ -63,6 +77,8 @@ private:
     int firstDay;
     int rangeLength;
     int rangeStart;
+    int shownDays;
+    int shownFrom;
     QLabel* dayLabels[7];
     QLabel* hourLabels[23];
     QFrame* hourLines[23];

@@ -24,6 +24,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QProcess>
+#include <QScreen>
 #include <QSettings>
 #include <QStyle>
 #include <QToolButton>
@@ -183,6 +184,8 @@ class TestApp : public QObject
     Q_OBJECT
 
 private slots:
+    void dialogsFitPhone_data();
+    void dialogsFitPhone();
     void initTestCase();
     void init();
 
@@ -1222,6 +1225,85 @@ void TestApp::headerFollowsTheStore()
     schedule.removeEvent(&schedule.getEvents()->at(0));
     QVERIFY(event->isHidden());
     QVERIFY(labelShowing(&header, "No current event."));
+}
+
+void TestApp::dialogsFitPhone_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << QStringLiteral("en");
+    QTest::newRow("French") << QStringLiteral("fr");
+    QTest::newRow("German") << QStringLiteral("de");
+}
+
+// With a phone's screen as the only one, every box and chooser the window opens is no larger
+// than the screen and shows its texts whole: the first-use question, About and its language
+// chooser, the week chooser and the export's outcome.
+void TestApp::dialogsFitPhone()
+{
+    if (QGuiApplication::primaryScreen()->size() != QSize(360, 640))
+        QSKIP("runs as tst_app_phone, on a phone's screen alone (tests/data/phone.json)");
+    QFETCH(QString, language);
+    TestSupport::Translation translation(language);
+    QVERIFY(translation.loaded());
+    const auto tr = [](const char* text) { return QCoreApplication::translate("Window", text); };
+
+    QSettings().setValue("first_use", "true");
+    QSettings().setValue("calendar/folder", dataDir.filePath("calendars"));
+    const QDateTime start(QDate(2011, 3, 7), QTime(8, 15));
+    Schedule stored({makeEvent("Analyse", start, start.addSecs(3600))}, nullptr);
+    stored.setFileName(dataDir.filePath("schedule.xml"));
+    QVERIFY(stored.save());
+
+    QStringList problems;
+    QStringList looked;
+    const auto look = [&](QWidget* dialog) {
+        looked << dialog->windowTitle();
+        const QString found = TestSupport::fitProblems(dialog, QSize(360, 640));
+        if (!found.isEmpty())
+            problems << dialog->windowTitle() + QStringLiteral(": ") + found;
+    };
+    TestSupport::DialogAnswerer dialogs;
+    dialogs.messageBox([&](QMessageBox* box) {
+        look(box);
+        box->button(QMessageBox::No)->click();
+    });
+    Window window;
+    QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
+    window.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    dialogs.messageBox([&](QMessageBox* box) {
+        look(box);
+        for (QAbstractButton* button : box->buttons()) {
+            if (box->buttonRole(button) == QMessageBox::ActionRole)
+                button->click();
+        }
+    });
+    dialogs.input([&](QInputDialog* chooser) {
+        look(chooser);
+        chooser->reject();
+    });
+    menuAction(&window, tr("About"))->trigger();
+    QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
+
+    window.dashboard()->displaySchedule();
+    auto* weekWindow = qobject_cast<QMainWindow*>(window.currentWeekView()->parentWidget());
+    QVERIFY(weekWindow);
+    dialogs.input([&](QInputDialog* chooser) {
+        look(chooser);
+        chooser->reject();
+    });
+    menuAction(weekWindow, tr("Go to week"))->trigger();
+    dialogs.messageBox([&](QMessageBox* box) {
+        look(box);
+        box->button(QMessageBox::Ok)->click();
+    });
+    menuAction(weekWindow, tr("Export schedule"))->trigger();
+    QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
+
+    QCOMPARE(looked.size(), 5);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
 }
 
 int main(int argc, char** argv)

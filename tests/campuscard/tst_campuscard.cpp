@@ -277,6 +277,8 @@ class TestCampusCard : public QObject
     Q_OBJECT
 
 private slots:
+    void dialogFitsPhone_data();
+    void dialogFitsPhone();
     void initTestCase();
     void init();
     void cleanup();
@@ -1667,6 +1669,41 @@ void TestCampusCard::storeAbsent()
     // Nothing under the data or settings folders holds it.
     QSettings().sync();
     QCOMPARE(filesHolding(dataDir.path(), account.password), QStringList());
+}
+
+void TestCampusCard::dialogFitsPhone_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << QStringLiteral("en");
+    QTest::newRow("French") << QStringLiteral("fr");
+    QTest::newRow("German") << QStringLiteral("de");
+}
+
+// Opened over a window of a phone's whole screen, the dialog is no larger than the screen and
+// every text shows whole.
+void TestCampusCard::dialogFitsPhone()
+{
+    QFETCH(QString, language);
+    TestSupport::Translation translation(language);
+    QVERIFY(translation.loaded());
+    QWidget phone;
+    QVERIFY2(TestSupport::putOnPhone(&phone), "no phone screen: see tests/data/screens.json");
+    phone.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&phone));
+
+    QString username;
+    QString password;
+    bool validated = false;
+    GasparDialog dialog(&username, &password, &validated, &phone);
+    // The warning and the note about a missing store both up: the dialog at its largest.
+    dialog.findChild<QCheckBox*>()->setChecked(true);
+    for (QLabel* label : dialog.findChildren<QLabel*>())
+        label->show();
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(dialog.screen(), TestSupport::phoneScreen());
+    const QString problems = TestSupport::fitProblems(&dialog, QSize(360, 640));
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
 }
 
 int main(int argc, char** argv)

@@ -7,6 +7,7 @@
 #include "restaurants/restaurants.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QApplication>
 #include <QDialog>
 #include <QDebug>
@@ -17,10 +18,12 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QProcess>
+#include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTranslator>
 #include <QtTest>
 
 #include <csignal>
@@ -383,6 +386,85 @@ QString makeCertificate(const QString& folder, const QString& name, const QStrin
                        certificate},
                       work);
     return made ? certificate : QString();
+}
+
+QScreen* phoneScreen()
+{
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen->name() == QLatin1String("phone"))
+            return screen;
+    }
+    return nullptr;
+}
+
+bool putOnPhone(QWidget* window)
+{
+    QScreen* phone = phoneScreen();
+    if (!phone)
+        return false;
+    window->setScreen(phone);
+    window->setGeometry(phone->availableGeometry());
+    return true;
+}
+
+Translation::Translation(const QString& language)
+    : translator(new QTranslator)
+    , ok(language == QLatin1String("en"))
+{
+    if (!ok && translator->load(QStringLiteral(":/translations/Velmora_%1.qm").arg(language)))
+        ok = QCoreApplication::installTranslator(translator);
+}
+
+Translation::~Translation()
+{
+    QCoreApplication::removeTranslator(translator);
+    delete translator;
+}
+
+bool Translation::loaded() const
+{
+    return ok;
+}
+
+QString fitProblems(const QWidget* window, const QSize& screen)
+{
+    QStringList problems;
+    const auto within = [&screen](const QSize& size) {
+        return size.width() <= screen.width() && size.height() <= screen.height();
+    };
+    const auto describe = [](const QSize& size) {
+        return QStringLiteral("%1 x %2").arg(size.width()).arg(size.height());
+    };
+    if (!within(window->minimumSizeHint()))
+        problems << QStringLiteral("minimum size hint ") + describe(window->minimumSizeHint());
+    if (!within(window->minimumSize()))
+        problems << QStringLiteral("minimum size ") + describe(window->minimumSize());
+    if (!within(window->size()))
+        problems << QStringLiteral("size ") + describe(window->size());
+
+    const QRect inside = window->rect();
+    for (const QWidget* child : window->findChildren<QWidget*>()) {
+        if (!child->isVisibleTo(window) || child->isWindow())
+            continue;
+        const QRect place(child->mapTo(window, QPoint(0, 0)), child->size());
+        const auto* label = qobject_cast<const QLabel*>(child);
+        const auto* button = qobject_cast<const QAbstractButton*>(child);
+        if (!label && !button)
+            continue;
+        const QString name = label ? label->text() : button->text();
+        if (name.isEmpty())
+            continue;
+        if (!inside.contains(place))
+            problems << QStringLiteral("outside the window: ") + name;
+        if (child->hasHeightForWidth()) {
+            if (child->heightForWidth(child->width()) > child->height())
+                problems << QStringLiteral("cut at the bottom: ") + name;
+        } else if (child->sizeHint().width() > child->width()) {
+            problems << QStringLiteral("cut at the side (%1 > %2): ").arg(child->sizeHint().width()).arg(child->width())
+                    + name;
+        }
+    }
+    return problems.join(QLatin1Char('\n'));
 }
 
 } // namespace TestSupport

@@ -17,7 +17,10 @@ class QDate;
 class QDateTime;
 class QInputDialog;
 class QMessageBox;
+class QScreen;
+class QSize;
 class QTemporaryDir;
+class QTranslator;
 class QWidget;
 
 namespace TestSupport {
@@ -143,5 +146,30 @@ QString keyringProblem();
 // (with openssl's words in the test log).
 QString makeCertificate(const QString& folder, const QString& name, const QString& altNames,
                         const QDateTime& notBefore, const QDateTime& notAfter);
+
+// The upright phone's screen, 360 x 640, that the tests get beside the usual one (see
+// tests/data/screens.json); null when the test runs without it.
+QScreen* phoneScreen();
+
+// Moves `window` to the phone's screen and gives it all of it; false without that screen.
+bool putOnPhone(QWidget* window);
+
+// Installs the program's translation into `language` ("en" needs none) for as long as it lives.
+class Translation
+{
+public:
+    explicit Translation(const QString& language);
+    ~Translation();
+    bool loaded() const;
+
+private:
+    QTranslator* translator;
+    bool ok;
+};
+
+// Empty when the shown `window` fits a screen of `screen`: its minimum size and its size are
+// within it, every label and button that shows is whole (one that wraps is as tall as its
+// text needs, another as wide) and lies inside the window. Else what does not fit, one a line.
+QString fitProblems(const QWidget* window, const QSize& screen);
 
 } // namespace TestSupport

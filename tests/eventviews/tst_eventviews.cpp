@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTextDocumentFragment>
 #include <QTimer>
 #include <QTranslator>
@@ -258,6 +259,13 @@ private slots:
     void failedSaveIsSaid();
 
     void frenchTexts();
+
+    void narrowEventPage_data();
+    void narrowEventPage();
+    void narrowCourseList_data();
+    void narrowCourseList();
+    void boxesFitPhone_data();
+    void boxesFitPhone();
 
 private:
     QTemporaryDir dataDir;
@@ -927,6 +935,136 @@ void TestEventViews::frenchTexts()
     QCOMPARE(warningText, QStringLiteral("L'emploi du temps n'a pas pu être écrit dans %1 : le disque est peut-être plein ou "
                                          "le dossier protégé en écriture. La modification est gardée jusqu'à la fermeture "
                                          "de Velmora.").arg(QDir::toNativeSeparators(scheduleFile())));
+}
+
+namespace {
+
+void addWidths()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("320 upright") << QSize(320, 640);
+    QTest::newRow("360 upright") << QSize(360, 720);
+    QTest::newRow("480 upright") << QSize(480, 800);
+    QTest::newRow("599 landscape") << QSize(599, 360);
+    QTest::newRow("600 landscape") << QSize(600, 360);
+    QTest::newRow("800 landscape") << QSize(800, 480);
+}
+
+// A course as long as a timetable writes them, with three rooms and long notes.
+Event longEvent()
+{
+    Event event = at(QStringLiteral("Introduction à la thermodynamique des systèmes hors équilibre"), Event::Course, 0, 8);
+    event.locations = {QStringLiteral("CO 1"), QStringLiteral("BC 420, salle de cours du bâtiment BC"),
+                       QStringLiteral("INM 202 (retransmission)")};
+    event.notes = {QStringLiteral("Les exercices de la semaine sont à rendre au début de la séance, "
+                                  "sur papier ou par le dépôt en ligne du cours."),
+                   QStringLiteral("Apporter la calculatrice.")};
+    return event;
+}
+
+} // namespace
+
+void TestEventViews::narrowEventPage_data()
+{
+    addWidths();
+}
+
+void TestEventViews::narrowEventPage()
+{
+    QFETCH(QSize, size);
+    Schedule store;
+    fill(&store, {longEvent()});
+    ViewWindow view;
+    view.window->resize(size);
+    ScheduleEventWidget* page = view.showEvent(&store, 0);
+    QVERIFY(QTest::qWaitForWindowExposed(view.window));
+
+    // Nothing makes the page wider than the window, and every text shows whole.
+    QVERIFY2(page->minimumSizeHint().width() <= size.width(), qPrintable(QString::number(page->minimumSizeHint().width())));
+    QTRY_COMPARE(view.window->width(), size.width());
+    const QString problems = TestSupport::fitProblems(page, size);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
+}
+
+void TestEventViews::narrowCourseList_data()
+{
+    addWidths();
+}
+
+void TestEventViews::narrowCourseList()
+{
+    QFETCH(QSize, size);
+    Schedule store;
+    fill(&store, {longEvent(), at(QStringLiteral("Analyse I"), Event::Exercice, 1, 10)});
+    ViewWindow view;
+    view.window->resize(size);
+    EventRemover* remover = view.showRemover(&store);
+    QVERIFY(QTest::qWaitForWindowExposed(view.window));
+    QTRY_COMPARE(view.window->width(), size.width());
+
+    auto* area = remover->findChild<QScrollArea*>();
+    QVERIFY(area);
+    QVERIFY2(area->widget()->minimumSizeHint().width() <= area->viewport()->width(),
+             qPrintable(QStringLiteral("%1 > %2").arg(area->widget()->minimumSizeHint().width()).arg(area->viewport()->width())));
+    QCOMPARE(area->horizontalScrollBar()->maximum(), 0);
+    const QString problems = TestSupport::fitProblems(area->widget(), area->viewport()->size());
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
+    const QString pageProblems = TestSupport::fitProblems(remover, size);
+    QVERIFY2(pageProblems.isEmpty(), qPrintable(pageProblems));
+
+    // The wrapped name takes the tap as the box does: a tap at its end ticks it.
+    QCheckBox* box = boxAt(remover, 0);
+    QVERIFY(!box->isChecked());
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(box->width() - 5, box->height() - 5));
+    QVERIFY(box->isChecked());
+    QCOMPARE(box->text(), QStringLiteral("[course] Introduction à la thermodynamique des systèmes hors équilibre"));
+}
+
+void TestEventViews::boxesFitPhone_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << QStringLiteral("en");
+    QTest::newRow("French") << QStringLiteral("fr");
+    QTest::newRow("German") << QStringLiteral("de");
+}
+
+// On a phone's screen the removal's question and the warning of a failed save, with its long
+// file name, are no larger than the screen and show their texts whole.
+void TestEventViews::boxesFitPhone()
+{
+    QFETCH(QString, language);
+    TestSupport::Translation translation(language);
+    QVERIFY(translation.loaded());
+    Schedule store;
+    fill(&store, week());
+    QVERIFY(store.save());
+    ViewWindow view;
+    QVERIFY2(TestSupport::putOnPhone(view.window), "no phone screen: see tests/data/screens.json");
+
+    QStringList problems;
+    int looked = 0;
+    TestSupport::DialogAnswerer dialogs;
+    const auto look = [&](QMessageBox* box, QMessageBox::StandardButton answer) {
+        ++looked;
+        if (box->screen() != TestSupport::phoneScreen())
+            problems << box->windowTitle() + QStringLiteral(": not on the phone's screen");
+        const QString found = TestSupport::fitProblems(box, QSize(360, 640));
+        if (!found.isEmpty())
+            problems << box->windowTitle() + QStringLiteral(": ") + found;
+        box->button(answer)->click();
+    };
+    dialogs.messageBox([&](QMessageBox* box) { look(box, QMessageBox::Yes); });
+    dialogs.messageBox([&](QMessageBox* box) { look(box, QMessageBox::Ok); });
+    {
+        TestSupport::FileSizeLimit limit(64);
+        QVERIFY(limit.isActive());
+        ScheduleEventWidget* page = view.showEvent(&store, 1);
+        QVERIFY(QTest::qWaitForWindowExposed(view.window));
+        page->removeEvent();
+    }
+    QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
+    QCOMPARE(looked, 2);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TestEventViews)

@@ -73,9 +73,9 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs)
 // line, the web view and the page's reports.
 struct MapProbe
 {
-    explicit MapProbe(const QString& room)
+    explicit MapProbe(const QString& room, const QSize& size = QSize(800, 480))
     {
-        window.resize(800, 480);
+        window.resize(size);
         window.show();
         window.dashboard()->displayRoomMap(room);
         map = window.findChild<MapWidget*>();
@@ -192,6 +192,10 @@ private slots:
     void answerText();
     void cleanMapPage_data();
     void cleanMapPage();
+    void fitToWidth_data();
+    void fitToWidth();
+    void narrowWindows_data();
+    void narrowWindows();
 
     void serviceSessionAndAnswers();
     void serviceKnowsTheTimetableRooms();
@@ -690,6 +694,66 @@ void TestMap::answerGoesNowhereElse()
         QCOMPARE(place, QStringLiteral("http://") + sim.httpHost());
         QVERIFY2(text.contains(QStringLiteral("CO1")), qPrintable(text));
     }
+}
+
+void TestMap::fitToWidth_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("before");
+
+    QTest::newRow("page with a head") << QStringLiteral("<html><head><title>Plan</title></head><body>x</body></html>")
+                                      << QStringLiteral("</head>");
+    QTest::newRow("head in capitals") << QStringLiteral("<HTML><HEAD></HEAD><BODY>x</BODY></HTML>") << QStringLiteral("</HEAD>");
+    QTest::newRow("fragment without a head") << QStringLiteral("<p>Salle CO1</p>") << QStringLiteral("<p>");
+}
+
+// The rules go where they apply to the whole page, and the page is otherwise left as it was.
+void TestMap::fitToWidth()
+{
+    QFETCH(QString, html);
+    QFETCH(QString, before);
+    QString fitted = html;
+    MapSearch::fitToWidth(fitted);
+    const qsizetype rules = fitted.indexOf(QLatin1String("<style"));
+    QVERIFY2(rules >= 0, qPrintable(fitted));
+    const qsizetype end = fitted.indexOf(QLatin1String("</style>"), rules) + 8;
+    QCOMPARE(fitted.mid(end, before.size()), before);
+    QCOMPARE(fitted.left(rules) + fitted.mid(end), html);
+    QVERIFY(fitted.contains(QLatin1String("max-width: 100%")));
+}
+
+void TestMap::narrowWindows_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("320 upright") << QSize(320, 640);
+    QTest::newRow("360 upright") << QSize(360, 720);
+    QTest::newRow("480 upright") << QSize(480, 800);
+    QTest::newRow("600 landscape") << QSize(600, 360);
+    QTest::newRow("800 landscape") << QSize(800, 480);
+}
+
+// In a window of a phone's width the answer, its picture loaded, needs no sideways scrolling.
+void TestMap::narrowWindows()
+{
+    QFETCH(QSize, size);
+    MapProbe probe(QStringLiteral("CO 1"), size);
+    QVERIFY(probe.valid());
+    QVERIFY2(probe.map->minimumSizeHint().width() <= size.width(), qPrintable(QString::number(probe.map->minimumSizeHint().width())));
+    QCOMPARE(settle(probe), Shown);
+    QTRY_COMPARE(probe.map->width(), size.width());
+    QTRY_COMPARE_WITH_TIMEOUT(
+        probe.evaluate(QStringLiteral("document.images.length == 1 && document.images[0].complete "
+                                      "? document.images[0].naturalWidth : -1")).toInt(),
+        480, LoadWait);
+    const QString widths = QStringLiteral("document.documentElement.scrollWidth + ' ' + window.innerWidth");
+    QTRY_VERIFY_WITH_TIMEOUT(probe.evaluate(QStringLiteral("window.innerWidth")).toInt() > 0, LoadWait);
+    QVERIFY2(probe.evaluate(QStringLiteral("document.documentElement.scrollWidth <= window.innerWidth")).toBool(),
+             qPrintable(probe.evaluate(widths).toString()));
+    // The picture keeps its proportions as it shrinks.
+    const QStringList shown = probe.evaluate(QStringLiteral("document.images[0].width + ' ' + document.images[0].height"))
+                                  .toString().split(QLatin1Char(' '));
+    QCOMPARE(shown.size(), 2);
+    QVERIFY2(qAbs(shown.at(0).toInt() * 320 - shown.at(1).toInt() * 480) <= 480, qPrintable(shown.join(QLatin1Char('x'))));
 }
 
 void TestMap::frenchTexts()

@@ -247,6 +247,10 @@ class TestMetro : public QObject
     Q_OBJECT
 
 private slots:
+    void pickerColumnsFollowWidth_data();
+    void pickerColumnsFollowWidth();
+    void pickerFitsPhone_data();
+    void pickerFitsPhone();
     void initTestCase();
     void init();
     void cleanup();
@@ -1570,6 +1574,96 @@ void TestMetro::frenchTexts()
     kept.reloadData();
     QCOMPARE(partsOf(kept).age->text(), QStringLiteral("Hors ligne, \u00e0 ") + clock(fetched));
     QCoreApplication::removeTranslator(&translator);
+}
+
+void TestMetro::pickerColumnsFollowWidth_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("fewest");
+
+    QTest::newRow("360") << 360 << 2;
+    QTest::newRow("400") << 400 << 2;
+    QTest::newRow("480") << 480 << 3;
+    QTest::newRow("599") << 599 << 3;
+    QTest::newRow("640, as asked") << 640 << 4;
+    QTest::newRow("800") << 800 << 4;
+}
+
+// However wide the picker is made, it fills its width with at least so many columns and no
+// button cut, at most four, every button a finger's height; it follows each new width.
+void TestMetro::pickerColumnsFollowWidth()
+{
+    QFETCH(int, width);
+    QFETCH(int, fewest);
+    QWidget screen;
+    screen.resize(1000, 700);
+    screen.show();
+    int station = 7;
+    StationDialog dialog(&station, &screen, 12);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    // A desktop's picker may be made narrower than it asks to be.
+    dialog.setMinimumWidth(0);
+
+    for (int pass = 0; pass < 2; ++pass) {
+        dialog.resize(width, dialog.height());
+        QTRY_COMPARE(dialog.width(), width);
+        const int columns = dialog.columnCount();
+        QVERIFY2(columns >= fewest && columns <= 4, qPrintable(QString::number(columns)));
+        auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+        for (int i = 0; i < STATION_COUNT; ++i) {
+            QLayoutItem* item = grid->itemAtPosition(i / columns, i % columns);
+            QVERIFY2(item, qPrintable(QString::number(i)));
+            auto* button = qobject_cast<QPushButton*>(item->widget());
+            QCOMPARE(button->text(), QString::fromLatin1(STATIONS[i]));
+            QVERIFY2(button->height() >= 48, qPrintable(button->text()));
+        }
+        const QString problems = TestSupport::fitProblems(&dialog, QSize(width, 700));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+        if (pass == 1) {
+            // A press still picks the station of its button.
+            auto* flon = qobject_cast<QPushButton*>(grid->itemAtPosition(14 / columns, 14 % columns)->widget());
+            QTest::mouseClick(flon, Qt::LeftButton);
+            QCOMPARE(station, 14);
+            break;
+        }
+        // Through another width and back.
+        dialog.resize(width <= 400 ? 640 : 360, dialog.height());
+        QTRY_VERIFY(dialog.columnCount() != columns);
+    }
+}
+
+void TestMetro::pickerFitsPhone_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << QStringLiteral("en");
+    QTest::newRow("French") << QStringLiteral("fr");
+    QTest::newRow("German") << QStringLiteral("de");
+}
+
+// On a phone's screen the picker takes its width, in two columns of buttons a finger can hit.
+void TestMetro::pickerFitsPhone()
+{
+    QFETCH(QString, language);
+    TestSupport::Translation translation(language);
+    QVERIFY(translation.loaded());
+    QWidget phone;
+    QVERIFY2(TestSupport::putOnPhone(&phone), "no phone screen: see tests/data/screens.json");
+    phone.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&phone));
+
+    int station = 7;
+    StationDialog dialog(&station, &phone, 3);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(dialog.screen(), TestSupport::phoneScreen());
+    const QString problems = TestSupport::fitProblems(&dialog, QSize(360, 640));
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
+    QCOMPARE(dialog.width(), 360);
+    QVERIFY(dialog.columnCount() >= 2);
+    QVERIFY(dialog.columnCount() < 4);
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+        QVERIFY2(button->height() >= 48, qPrintable(button->text()));
 }
 
 int main(int argc, char** argv)

@@ -14,6 +14,7 @@
 #include "reminders/leavenow.h"
 #include "reminders/leavenowreminders.h"
 #include "reminders/reminderlog.h"
+#include "reminders/remindersdialog.h"
 #include "reminders/remindersettings.h"
 #include "restaurants/restaurants.h"
 #include "restaurants/restodownloader.h"
@@ -25,6 +26,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTranslator>
+#include <QLabel>
 #include <QtTest>
 
 #include <memory>
@@ -119,6 +121,8 @@ class TestReminders : public QObject
     Q_OBJECT
 
 private slots:
+    void dialogFitsPhone_data();
+    void dialogFitsPhone();
     void initTestCase();
     void init();
     void cleanup();
@@ -757,6 +761,34 @@ void TestReminders::texts()
     QCOMPARE(DishNotice::tr("%1 serves your favourite dishes today").arg("Le Corbusier"),
              QStringLiteral("Le Corbusier sert vos plats favoris aujourd'hui"));
     QCoreApplication::removeTranslator(&french);
+}
+
+void TestReminders::dialogFitsPhone_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << QStringLiteral("en");
+    QTest::newRow("French") << QStringLiteral("fr");
+    QTest::newRow("German") << QStringLiteral("de");
+}
+
+// Opened over a window of a phone's whole screen, the dialog is no larger than the screen and
+// every text shows whole: the long check boxes wrap, the fields go under their labels.
+void TestReminders::dialogFitsPhone()
+{
+    QFETCH(QString, language);
+    TestSupport::Translation translation(language);
+    QVERIFY(translation.loaded());
+    QWidget phone;
+    QVERIFY2(TestSupport::putOnPhone(&phone), "no phone screen: see tests/data/screens.json");
+    phone.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&phone));
+
+    RemindersDialog dialog(&phone);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(dialog.screen(), TestSupport::phoneScreen());
+    const QString problems = TestSupport::fitProblems(&dialog, QSize(360, 640));
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
 }
 
 int main(int argc, char** argv)

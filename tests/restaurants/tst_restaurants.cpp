@@ -20,6 +20,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
+#include <QScrollBar>
 #include <QMutex>
 #include <QPushButton>
 #include <QSemaphore>
@@ -266,6 +268,8 @@ class TestRestaurants : public QObject
     Q_OBJECT
 
 private slots:
+    void dialogFitsPhone_data();
+    void dialogFitsPhone();
     void initTestCase();
     void init();
     void cleanup();
@@ -329,6 +333,8 @@ private slots:
     void searchOutlivesItsAskers_data();
     void searchOutlivesItsAskers();
     void cardCaptionLikeTheOthers();
+    void browserArrangementFollowsWidth_data();
+    void browserArrangementFollowsWidth();
 
     // The favourite dishes dialog and the way there.
     void dialogEditsFavourites();
@@ -1467,6 +1473,66 @@ void TestRestaurants::cardCaptionLikeTheOthers()
     QCOMPARE(suggestionLabel(*card)->font().pixelSize(), 30);
 }
 
+void TestRestaurants::browserArrangementFollowsWidth_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("stacked");
+
+    QTest::newRow("320 upright") << QSize(320, 640) << true;
+    QTest::newRow("360 upright") << QSize(360, 720) << true;
+    QTest::newRow("480 upright") << QSize(480, 800) << true;
+    QTest::newRow("599 landscape") << QSize(599, 360) << true;
+    QTest::newRow("600 landscape") << QSize(600, 360) << false;
+    QTest::newRow("720 landscape") << QSize(720, 360) << false;
+    QTest::newRow("800 landscape") << QSize(800, 480) << false;
+    QTest::newRow("1280 monitor") << QSize(1280, 800) << false;
+}
+
+void TestRestaurants::browserArrangementFollowsWidth()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, stacked);
+
+    // Long dishes, so that a list wider than the window would show.
+    writeFeed(0, asStored(RestaurantService::feed(0, TODAY)), TODAY);
+    RestoDownloader downloader;
+    QMainWindow window;
+    auto* page = new RestoWidget(&downloader, &window);
+    window.setCentralWidget(page);
+    window.resize(size);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const BrowserParts p = partsOf(*page);
+    QTRY_COMPARE(page->width(), size.width());
+
+    const auto check = [&](bool expectStacked) {
+        QCOMPARE(page->isStacked(), expectStacked);
+        const QRect restos = p.restos->geometry();
+        const QRect menus = p.menus->geometry();
+        if (expectStacked) {
+            QVERIFY2(restos.bottom() < menus.top(), "the restaurants are listed above the menus");
+            QVERIFY(p.favourites->geometry().bottom() < menus.top());
+        } else {
+            QVERIFY2(restos.right() < menus.left(), "the restaurants are listed beside the menus");
+            QCOMPARE(restos.top(), menus.top());
+        }
+        for (QListWidget* list : {p.restos, p.menus})
+            QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
+        QVERIFY(page->rect().contains(p.menus->geometry()));
+    };
+    QTRY_COMPARE(page->isStacked(), stacked);
+    check(stacked);
+
+    // Turned a quarter, the page arranges itself again; turned back, as it was.
+    window.resize(size.transposed());
+    QTRY_COMPARE(page->width(), size.height());
+    QTRY_COMPARE(page->isStacked(), size.height() < 600);
+    check(size.height() < 600);
+    window.resize(size);
+    QTRY_COMPARE(page->width(), size.width());
+    check(stacked);
+}
+
 // ---- dialog and window ----
 
 void TestRestaurants::dialogEditsFavourites()
@@ -1571,6 +1637,35 @@ void TestRestaurants::windowOpensMenus()
     QPointer<RestoWidget> watched(page);
     viewWindow->close();
     QTRY_VERIFY(!watched);
+}
+
+void TestRestaurants::dialogFitsPhone_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << QStringLiteral("en");
+    QTest::newRow("French") << QStringLiteral("fr");
+    QTest::newRow("German") << QStringLiteral("de");
+}
+
+void TestRestaurants::dialogFitsPhone()
+{
+    QFETCH(QString, language);
+    TestSupport::Translation translation(language);
+    QVERIFY(translation.loaded());
+    QWidget phone;
+    QVERIFY2(TestSupport::putOnPhone(&phone), "no phone screen: see tests/data/screens.json");
+    phone.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&phone));
+
+    RestoDownloader downloader;
+    downloader.storeFavDishes({QStringLiteral("Émincé de volaille à la crème et aux champignons de Paris"),
+                               QStringLiteral("poulet")});
+    FavDishesDialog dialog(&downloader, &phone);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(dialog.screen(), TestSupport::phoneScreen());
+    const QString problems = TestSupport::fitProblems(&dialog, QSize(360, 640));
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
 }
 
 QTEST_MAIN(TestRestaurants)

@@ -159,6 +159,13 @@ private slots:
     void badEvents();
     void crowdedWeek();
 
+    void narrowWidths_data();
+    void narrowWidths();
+    void pagingThroughDays_data();
+    void pagingThroughDays();
+    void currentWeekOpensOnToday();
+    void followsResizes();
+
 private:
     QTemporaryDir dataDir;
 };
@@ -858,6 +865,189 @@ void TestWeek::crowdedWeek()
     for (const auto& group : groups)
         QCOMPARE(topmost(grid, group), group.at(2));
     QVERIFY(!week.window->grab().isNull());
+}
+
+namespace {
+
+// Next week, Monday to Friday, one event a day named so that its words are long.
+QVector<Event> nextWorkingWeek()
+{
+    QVector<Event> events;
+    for (int day = 0; day < 5; ++day) {
+        const QDate date = thisMonday().addDays(7 + day);
+        events.append(makeEvent(QStringLiteral("Programmation système %1").arg(day + 1),
+                                QDateTime(date, QTime(9, 0)), QDateTime(date, QTime(11, 0))));
+    }
+    return events;
+}
+
+QPushButton* pagerButton(const ScheduleWidget* view, const QString& text)
+{
+    for (QPushButton* button : view->findChildren<QPushButton*>()) {
+        if (button->text() == text)
+            return button;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void TestWeek::narrowWidths_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("shown");
+
+    QTest::newRow("320 upright") << QSize(320, 640) << 1;
+    QTest::newRow("360 upright") << QSize(360, 720) << 1;
+    QTest::newRow("399 upright") << QSize(399, 720) << 1;
+    QTest::newRow("400 upright") << QSize(400, 720) << 2;
+    QTest::newRow("480 upright") << QSize(480, 800) << 2;
+    QTest::newRow("599 landscape") << QSize(599, 360) << 3;
+    QTest::newRow("600 landscape") << QSize(600, 360) << 5;
+    QTest::newRow("720 landscape") << QSize(720, 360) << 5;
+    QTest::newRow("800 landscape") << QSize(800, 480) << 5;
+    QTest::newRow("1280 monitor") << QSize(1280, 800) << 5;
+}
+
+void TestWeek::narrowWidths()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, shown);
+
+    WeekWindow week(nextWorkingWeek());
+    week.view->next();
+    week.window->resize(size);
+    week.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(week.window.get()));
+    WeekEventsTableWidget* grid = week.grid();
+    QCOMPARE(grid->getShownDays(), shown);
+    QCOMPARE(grid->getFirstShownDay(), 1);
+    QCOMPARE(week.view->findChild<QWidget*>(QStringLiteral("daypager"))->isVisible(), shown < 5);
+
+    // The shown days' buttons lie wholly inside the grid, the others are hidden outside it; the
+    // longest word of a name fits its button.
+    const QList<QPushButton*> buttons = grid->getButtons();
+    QCOMPARE(buttons.size(), 5);
+    for (int day = 0; day < 5; ++day) {
+        const QRect place = buttons.at(day)->geometry();
+        const QString name = week.view->getWeekEvents().at(day)->name;
+        if (day < shown) {
+            QVERIFY2(grid->rect().contains(place), qPrintable(name));
+            // Wider windows keep the columns they always had.
+            if (shown == 5)
+                continue;
+            const QLabel* label = buttons.at(day)->findChild<QLabel*>();
+            const int word = QFontMetrics(label->font()).horizontalAdvance(QStringLiteral("Programmation"));
+            QVERIFY2(word <= label->contentsRect().width(), qPrintable(QString::number(label->contentsRect().width())));
+        } else {
+            QVERIFY2(!grid->rect().adjusted(1, 0, -1, 0).intersects(place), qPrintable(name));
+            // Hidden too: a day just left of the shown ones would reach into the hour column.
+            QVERIFY2(!buttons.at(day)->isVisible(), qPrintable(name));
+        }
+    }
+
+    // Every day header that shows is written whole.
+    for (QLabel* header : grid->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (header->y() != 0 || header->x() < 30 || header->x() >= grid->width())
+            continue;
+        QVERIFY2(QFontMetrics(header->font()).horizontalAdvance(header->text()) <= header->width(),
+                 qPrintable(header->text()));
+    }
+
+    // The menu's commands still go by whole weeks, whatever the days shown.
+    week.view->previous();
+    QCOMPARE(week.view->getWeekStart(), thisMonday());
+    week.view->next();
+    QCOMPARE(week.view->getWeekStart(), thisMonday().addDays(7));
+    QCOMPARE(grid->getShownDays(), shown);
+    week.view->next();
+    QCOMPARE(week.view->getWeekStart(), thisMonday().addDays(14));
+}
+
+void TestWeek::pagingThroughDays_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QList<int>>("firstDays");
+
+    QTest::newRow("one day at a time") << 360 << QList<int>{1, 2, 3, 4, 5};
+    QTest::newRow("two days, the last page full") << 480 << QList<int>{1, 3, 4};
+    QTest::newRow("three days") << 599 << QList<int>{1, 3};
+}
+
+void TestWeek::pagingThroughDays()
+{
+    QFETCH(int, width);
+    QFETCH(QList<int>, firstDays);
+
+    WeekWindow week(nextWorkingWeek());
+    week.view->next();
+    week.window->resize(width, 720);
+    week.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(week.window.get()));
+    WeekEventsTableWidget* grid = week.grid();
+    QPushButton* earlier = pagerButton(week.view, QStringLiteral("Earlier days"));
+    QPushButton* later = pagerButton(week.view, QStringLiteral("Later days"));
+    QVERIFY(earlier && later);
+    QVERIFY(earlier->height() >= 48);
+    QVERIFY(!earlier->isEnabled());
+
+    for (int i = 1; i < firstDays.size(); ++i) {
+        QVERIFY(later->isEnabled());
+        QTest::mouseClick(later, Qt::LeftButton);
+        QCOMPARE(grid->getFirstShownDay(), firstDays.at(i));
+        QVERIFY(earlier->isEnabled());
+    }
+    QVERIFY(!later->isEnabled());
+    // Back by as many days as are shown.
+    const int back = qMax(1, firstDays.last() - grid->getShownDays());
+    QTest::mouseClick(earlier, Qt::LeftButton);
+    QCOMPARE(grid->getFirstShownDay(), back);
+
+    // A redraw of the same week keeps the days paged to; another week opens on its first day.
+    week.view->setupWeek();
+    QCOMPARE(grid->getFirstShownDay(), back);
+    week.view->next();
+    week.view->previous();
+    QCOMPARE(week.view->getWeekStart(), thisMonday().addDays(7));
+    QCOMPARE(grid->getFirstShownDay(), 1);
+}
+
+void TestWeek::currentWeekOpensOnToday()
+{
+    QVector<Event> everyDay;
+    for (int day = 0; day < 7; ++day)
+        everyDay.append(inThisWeek(day, QTime(10, 0), QTime(12, 0)));
+    WeekWindow week(everyDay);
+    week.window->resize(360, 720);
+    week.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(week.window.get()));
+    QCOMPARE(week.grid()->getShownDays(), 1);
+    QCOMPARE(week.grid()->getFirstShownDay(), QDate::currentDate().dayOfWeek());
+}
+
+void TestWeek::followsResizes()
+{
+    WeekWindow week(nextWorkingWeek());
+    week.view->next();
+    week.window->resize(360, 720);
+    week.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(week.window.get()));
+    QWidget* pager = week.view->findChild<QWidget*>(QStringLiteral("daypager"));
+
+    const QList<QPair<QSize, int>> turns = {
+        {QSize(720, 360), 5}, {QSize(360, 720), 1}, {QSize(800, 480), 5}, {QSize(480, 720), 2}, {QSize(360, 720), 1}};
+    for (const auto& [size, shown] : turns) {
+        week.window->resize(size);
+        QTRY_COMPARE(week.view->width(), size.width());
+        QCOMPARE(week.grid()->getShownDays(), shown);
+        QTRY_COMPARE(pager->isVisible(), shown < 5);
+        const int buttonsInside = int(std::count_if(week.grid()->getButtons().cbegin(), week.grid()->getButtons().cend(),
+                                                    [&](const QPushButton* button) {
+                                                        return button->isVisible()
+                                                            && week.grid()->rect().contains(button->geometry());
+                                                    }));
+        QCOMPARE(buttonsInside, shown);
+    }
 }
 
 QTEST_MAIN(TestWeek)
