@@ -47,9 +47,14 @@ void fitToScreen(QWidget* dialog)
         if (label->wordWrap())
             label->setMaximumWidth(qMax(1, room));
     }
-    // Sized now, polished, in its final width: a text that wraps there makes it taller, which
-    // the size Qt gives a window when it is first shown does not account for.
-    dialog->adjustSize();
+    // Sized now, polished, in its final width. The size Qt gives a window by itself keeps within
+    // two thirds of the screen, narrower than the width it worked the height out for: on a phone
+    // the texts that wrap there would be cut at the bottom.
+    const QSize hint = dialog->sizeHint().boundedTo(screen).expandedTo(dialog->minimumSizeHint());
+    int height = hint.height();
+    if (const QLayout* layout = dialog->layout(); layout && layout->hasHeightForWidth())
+        height = qMax(height, layout->totalHeightForWidth(hint.width()));
+    dialog->resize(hint.width(), qMin(height, screen.height()));
 }
 
 QString chooseItem(QWidget* parent, const QString& title, const QString& label, const QStringList& items,

@@ -12,6 +12,7 @@
 #include "platform/images.h"
 #include "platform/stackedwindow.h"
 #include "platform/webpage.h"
+#include "reminders/remindersdialog.h"
 #include "views/eventremover.h"
 #include "views/scheduleeventwidget.h"
 #include "views/schedulewidget.h"
@@ -1237,7 +1238,7 @@ void TestApp::dialogsFitPhone_data()
 
 // With a phone's screen as the only one, every box and chooser the window opens is no larger
 // than the screen and shows its texts whole: the first-use question, About and its language
-// chooser, the week chooser and the export's outcome.
+// chooser, the reminders, the week chooser and the export's outcome.
 void TestApp::dialogsFitPhone()
 {
     if (QGuiApplication::primaryScreen()->size() != QSize(360, 640))
@@ -1287,6 +1288,14 @@ void TestApp::dialogsFitPhone()
     menuAction(&window, tr("About"))->trigger();
     QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
 
+    // Its long check boxes wrap on the phone: the dialog must be as tall as their lines.
+    dialogs.dialog<RemindersDialog>([&](RemindersDialog* reminders) {
+        look(reminders);
+        reminders->reject();
+    });
+    menuAction(&window, tr("Reminders"))->trigger();
+    QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
+
     window.dashboard()->displaySchedule();
     auto* weekWindow = qobject_cast<QMainWindow*>(window.currentWeekView()->parentWidget());
     QVERIFY(weekWindow);
@@ -1302,7 +1311,7 @@ void TestApp::dialogsFitPhone()
     menuAction(weekWindow, tr("Export schedule"))->trigger();
     QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
 
-    QCOMPARE(looked.size(), 5);
+    QCOMPARE(looked.size(), 6);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
 }
 
