@@ -37,7 +37,7 @@ QDate mondayOf(QDate date)
 ScheduleWidget::ScheduleWidget(Schedule* schedule, QWidget* window)
     : QWidget(window)
     , schedule(schedule)
-    , window(window)
+    , titledWindow(window)
     , weekStart(mondayOf(QDate::currentDate()))
     , weekEnd(weekStart.addDays(6))
     , rangeStart(0)
@@ -213,8 +213,8 @@ void ScheduleWidget::chooseWeek()
 
 void ScheduleWidget::setupWeek()
 {
-    if (window)
-        window->setWindowTitle(weekTitle(weekStart, weekEnd));
+    if (titledWindow)
+        titledWindow->setWindowTitle(weekTitle(weekStart, weekEnd));
 
     QTime earliest(22, 0);
     // Milliseconds after midnight rather than a QTime: the range may have to end at 24:00.

@@ -61,7 +61,8 @@ private:
     void updateDayPager();
 
     Schedule* schedule;
-    QWidget* window;
+    // The window whose title names the week shown.
+    QWidget* titledWindow;
     QDate weekStart;
     QDate weekEnd;
     QVector<const Event*> weekEvents;
