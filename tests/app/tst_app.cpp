@@ -1230,10 +1230,7 @@ void TestApp::headerFollowsTheStore()
 
 void TestApp::dialogsFitPhone_data()
 {
-    QTest::addColumn<QString>("language");
-    QTest::newRow("English") << QStringLiteral("en");
-    QTest::newRow("French") << QStringLiteral("fr");
-    QTest::newRow("German") << QStringLiteral("de");
+    TestSupport::addLanguageRows();
 }
 
 // With a phone's screen as the only one, every box and chooser the window opens is no larger

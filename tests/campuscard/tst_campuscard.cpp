@@ -1673,10 +1673,7 @@ void TestCampusCard::storeAbsent()
 
 void TestCampusCard::dialogFitsPhone_data()
 {
-    QTest::addColumn<QString>("language");
-    QTest::newRow("English") << QStringLiteral("en");
-    QTest::newRow("French") << QStringLiteral("fr");
-    QTest::newRow("German") << QStringLiteral("de");
+    TestSupport::addLanguageRows();
 }
 
 // Opened over a window of a phone's whole screen, the dialog is no larger than the screen and
@@ -1686,15 +1683,13 @@ void TestCampusCard::dialogFitsPhone()
     QFETCH(QString, language);
     TestSupport::Translation translation(language);
     QVERIFY(translation.loaded());
-    QWidget phone;
-    QVERIFY2(TestSupport::putOnPhone(&phone), "no phone screen: see tests/data/screens.json");
-    phone.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&phone));
+    const std::unique_ptr<QWidget> phone = TestSupport::showPhoneWindow();
+    QVERIFY2(phone, "no phone screen: see tests/data/screens.json");
 
     QString username;
     QString password;
     bool validated = false;
-    GasparDialog dialog(&username, &password, &validated, &phone);
+    GasparDialog dialog(&username, &password, &validated, phone.get());
     // The warning and the note about a missing store both up: the dialog at its largest.
     dialog.findChild<QCheckBox*>()->setChecked(true);
     for (QLabel* label : dialog.findChildren<QLabel*>())

@@ -407,6 +407,25 @@ bool putOnPhone(QWidget* window)
     return true;
 }
 
+std::unique_ptr<QWidget> showPhoneWindow()
+{
+    auto window = std::make_unique<QWidget>();
+    if (!putOnPhone(window.get()))
+        return nullptr;
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        return nullptr;
+    return window;
+}
+
+void addLanguageRows()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << QStringLiteral("en");
+    QTest::newRow("French") << QStringLiteral("fr");
+    QTest::newRow("German") << QStringLiteral("de");
+}
+
 Translation::Translation(const QString& language)
     : translator(new QTranslator)
     , ok(language == QLatin1String("en"))

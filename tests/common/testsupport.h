@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 class QDate;
 class QDateTime;
@@ -153,6 +154,14 @@ QScreen* phoneScreen();
 
 // Moves `window` to the phone's screen and gives it all of it; false without that screen.
 bool putOnPhone(QWidget* window);
+
+// A window of the phone's whole screen, shown, for a dialog to open over; null without that
+// screen or when the window does not show.
+std::unique_ptr<QWidget> showPhoneWindow();
+
+// The rows "English", "French" and "German" of a column "language", for a test of a screen in
+// each of the program's languages.
+void addLanguageRows();
 
 // Installs the program's translation into `language` ("en" needs none) for as long as it lives.
 class Translation

@@ -1022,10 +1022,7 @@ void TestEventViews::narrowCourseList()
 
 void TestEventViews::boxesFitPhone_data()
 {
-    QTest::addColumn<QString>("language");
-    QTest::newRow("English") << QStringLiteral("en");
-    QTest::newRow("French") << QStringLiteral("fr");
-    QTest::newRow("German") << QStringLiteral("de");
+    TestSupport::addLanguageRows();
 }
 
 // On a phone's screen the removal's question and the warning of a failed save, with its long

@@ -1635,10 +1635,7 @@ void TestMetro::pickerColumnsFollowWidth()
 
 void TestMetro::pickerFitsPhone_data()
 {
-    QTest::addColumn<QString>("language");
-    QTest::newRow("English") << QStringLiteral("en");
-    QTest::newRow("French") << QStringLiteral("fr");
-    QTest::newRow("German") << QStringLiteral("de");
+    TestSupport::addLanguageRows();
 }
 
 // On a phone's screen the picker takes its width, in two columns of buttons a finger can hit.
@@ -1647,13 +1644,11 @@ void TestMetro::pickerFitsPhone()
     QFETCH(QString, language);
     TestSupport::Translation translation(language);
     QVERIFY(translation.loaded());
-    QWidget phone;
-    QVERIFY2(TestSupport::putOnPhone(&phone), "no phone screen: see tests/data/screens.json");
-    phone.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&phone));
+    const std::unique_ptr<QWidget> phone = TestSupport::showPhoneWindow();
+    QVERIFY2(phone, "no phone screen: see tests/data/screens.json");
 
     int station = 7;
-    StationDialog dialog(&station, &phone, 3);
+    StationDialog dialog(&station, phone.get(), 3);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QCOMPARE(dialog.screen(), TestSupport::phoneScreen());

@@ -765,10 +765,7 @@ void TestReminders::texts()
 
 void TestReminders::dialogFitsPhone_data()
 {
-    QTest::addColumn<QString>("language");
-    QTest::newRow("English") << QStringLiteral("en");
-    QTest::newRow("French") << QStringLiteral("fr");
-    QTest::newRow("German") << QStringLiteral("de");
+    TestSupport::addLanguageRows();
 }
 
 // Opened over a window of a phone's whole screen, the dialog is no larger than the screen and
@@ -778,12 +775,10 @@ void TestReminders::dialogFitsPhone()
     QFETCH(QString, language);
     TestSupport::Translation translation(language);
     QVERIFY(translation.loaded());
-    QWidget phone;
-    QVERIFY2(TestSupport::putOnPhone(&phone), "no phone screen: see tests/data/screens.json");
-    phone.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&phone));
+    const std::unique_ptr<QWidget> phone = TestSupport::showPhoneWindow();
+    QVERIFY2(phone, "no phone screen: see tests/data/screens.json");
 
-    RemindersDialog dialog(&phone);
+    RemindersDialog dialog(phone.get());
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QCOMPARE(dialog.screen(), TestSupport::phoneScreen());

@@ -1641,10 +1641,7 @@ void TestRestaurants::windowOpensMenus()
 
 void TestRestaurants::dialogFitsPhone_data()
 {
-    QTest::addColumn<QString>("language");
-    QTest::newRow("English") << QStringLiteral("en");
-    QTest::newRow("French") << QStringLiteral("fr");
-    QTest::newRow("German") << QStringLiteral("de");
+    TestSupport::addLanguageRows();
 }
 
 void TestRestaurants::dialogFitsPhone()
@@ -1652,15 +1649,13 @@ void TestRestaurants::dialogFitsPhone()
     QFETCH(QString, language);
     TestSupport::Translation translation(language);
     QVERIFY(translation.loaded());
-    QWidget phone;
-    QVERIFY2(TestSupport::putOnPhone(&phone), "no phone screen: see tests/data/screens.json");
-    phone.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&phone));
+    const std::unique_ptr<QWidget> phone = TestSupport::showPhoneWindow();
+    QVERIFY2(phone, "no phone screen: see tests/data/screens.json");
 
     RestoDownloader downloader;
     downloader.storeFavDishes({QStringLiteral("Émincé de volaille à la crème et aux champignons de Paris"),
                                QStringLiteral("poulet")});
-    FavDishesDialog dialog(&downloader, &phone);
+    FavDishesDialog dialog(&downloader, phone.get());
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QCOMPARE(dialog.screen(), TestSupport::phoneScreen());
