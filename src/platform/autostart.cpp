@@ -12,7 +12,7 @@
 
 namespace {
 
-// The characters that make the Desktop Entry Specification quote an argument of Exec, and
+// The characters that a desktop entry's Exec key can only carry in an argument inside quotes, and
 // those that must then be escaped inside the quotes.
 const QString Reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
 const QString EscapedInQuotes = QStringLiteral("\"`$\\");
