@@ -10,6 +10,7 @@
 #include "campuscardservice.h"
 #include "campussim.h"
 #include "fakereachability.h"
+#include "processrun.h"
 #include "metro/tsolinternetloader.h"
 #include "metro/tsolwidget.h"
 #include "restaurants/restaurants.h"
@@ -85,12 +86,6 @@ bool logIn(CamiproWidget* card)
     answerer.start(20);
     card->onReload();
     return waitUntil([card] { return card->currentState() == CamiproWidget::Normal; });
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 } // namespace
@@ -186,11 +181,11 @@ int main(int argc, char** argv)
     }
     double slowest = 0;
     for (int card = 0; card < CardCount; ++card) {
-        const double time = median(alone[card]);
+        const double time = ProcessRun::median(alone[card]);
         out << Names[card] << " alone: median " << QString::number(time, 'f', 1) << " ms\n";
         slowest = std::max(slowest, time);
     }
-    const double all = median(together);
+    const double all = ProcessRun::median(together);
     const double ratio = all / slowest;
     out << "all three together: median " << QString::number(all, 'f', 1) << " ms (" << Rounds << " rounds)\n";
     out << "together / slowest alone: " << QString::number(ratio, 'f', 2) << "x (bound <= " << Bound << "x) "

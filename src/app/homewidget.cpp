@@ -171,11 +171,11 @@ void HomeWidget::arrange()
         FingerScroll::enable(scrollColumn);
     }
     if (upright && scrollColumn->widget() != board) {
-        board->setMinimumSize(0, 0);
         scrollColumn->setWidget(board);
     } else if (!upright && scrollColumn && scrollColumn->widget() == board) {
         scrollColumn->takeWidget();
         board->setParent(this);
+        // The column's height for its stack no longer holds.
         board->setMinimumSize(0, 0);
         board->show();
     }

@@ -90,15 +90,14 @@ int StationDialog::columnsFor(int width) const
 
 void StationDialog::arrange(int columns)
 {
-    for (int column = 0; column < stationGrid->columnCount(); ++column)
-        stationGrid->setColumnStretch(column, column < columns ? 1 : 0);
     const QList<QAbstractButton*> buttons = group->buttons();
     for (QAbstractButton* button : buttons)
         stationGrid->removeWidget(button);
     for (int i = 0; i < buttons.size(); ++i)
         stationGrid->addWidget(group->button(i), i / columns, i % columns);
-    for (int column = 0; column < columns; ++column)
-        stationGrid->setColumnStretch(column, 1);
+    // A grid keeps the columns it once had: those left over take no share of the width.
+    for (int column = 0; column < stationGrid->columnCount(); ++column)
+        stationGrid->setColumnStretch(column, column < columns ? 1 : 0);
     this->columns = columns;
     stationGrid->activate();
 }

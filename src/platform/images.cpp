@@ -22,20 +22,21 @@ QString doubleSizeName(const QString& resource)
     return info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("@2x.") + info.suffix();
 }
 
-// The file to draw `resource` from on a screen of `devicePixelRatio`, and that file's own ratio.
+// The file to draw `resource` from on a screen of `devicePixelRatio`, and, when asked for, that
+// file's own ratio.
 // A fractional ratio (150 %) takes the @2x copy too: scaled down it stays sharper than the 1x one
 // scaled up.
-QString fileFor(const QString& resource, qreal devicePixelRatio, qreal* fileRatio)
+QString fileFor(const QString& resource, qreal devicePixelRatio, qreal* fileRatio = nullptr)
 {
-    if (devicePixelRatio > 1.0) {
-        const QString doubleSize = doubleSizeName(resource);
-        if (QFile::exists(doubleSize)) {
-            *fileRatio = 2.0;
-            return doubleSize;
-        }
+    qreal ratio = 1.0;
+    QString file = resource;
+    if (devicePixelRatio > 1.0 && QFile::exists(doubleSizeName(resource))) {
+        ratio = 2.0;
+        file = doubleSizeName(resource);
     }
-    *fileRatio = 1.0;
-    return resource;
+    if (fileRatio)
+        *fileRatio = ratio;
+    return file;
 }
 } // namespace
 
@@ -76,9 +77,8 @@ void setMovie(QMovie* movie, const QString& resource)
 
 void setMovie(QMovie* movie, const QString& resource, qreal devicePixelRatio)
 {
-    qreal fileRatio = 1.0;
     movie->setFormat(formatOf(resource));
-    movie->setFileName(fileFor(resource, devicePixelRatio, &fileRatio));
+    movie->setFileName(fileFor(resource, devicePixelRatio));
 }
 
 } // namespace Images

@@ -25,14 +25,16 @@ WrappingCheckBox::WrappingCheckBox(const QString& text, QWidget* parent)
 QSize WrappingCheckBox::minimumSizeHint() const
 {
     // As narrow as the longest word allows.
+    static const QRegularExpression spaces(QStringLiteral("\\s+"));
     const QFontMetrics metrics = fontMetrics();
     int longestWord = 0;
-    for (const QString& word : text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+    for (const QString& word : text().split(spaces, Qt::SkipEmptyParts))
         longestWord = qMax(longestWord, metrics.horizontalAdvance(word));
-    const int width = sizeHint().width() - textRect(sizeHint().width()).width() + longestWord;
+    const QSize oneLine = sizeHint();
+    const int width = oneLine.width() - textRect(oneLine.width()).width() + longestWord;
     // One line high: the height a width needs comes from heightForWidth(), and a minimum as
     // tall as the narrowest box would make every window of the box that tall.
-    return QSize(qMin(width, sizeHint().width()), sizeHint().height());
+    return QSize(qMin(width, oneLine.width()), oneLine.height());
 }
 
 bool WrappingCheckBox::hasHeightForWidth() const

@@ -56,9 +56,8 @@ RestoWidget::RestoWidget(RestoDownloader* downloader, QWidget* parent)
 
     layout->addWidget(restoList, 0, 0);
     layout->addWidget(favButton, 1, 0);
-    layout->addWidget(menuList, 0, 1, 2, 1);
     layout->setColumnStretch(0, 2);
-    layout->setColumnStretch(1, 3);
+    arrange(false);
     // A narrow screen gets its arrangement from the first resize, before anything is painted.
 
     for (const char* name : RESTO_NAMES)
@@ -100,20 +99,15 @@ void RestoWidget::resizeEvent(QResizeEvent* event)
 void RestoWidget::arrange(bool stacked)
 {
     this->stacked = stacked;
-    layout->removeWidget(restoList);
-    layout->removeWidget(favButton);
+    // The list and its button stay in the first column; the menus go under them or beside them.
     layout->removeWidget(menuList);
     if (stacked) {
-        layout->addWidget(restoList, 0, 0);
-        layout->addWidget(favButton, 1, 0);
         layout->addWidget(menuList, 2, 0);
         layout->setColumnStretch(1, 0);
         // The menus are what the page is for: they get the larger share of the height.
         layout->setRowStretch(0, 2);
         layout->setRowStretch(2, 3);
     } else {
-        layout->addWidget(restoList, 0, 0);
-        layout->addWidget(favButton, 1, 0);
         layout->addWidget(menuList, 0, 1, 2, 1);
         layout->setColumnStretch(1, 3);
         layout->setRowStretch(0, 0);

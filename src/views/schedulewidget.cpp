@@ -292,9 +292,11 @@ void ScheduleWidget::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     // Before the first paint, so a window that opens narrow never shows the whole week first.
     table->setShownDays(daysThatFit(width()));
+    const bool pagerWasShown = dayPager->isVisibleTo(this);
     updateDayPager();
-    // The pager may just have come or gone: the grid takes its new height at once.
-    layout()->activate();
+    // The pager has just come or gone: the grid takes its new height at once.
+    if (dayPager->isVisibleTo(this) != pagerWasShown)
+        layout()->activate();
 }
 
 void ScheduleWidget::mousePressEvent(QMouseEvent* event)

@@ -186,7 +186,11 @@ void WeekEventsTableWidget::setNow(const QDateTime& now)
 
 void WeekEventsTableWidget::setShownDays(int count)
 {
-    shownDays = qMax(0, count);
+    count = qMax(0, count);
+    // Asked at every resize of the view, mostly with the count it already has.
+    if (count == shownDays)
+        return;
+    shownDays = count;
     placeChildren();
 }
 

@@ -1148,9 +1148,10 @@ void TestCampusCard::pagesStopWhenTheSessionEnds_data()
     QTest::addColumn<QString>("dialog");  // how the credentials dialog is answered: "validate", "close", or not shown
     QTest::addColumn<int>("state");
     QTest::addColumn<int>("logouts");
-    QTest::newRow("after the logout") << QString() << "validate" << int(CamiproWidget::Normal) << 1;
-    QTest::newRow("dialog closed") << QString() << "close" << int(CamiproWidget::Normal) << 0;
-    QTest::newRow("no login form to fill") << "second_form=true" << QString() << int(CamiproWidget::Error) << 0;
+    QTest::addColumn<int>("pagesPinging");  // how many of the session's pages ran their scripts
+    QTest::newRow("after the logout") << QString() << "validate" << int(CamiproWidget::Normal) << 1 << 3;
+    QTest::newRow("dialog closed") << QString() << "close" << int(CamiproWidget::Normal) << 0 << 1;
+    QTest::newRow("no login form to fill") << "second_form=true" << QString() << int(CamiproWidget::Error) << 0 << 1;
 }
 
 // However the session ends, the scripts of its last page stop with it.
@@ -1160,6 +1161,7 @@ void TestCampusCard::pagesStopWhenTheSessionEnds()
     QFETCH(QString, dialog);
     QFETCH(int, state);
     QFETCH(int, logouts);
+    QFETCH(int, pagesPinging);
     if (!option.isEmpty())
         QVERIFY(server.setOption(QStringLiteral("campuscard"), option.section(QLatin1Char('='), 0, 0),
                                  option.section(QLatin1Char('='), 1)));
@@ -1180,8 +1182,9 @@ void TestCampusCard::pagesStopWhenTheSessionEnds()
     QTRY_COMPARE_WITH_TIMEOUT(service()->logouts(), logouts, UpdateWait);
     if (logouts > 0)
         QCOMPARE(partsOf(card).balance->text(), QStringLiteral("12.50 CHF"));
-    // The last page's scripts ran (at least its own start), and stopped with the session.
-    QTRY_VERIFY_WITH_TIMEOUT(pings >= 1, UpdateWait);
+    // The session's pages ran their scripts (each at least its own start), and the last page's
+    // stopped with the session.
+    QTRY_VERIFY_WITH_TIMEOUT(pings >= pagesPinging, UpdateWait);
     QVERIFY2(TestSupport::fallsQuiet([&pings] { return pings; }), qPrintable(QString::number(pings)));
     QCOMPARE(dialogs.problems(), QString());
     disconnect(&server, &CampusSim::Server::requestReceived, this, nullptr);

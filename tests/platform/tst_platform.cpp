@@ -1240,6 +1240,16 @@ void TestPlatform::closeStopsThePage()
     QVERIFY2(TestSupport::fallsQuiet([&pings] { return pings; }), qPrintable(QString::number(pings)));
     QCOMPARE(spy.count(), loaded ? 1 : 0);
 
+    // A script has no document to run in any more: it is answered with nothing.
+    bool answered = false;
+    QVariant value = QStringLiteral("untouched");
+    page.runJavaScript(QStringLiteral("document.title"), [&](const QVariant& v) {
+        answered = true;
+        value = v;
+    });
+    QTRY_VERIFY(answered);
+    QVERIFY(!value.isValid());
+
     // The next load gets a document of its own.
     page.load(sim.httpUrl(QStringLiteral("/script")));
     QTRY_COMPARE_WITH_TIMEOUT(spy.count(), loaded ? 2 : 1, LoadWait);

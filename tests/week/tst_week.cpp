@@ -947,12 +947,15 @@ void TestWeek::narrowWidths()
     }
 
     // Every day header that shows is written whole.
+    int headersShown = 0;
     for (QLabel* header : grid->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (header->y() != 0 || header->x() < 30 || header->x() >= grid->width())
             continue;
+        ++headersShown;
         QVERIFY2(QFontMetrics(header->font()).horizontalAdvance(header->text()) <= header->width(),
                  qPrintable(header->text()));
     }
+    QVERIFY(headersShown > 0);
 
     // The menu's commands still go by whole weeks, whatever the days shown.
     week.view->previous();

@@ -172,6 +172,9 @@ public:
     void ensurePage();
     // Closed: frozen by close() until the next load or view wakes it.
     bool closed() const;
+    // The engine is still at a navigation: an end still due, a stopped navigation's start, or a
+    // load of its own.
+    bool busy() const;
     void wake();
     void begin(const QUrl& destination, bool ownDocument, const std::function<void()>& startLoad);
     QStringList places() const;
@@ -264,6 +267,11 @@ void EnginePage::Private::wake()
         page->setLifecycleState(QWebEnginePage::LifecycleState::Active);
 }
 
+bool EnginePage::Private::busy() const
+{
+    return engineOpen || staleStarts > 0 || page->isLoading();
+}
+
 void EnginePage::Private::begin(const QUrl& destination, bool document, const std::function<void()>& startLoad)
 {
     // A load issued while the engine is still busy with the one before shares the engine's
@@ -271,7 +279,7 @@ void EnginePage::Private::begin(const QUrl& destination, bool document, const st
     // the new one's own then never comes. Nothing in the signals tells them apart, so a busy
     // page (an end still due, or a stopped navigation's start) is left behind and the load
     // goes into a fresh one, which has only its own to say.
-    if (page && (engineOpen || staleStarts > 0 || page->isLoading()))
+    if (page && busy())
         replacePage();
     ensurePage();
     wake();
@@ -477,7 +485,7 @@ void EnginePage::close()
     // A quiet page that nobody sees is frozen: its document's scripts, timers and workers stop,
     // and the next load wakes the same page, renderer and all, instead of starting a new one.
     // Any other page goes, and with it whatever its document still runs.
-    if (!d->shownIn && !d->engineOpen && d->staleStarts == 0 && !d->page->isLoading())
+    if (!d->shownIn && !d->busy())
         d->page->setLifecycleState(QWebEnginePage::LifecycleState::Frozen);
     else
         d->replacePage();
