@@ -33,21 +33,6 @@ void ReminderService::applySettings()
     dish->setSettings(settings.dishNotice, settings.dishTime);
 }
 
-DesktopNotifications* ReminderService::notifications() const
-{
-    return desktop;
-}
-
-LeaveNowReminders* ReminderService::leaveNowReminders() const
-{
-    return leaveNow;
-}
-
-DishNotice* ReminderService::dishNotice() const
-{
-    return dish;
-}
-
 void ReminderService::onActivated(const QString& key)
 {
     if (LeaveNowReminders::isNotificationKey(key))

@@ -27,10 +27,6 @@ public:
     // Takes the settings as they are stored (at start, and after the dialog).
     void applySettings();
 
-    DesktopNotifications* notifications() const;
-    LeaveNowReminders* leaveNowReminders() const;
-    DishNotice* dishNotice() const;
-
 signals:
     // A leave-now reminder was pressed: the home screen, with the next course and the metro.
     void homeRequested();

@@ -112,11 +112,6 @@ ScheduleWidget* Window::currentWeekView() const
     return weekView;
 }
 
-ReminderService* Window::reminderService() const
-{
-    return reminders;
-}
-
 bool Window::keepsRunningWhenClosed(const ReminderSettings& settings, bool trayAvailable)
 {
     return settings.startAtLogin || (settings.anyOn() && trayAvailable);

@@ -29,7 +29,6 @@ public:
 
     // The week view of the most recently opened week window, while it is open.
     ScheduleWidget* currentWeekView() const;
-    ReminderService* reminderService() const;
 
     // Whether closing the window leaves the program running in the background: with a reminder
     // on and a system tray to bring the window back from, or when the user has it start at

@@ -23,11 +23,6 @@ SingleInstance::SingleInstance(const QString& files, QObject* parent)
 {
 }
 
-QString SingleInstance::serviceName() const
-{
-    return service;
-}
-
 SingleInstance::Claim SingleInstance::claim()
 {
     if (!bus.isConnected() || !bus.interface()) {

@@ -22,8 +22,6 @@ public:
     // Asks the holder of the name to bring up its window; false when it did not answer.
     bool activateRunning();
 
-    QString serviceName() const;
-
 public slots:
     // Called over the bus by a later start.
     Q_SCRIPTABLE void Activate();

@@ -65,9 +65,11 @@ void LeaveNowReminders::replan()
     if (!on)
         return;
     const QDateTime now = clock();
+    // One plan serves both: what is made now is due by now, and the next moment comes after it.
+    const auto plan = planned(now);
     // While a fetch is under way, the reminders due after its own wait for its end.
     if (fetching.isEmpty()) {
-        for (const LeaveNow::Reminder& reminder : LeaveNow::due(planned(now), now)) {
+        for (const LeaveNow::Reminder& reminder : LeaveNow::due(plan, now)) {
             if (reminder.leaveBy.isValid()) {
                 fetching = reminder.key;
                 departures->fetch();
@@ -76,7 +78,7 @@ void LeaveNowReminders::replan()
             remind(reminder, std::nullopt, now);
         }
     }
-    const QDateTime next = LeaveNow::nextMoment(planned(now), now);
+    const QDateTime next = LeaveNow::nextMoment(plan, now);
     const qint64 wait = next.isValid() ? now.msecsTo(next) : CheckIntervalMs;
     timer.start(int(std::clamp<qint64>(wait, 0, CheckIntervalMs)));
 }

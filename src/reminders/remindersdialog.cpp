@@ -82,8 +82,7 @@ QSize RemindersDialog::sizeHint() const
 
 void RemindersDialog::updateEnabled()
 {
-    for (QWidget* field : {static_cast<QWidget*>(minutesBeforeBox), static_cast<QWidget*>(minutesPerStopBox),
-                           static_cast<QWidget*>(walkMinutesBox)})
+    for (QSpinBox* field : {minutesBeforeBox, minutesPerStopBox, walkMinutesBox})
         field->setEnabled(leaveNowBox->isChecked());
     dishTimeEdit->setEnabled(dishNoticeBox->isChecked());
 }

@@ -8,9 +8,9 @@
 struct ReminderSettings
 {
     bool leaveNow = true;         // "reminders/leave_now"
-    int minutesBefore = 10;       // "reminders/minutes_before"
-    int minutesPerStop = 2;       // "reminders/minutes_per_stop"
-    int walkMinutes = 5;          // "reminders/walk_minutes"
+    int minutesBefore = LeaveNow::Settings().minutesBefore;    // "reminders/minutes_before"
+    int minutesPerStop = LeaveNow::Settings().minutesPerStop;  // "reminders/minutes_per_stop"
+    int walkMinutes = LeaveNow::Settings().walkMinutes;        // "reminders/walk_minutes"
     bool dishNotice = false;      // "reminders/dish_notice"
     QTime dishTime = QTime(11, 0);  // "reminders/dish_time", "HH:mm"
     bool startAtLogin = false;    // "reminders/start_at_login"

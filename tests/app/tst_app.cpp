@@ -144,15 +144,6 @@ QByteArray coreFileLimit(const QString& process)
     return QByteArray();
 }
 
-QAction* menuAction(QMainWindow* window, const QString& text)
-{
-    for (QAction* action : window->menuBar()->actions()) {
-        if (action->text() == text)
-            return action;
-    }
-    return nullptr;
-}
-
 QLabel* labelShowing(QWidget* parent, const QString& text)
 {
     for (QLabel* label : parent->findChildren<QLabel*>()) {
@@ -306,7 +297,7 @@ void TestApp::translation()
     {
         Window window;
         for (const QString& entry : menu)
-            QVERIFY2(menuAction(&window, entry), qPrintable(entry));
+            QVERIFY2(TestSupport::menuAction(&window, entry), qPrintable(entry));
         auto* header = window.findChild<HeaderWidget*>();
         QVERIFY(header);
         QVERIFY(labelShowing(header, noEvent));
@@ -794,7 +785,7 @@ void TestApp::firstUseAskedOnce()
         QCOMPARE(title, QStringLiteral("Welcome to Velmora !"));
         QCOMPARE(text, QStringLiteral("Do you want to enable automaticinformations update ?"));
         QVERIFY(!defaultButton);
-        QCOMPARE(menuAction(&window, "Auto update")->isChecked(), autoUpdate);
+        QCOMPARE(TestSupport::menuAction(&window, "Auto update")->isChecked(), autoUpdate);
         QCOMPARE(QSettings().value("auto_update").toBool(), autoUpdate);
         QCOMPARE(QSettings().value("first_use").toString(), QStringLiteral("false"));
     }
@@ -805,14 +796,14 @@ void TestApp::firstUseAskedOnce()
     Window again;
     QVERIFY2(nothingAsked.problems().isEmpty(), qPrintable(nothingAsked.problems()));
     QCOMPARE(nothingAsked.seen(), QStringList());
-    QCOMPARE(menuAction(&again, "Auto update")->isChecked(), autoUpdate);
+    QCOMPARE(TestSupport::menuAction(&again, "Auto update")->isChecked(), autoUpdate);
 }
 
 void TestApp::menuStoresAutoUpdate()
 {
     QSettings().setValue("first_use", "false");
     Window window;
-    QAction* autoUpdate = menuAction(&window, "Auto update");
+    QAction* autoUpdate = TestSupport::menuAction(&window, "Auto update");
     QVERIFY(autoUpdate && autoUpdate->isCheckable());
     QVERIFY(!autoUpdate->isChecked());
     autoUpdate->trigger();
@@ -832,7 +823,7 @@ void TestApp::menuStartsTimetableImport()
         label = dialog->labelText();
         dialog->reject();
     });
-    menuAction(&window, "Schedule settings")->trigger();
+    TestSupport::menuAction(&window, "Schedule settings")->trigger();
     QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
     QCOMPARE(label, QStringLiteral("How many weeks do you wish to download ?"));
     QVERIFY(labelShowing(&window, "Internet schedule download failed.\nPress to retry."));
@@ -1000,7 +991,7 @@ void TestApp::viewWindowsStack()
     QCOMPARE(menuTexts(eventWindow), QStringList{"Remove event"});
 
     // The course removal view opens from the week window's menu, over the main window.
-    menuAction(qobject_cast<QMainWindow*>(second->parentWidget()), "Remove events")->trigger();
+    TestSupport::menuAction(qobject_cast<QMainWindow*>(second->parentWidget()), "Remove events")->trigger();
     auto* remover = window.findChild<EventRemover*>();
     QVERIFY(remover);
     checkStacked(qobject_cast<QMainWindow*>(remover->parentWidget()), &window);
@@ -1027,7 +1018,7 @@ void TestApp::removalInEventViewRedrawsWeek()
 
     TestSupport::DialogAnswerer dialogs;
     dialogs.messageBox(QMessageBox::Yes, QStringLiteral("Confirmation"));
-    menuAction(qobject_cast<QMainWindow*>(eventWindow.data()), "Remove event")->trigger();
+    TestSupport::menuAction(qobject_cast<QMainWindow*>(eventWindow.data()), "Remove event")->trigger();
     QTRY_VERIFY(!eventWindow);
     QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
     QCOMPARE(window.timetable()->size(), 0);
@@ -1105,7 +1096,7 @@ void TestApp::exportReportsItsOutcome()
     window.show();
     window.dashboard()->displaySchedule();
     auto* weekWindow = qobject_cast<QMainWindow*>(window.currentWeekView()->parentWidget());
-    QAction* exportAction = menuAction(weekWindow, QCoreApplication::translate("Window", "Export schedule"));
+    QAction* exportAction = TestSupport::menuAction(weekWindow, QCoreApplication::translate("Window", "Export schedule"));
     QVERIFY(exportAction);
 
     QString shownTitle, shownText, shownOpen;
@@ -1282,7 +1273,7 @@ void TestApp::dialogsFitPhone()
         look(chooser);
         chooser->reject();
     });
-    menuAction(&window, tr("About"))->trigger();
+    TestSupport::menuAction(&window, tr("About"))->trigger();
     QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
 
     // Its long check boxes wrap on the phone: the dialog must be as tall as their lines.
@@ -1290,7 +1281,7 @@ void TestApp::dialogsFitPhone()
         look(reminders);
         reminders->reject();
     });
-    menuAction(&window, tr("Reminders"))->trigger();
+    TestSupport::menuAction(&window, tr("Reminders"))->trigger();
     QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
 
     window.dashboard()->displaySchedule();
@@ -1300,12 +1291,12 @@ void TestApp::dialogsFitPhone()
         look(chooser);
         chooser->reject();
     });
-    menuAction(weekWindow, tr("Go to week"))->trigger();
+    TestSupport::menuAction(weekWindow, tr("Go to week"))->trigger();
     dialogs.messageBox([&](QMessageBox* box) {
         look(box);
         box->button(QMessageBox::Ok)->click();
     });
-    menuAction(weekWindow, tr("Export schedule"))->trigger();
+    TestSupport::menuAction(weekWindow, tr("Export schedule"))->trigger();
     QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
 
     QCOMPARE(looked.size(), 6);

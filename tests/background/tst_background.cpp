@@ -54,15 +54,6 @@ QString summaryOf(const Event& event)
     return QStringLiteral("Analyse II at %1 in CO 1").arg(event.start.time().toString(QStringLiteral("hh:mm")));
 }
 
-QAction* menuAction(QMainWindow* window, const QString& text)
-{
-    for (QAction* action : window->menuBar()->actions()) {
-        if (action->text() == text)
-            return action;
-    }
-    return nullptr;
-}
-
 int viewWindows(Window* window)
 {
     return window->findChildren<QMainWindow*>(QString(), Qt::FindDirectChildrenOnly).size();
@@ -339,7 +330,7 @@ void TestBackground::dialogStoresTheSettings()
         dialog->findChild<QCheckBox*>("startAtLogin")->setChecked(true);
         dialog->accept();
     });
-    menuAction(&window, "Reminders")->trigger();
+    TestSupport::menuAction(&window, "Reminders")->trigger();
     QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
 
     QSettings settings;
@@ -364,7 +355,7 @@ void TestBackground::dialogStoresTheSettings()
         QVERIFY(!dialog->findChild<QSpinBox*>("walkMinutes")->isEnabled());
         dialog->accept();
     });
-    menuAction(&window, "Reminders")->trigger();
+    TestSupport::menuAction(&window, "Reminders")->trigger();
     QVERIFY2(again.problems().isEmpty(), qPrintable(again.problems()));
     QCOMPARE(settings.value("reminders/start_at_login").toBool(), false);
     QCOMPARE(settings.value("reminders/leave_now").toBool(), false);
@@ -376,7 +367,7 @@ void TestBackground::dialogStoresTheSettings()
         dialog->findChild<QCheckBox*>("leaveNow")->setChecked(true);
         dialog->reject();
     });
-    menuAction(&window, "Reminders")->trigger();
+    TestSupport::menuAction(&window, "Reminders")->trigger();
     QVERIFY2(cancelled.problems().isEmpty(), qPrintable(cancelled.problems()));
     QCOMPARE(settings.value("reminders/leave_now").toBool(), false);
 }
@@ -388,7 +379,7 @@ void TestBackground::dialogInFrench()
     QCoreApplication::installTranslator(&french);
     {
         Window window;
-        QVERIFY(menuAction(&window, QStringLiteral("Rappels")));
+        QVERIFY(TestSupport::menuAction(&window, QStringLiteral("Rappels")));
         RemindersDialog dialog(&window);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Rappels"));
         QCOMPARE(dialog.findChild<QCheckBox*>("leaveNow")->text(), QStringLiteral("Me dire quand partir pour le prochain cours"));

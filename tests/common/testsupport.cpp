@@ -9,6 +9,9 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QApplication>
+#include <QAction>
+#include <QMenuBar>
+#include <QMainWindow>
 #include <QDialog>
 #include <QDebug>
 #include <QDir>
@@ -405,6 +408,15 @@ bool putOnPhone(QWidget* window)
     window->setScreen(phone);
     window->setGeometry(phone->availableGeometry());
     return true;
+}
+
+QAction* menuAction(QMainWindow* window, const QString& text)
+{
+    for (QAction* action : window->menuBar()->actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
 }
 
 std::unique_ptr<QWidget> showPhoneWindow()

@@ -14,9 +14,11 @@
 #include <functional>
 #include <memory>
 
+class QAction;
 class QDate;
 class QDateTime;
 class QInputDialog;
+class QMainWindow;
 class QMessageBox;
 class QScreen;
 class QSize;
@@ -154,6 +156,9 @@ QScreen* phoneScreen();
 
 // Moves `window` to the phone's screen and gives it all of it; false without that screen.
 bool putOnPhone(QWidget* window);
+
+// The entry of the window's menu bar with that text, or null.
+QAction* menuAction(QMainWindow* window, const QString& text);
 
 // A window of the phone's whole screen, shown, for a dialog to open over; null without that
 // screen or when the window does not show.

@@ -436,10 +436,12 @@ void TestReminders::settingsKeys()
 
     // Values written by hand that make no sense count as the defaults.
     settings.setValue("reminders/minutes_before", -5);
+    settings.setValue("reminders/minutes_per_stop", ReminderSettings::MaxMinutes + 1);
     settings.setValue("reminders/walk_minutes", "soon");
     settings.setValue("reminders/dish_time", "25:00");
     const ReminderSettings odd = ReminderSettings::read();
     QCOMPARE(odd.minutesBefore, 10);
+    QCOMPARE(odd.minutesPerStop, 2);
     QCOMPARE(odd.walkMinutes, 5);
     QCOMPARE(odd.dishTime, QTime(11, 0));
 }
