@@ -706,20 +706,24 @@ Zum Wiederholen tippen.</translation>
         <translation>Beginnt in %1 Min.</translation>
     </message>
     <message>
-        <source>The departures from %1 are unknown.</source>
-        <translation>Die Abfahrten ab %1 sind nicht bekannt.</translation>
+        <source>Leave %1 by %2: the metro at %2 (in %3 min) gets you there in time, and so does the next one at %4 (in %5 min).</source>
+        <translation>Ab %1 bis %2 losfahren: Die Metro um %2 (in %3 Min.) bringt Sie rechtzeitig hin, die nächste um %4 (in %5 Min.) ebenfalls.</translation>
     </message>
     <message>
-        <source>The metro towards the campus leaves %1 in %2 min (%3), the next one in %4 min (%5).</source>
-        <translation>Die Metro Richtung Campus fährt ab %1 in %2 Min. (%3), die nächste in %4 Min. (%5).</translation>
+        <source>Leave %1 by %2: the metro at %2 (in %3 min) gets you there in time.</source>
+        <translation>Ab %1 bis %2 losfahren: Die Metro um %2 (in %3 Min.) bringt Sie rechtzeitig hin.</translation>
     </message>
     <message>
-        <source>The metro towards the campus leaves %1 in %2 min (%3).</source>
-        <translation>Die Metro Richtung Campus fährt ab %1 in %2 Min. (%3).</translation>
+        <source>Leave %1 by %2, with the earliest metro (in %3 min): none gets you there in time.</source>
+        <translation>Ab %1 bis %2 losfahren, mit der frühesten Metro (in %3 Min.): Keine bringt Sie rechtzeitig hin.</translation>
     </message>
     <message>
-        <source>Leave now: no metro arrives in time; the earliest leaves %1 in %2 min (%3).</source>
-        <translation>Jetzt losgehen: Keine Metro kommt rechtzeitig an; die früheste fährt ab %1 in %2 Min. (%3).</translation>
+        <source>Leave %1 by %2 at the latest: the departures are unknown.</source>
+        <translation>Spätestens um %2 ab %1 losfahren: Die Abfahrten sind nicht bekannt.</translation>
+    </message>
+    <message>
+        <source>Departures as of %1.</source>
+        <translation>Abfahrten, Stand %1.</translation>
     </message>
 </context>
 <context>

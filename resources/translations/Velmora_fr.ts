@@ -699,20 +699,24 @@ Appuyer pour mettre à jour.</translation>
         <translation>Commence dans %1 min.</translation>
     </message>
     <message>
-        <source>The departures from %1 are unknown.</source>
-        <translation>Les départs de %1 sont inconnus.</translation>
+        <source>Leave %1 by %2: the metro at %2 (in %3 min) gets you there in time, and so does the next one at %4 (in %5 min).</source>
+        <translation>Partez de %1 d&apos;ici %2 : le métro de %2 (dans %3 min) vous amène à temps, le suivant de %4 (dans %5 min) aussi.</translation>
     </message>
     <message>
-        <source>The metro towards the campus leaves %1 in %2 min (%3), the next one in %4 min (%5).</source>
-        <translation>Le métro vers le campus part de %1 dans %2 min (%3), le suivant dans %4 min (%5).</translation>
+        <source>Leave %1 by %2: the metro at %2 (in %3 min) gets you there in time.</source>
+        <translation>Partez de %1 d&apos;ici %2 : le métro de %2 (dans %3 min) vous amène à temps.</translation>
     </message>
     <message>
-        <source>The metro towards the campus leaves %1 in %2 min (%3).</source>
-        <translation>Le métro vers le campus part de %1 dans %2 min (%3).</translation>
+        <source>Leave %1 by %2, with the earliest metro (in %3 min): none gets you there in time.</source>
+        <translation>Partez de %1 d&apos;ici %2, avec le premier métro (dans %3 min) : aucun ne vous amène à temps.</translation>
     </message>
     <message>
-        <source>Leave now: no metro arrives in time; the earliest leaves %1 in %2 min (%3).</source>
-        <translation>Partez maintenant : aucun métro n'arrive à temps ; le premier part de %1 dans %2 min (%3).</translation>
+        <source>Leave %1 by %2 at the latest: the departures are unknown.</source>
+        <translation>Partez de %1 à %2 au plus tard : les départs sont inconnus.</translation>
+    </message>
+    <message>
+        <source>Departures as of %1.</source>
+        <translation>Départs à %1.</translation>
     </message>
 </context>
 <context>

@@ -1,20 +1,28 @@
 #include "app/metrodepartures.h"
 
+#include "metro/departuresfile.h"
 #include "metro/favoritestations.h"
 #include "metro/stations.h"
 #include "metro/tsolinternetloader.h"
 
 #include <cstdlib>
 
-MetroDepartures::MetroDepartures(QObject* parent)
+MetroDepartures::MetroDepartures(QObject* parent, const QString& keptFile)
     : DepartureSource(parent)
     // No parent: it lives as long as this source, whichever window is shown or not.
     , loader(std::make_unique<TsolInternetLoader>(nullptr))
+    , keptFile(keptFile.isEmpty() ? DeparturesFile::path() : keptFile)
+    , clock(&QDateTime::currentDateTime)
 {
     connect(loader.get(), &TsolInternetLoader::loadFinished, this, &MetroDepartures::onLoadFinished);
 }
 
 MetroDepartures::~MetroDepartures() = default;
+
+void MetroDepartures::setClock(Clock newClock)
+{
+    clock = std::move(newClock);
+}
 
 LeaveNow::Commute MetroDepartures::commute() const
 {
@@ -31,18 +39,41 @@ int MetroDepartures::directionTowardsCampus(int station)
     return station < CAMPUS_STATION ? TsolInternetLoader::TowardsFlon : TsolInternetLoader::TowardsRenens;
 }
 
+LeaveNow::Board MetroDepartures::boardOf(const Departures& departures, const QDateTime& now)
+{
+    const bool towardsFlon = directionTowardsCampus(departures.station) == TsolInternetLoader::TowardsFlon;
+    LeaveNow::Board board;
+    for (const Departures::Upcoming& next :
+         departures.upcoming(towardsFlon ? departures.towardsFlon : departures.towardsRenens, now))
+        board.next.append({next.at, next.minutes});
+    return board;
+}
+
 void MetroDepartures::fetch()
 {
     loader->setStation(FavoriteStations().favorite());
     loader->load();
 }
 
+std::optional<LeaveNow::Board> MetroDepartures::board(const QDateTime& now) const
+{
+    if (!last || !last->showableAt(FavoriteStations().favorite(), now))
+        return std::nullopt;
+    LeaveNow::Board board = boardOf(*last, now);
+    if (!lastFromFetch)
+        board.asOf = last->fetched;
+    return board;
+}
+
 void MetroDepartures::onLoadFinished(bool ok)
 {
-    if (!ok) {
-        emit fetched(false, {});
-        return;
+    lastFromFetch = ok;
+    if (ok) {
+        // Stamped when the fetch ends rather than when its first page was read: the two are a
+        // page apart, and the stamp only places the pages' times of day on a date.
+        last = Departures{loader->currentStation(), clock(), loader->towardsRenens(), loader->towardsFlon()};
+    } else {
+        last = DeparturesFile::read(keptFile);
     }
-    const bool towardsFlon = directionTowardsCampus(loader->currentStation()) == TsolInternetLoader::TowardsFlon;
-    emit fetched(true, towardsFlon ? loader->towardsFlon() : loader->towardsRenens());
+    emit fetched();
 }

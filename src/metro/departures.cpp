@@ -39,15 +39,24 @@ QDateTime Departures::departureTime(const QTime& departure) const
     return time;
 }
 
-QVector<int> Departures::minutesLeft(const QVector<QTime>& list, const QDateTime& now) const
+QVector<Departures::Upcoming> Departures::upcoming(const QVector<QTime>& list, const QDateTime& now) const
 {
-    QVector<int> minutes;
+    QVector<Upcoming> next;
     for (const QTime& departure : list) {
         if (!departure.isValid())
             continue;
-        const qint64 left = clockMinute(departureTime(departure)) - clockMinute(now);
+        const QDateTime at = departureTime(departure);
+        const qint64 left = clockMinute(at) - clockMinute(now);
         if (left >= 0)
-            minutes.append(int(left));
+            next.append({QDateTime(at.date(), QTime(at.time().hour(), at.time().minute())), int(left)});
     }
+    return next;
+}
+
+QVector<int> Departures::minutesLeft(const QVector<QTime>& list, const QDateTime& now) const
+{
+    QVector<int> minutes;
+    for (const Upcoming& departure : upcoming(list, now))
+        minutes.append(departure.minutes);
     return minutes;
 }

@@ -30,9 +30,21 @@ struct Departures
     // 00:07 of tomorrow).
     QDateTime departureTime(const QTime& departure) const;
 
-    // The minutes to each departure of `list` that is still to come at `now`, in list order,
-    // counted on the clock: from the minute `now` is in to the minute of the departure. So the
-    // count changes as the clock's minute does, and a train of this minute shows 0 until the
-    // minute is over.
+    // A departure as every screen and notice says it at a moment: the minute of the clock it
+    // leaves in, and the minutes to it.
+    struct Upcoming
+    {
+        QDateTime at;  // on the minute: the seconds of a countdown read are dropped
+        int minutes = 0;
+    };
+
+    // The departures of `list` that are still to come at `now`, in list order, counted on the
+    // clock: from the minute `now` is in to the minute of the departure. So the count changes as
+    // the clock's minute does, a train of this minute shows 0 until the minute is over, and the
+    // clock time said beside a count is always `now`'s minute plus the count. The metro card and
+    // the leave-now reminders both count with this, so that what they say at the same second
+    // agrees.
+    QVector<Upcoming> upcoming(const QVector<QTime>& list, const QDateTime& now) const;
+    // The minutes alone of upcoming().
     QVector<int> minutesLeft(const QVector<QTime>& list, const QDateTime& now) const;
 };

@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr int MinutesPerDay = 24 * 60;
 constexpr int MsPerMinute = 60 * 1000;
 // The strip's right end stays at this x whatever the card's width.
 constexpr int StripRightEnd = 400;
@@ -338,17 +337,6 @@ void TsolWidget::describe()
     if (!ageLabel->isHidden())
         text += QLatin1Char(' ') + ageDescription;
     setAccessibleDescription(text);
-}
-
-int TsolWidget::minutesUntil(const QTime& departure, const QTime& now)
-{
-    const auto minuteOfDay = [](const QTime& time) { return time.hour() * 60 + time.minute(); };
-    int minutes = minuteOfDay(departure) - minuteOfDay(now);
-    if (minutes < -MinutesPerDay / 2)
-        minutes += MinutesPerDay;
-    else if (minutes > MinutesPerDay / 2)
-        minutes -= MinutesPerDay;
-    return qMax(minutes, 0);
 }
 
 int TsolWidget::msToNextMinute(const QTime& now)

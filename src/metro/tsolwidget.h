@@ -55,11 +55,6 @@ public:
     // text only when no departure is known at all.
     void showAt(const QDateTime& now);
 
-    // Whole minutes from `now` to a departure given as a time of day, counted on the clock (from
-    // the minute `now` is in to the minute of the departure): one more than 12 hours back is
-    // taken as tomorrow's, one more than 12 hours ahead as yesterday's; a departure that has
-    // passed counts 0.
-    static int minutesUntil(const QTime& departure, const QTime& now);
     // From `now` to the start of the next minute of the clock, 1 to 60000 ms.
     static int msToNextMinute(const QTime& now);
 

@@ -8,6 +8,8 @@
 #include <QGuiApplication>
 #include <QVariantMap>
 
+#include <utility>
+
 namespace {
 
 const QString Service = QStringLiteral("org.freedesktop.Notifications");
@@ -98,7 +100,9 @@ void DesktopNotifications::onNotified(QDBusPendingCallWatcher* call)
         return;
     }
     toldUnavailable = false;
-    ids.insert(queue.dequeue().key, reply.value());
+    const QString key = queue.dequeue().key;
+    ids.insert(key, reply.value());
+    emit shown(key);
     sendNext();
 }
 
@@ -107,7 +111,9 @@ void DesktopNotifications::giveUp(const QString& error)
     if (!toldUnavailable)
         qDebug().noquote() << "no notification service on the session bus:" << error;
     toldUnavailable = true;
-    queue.clear();
+    const QQueue<Pending> failedOnes = std::exchange(queue, {});
+    for (const Pending& pending : failedOnes)
+        emit failed(pending.key);
     // A service that comes later may be another one: its capabilities are asked again.
     capabilitiesKnown = false;
 }

@@ -31,6 +31,9 @@ public:
 signals:
     // The notification shown under `key` was pressed (its default action).
     void activated(const QString& key);
+    void shown(const QString& key);
+    void failed(const QString& key);
+    void serviceAppeared();
 
 private slots:
     void onActionInvoked(uint id, const QString& action);

@@ -15,19 +15,35 @@ DishNotice::DishNotice(DishSource* dishes, DesktopNotifications* notifications, 
 {
     timer.setSingleShot(true);
     connect(&timer, &QTimer::timeout, this, &DishNotice::replan);
+    retryTimer.setSingleShot(true);
+    retryTimer.setInterval(RetryIntervalMs);
+    connect(&retryTimer, &QTimer::timeout, this, &DishNotice::replan);
     connect(dishes, &DishSource::found, this, &DishNotice::onFound);
+    connect(notifications, &DesktopNotifications::shown, this, &DishNotice::onShown);
+    connect(notifications, &DesktopNotifications::failed, this, &DishNotice::onFailed);
+    connect(notifications, &DesktopNotifications::serviceAppeared, this, &DishNotice::onServiceAppeared);
 }
 
 void DishNotice::setSettings(bool isOn, const QTime& time)
 {
     on = isOn;
     at = time;
+    if (!on) {
+        // A search under way ends unheard.
+        searching = QDate();
+        retryTimer.stop();
+    }
     replan();
 }
 
 void DishNotice::setClock(Clock newClock)
 {
     clock = std::move(newClock);
+}
+
+void DishNotice::setRetryInterval(int ms)
+{
+    retryTimer.setInterval(ms);
 }
 
 QString DishNotice::notificationKey()
@@ -62,7 +78,9 @@ void DishNotice::replan()
     if (!on)
         return;
     const QDateTime now = clock();
-    if (searching.isNull() && isDue(at, now) && !log->contains(dayKey(now.date()))) {
+    log->retrySave(now);
+    if (searching.isNull() && sending != now.date() && !retryTimer.isActive() && isDue(at, now)
+        && !log->contains(dayKey(now.date()))) {
         searching = now.date();
         dishes->find();
     }
@@ -76,11 +94,44 @@ void DishNotice::onFound(int found, const QString& name, const QStringList& dish
     if (!on || day.isNull())
         return;
     const QDateTime now = clock();
-    log->add(dayKey(day), QDateTime(day.addDays(1), QTime(0, 0)), now);
-    if (found >= 0) {
-        shownRestaurant = found;
+    // A day that comes to an end while its menus are searched has no notice left to make.
+    if (day != now.date()) {
+        replan();
+        return;
+    }
+    if (found < 0) {
+        log->add(dayKey(day), QDateTime(day.addDays(1), QTime(0, 0)), now);
+    } else {
+        sending = day;
+        sendingRestaurant = found;
         notifications->notify(notificationKey(), tr("%1 serves your favourite dishes today").arg(name),
                               dishesFound.join(QStringLiteral(", ")));
     }
+    replan();
+}
+
+void DishNotice::onShown(const QString& notification)
+{
+    if (notification != notificationKey() || sending.isNull())
+        return;
+    log->add(dayKey(sending), QDateTime(sending.addDays(1), QTime(0, 0)), clock());
+    shownRestaurant = sendingRestaurant;
+    sending = QDate();
+}
+
+void DishNotice::onFailed(const QString& notification)
+{
+    if (notification != notificationKey() || sending.isNull())
+        return;
+    sending = QDate();
+    if (on && !retryTimer.isActive())
+        retryTimer.start();
+}
+
+void DishNotice::onServiceAppeared()
+{
+    if (!retryTimer.isActive())
+        return;
+    retryTimer.stop();
     replan();
 }

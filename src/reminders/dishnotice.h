@@ -14,7 +14,8 @@ class DishSource;
 class ReminderLog;
 
 // Once a day, at the time the user chose, names the restaurant that serves the most favourite
-// dishes today, if any does. A start or a wake later in the day makes the day's notice at once.
+// dishes today, if any does. A start or a wake later in the day makes the day's notice at once;
+// one the notification service did not take is made again until the day is over.
 class DishNotice : public QObject
 {
     Q_OBJECT
@@ -24,11 +25,14 @@ public:
 
     // As for the leave-now reminders: the timer does not count a machine's sleep.
     static constexpr int CheckIntervalMs = 60 * 1000;
+    // As for the leave-now reminders: the wait after the service failed to take the notice.
+    static constexpr int RetryIntervalMs = 30 * 1000;
 
     DishNotice(DishSource* dishes, DesktopNotifications* notifications, ReminderLog* log, QObject* parent);
 
     void setSettings(bool on, const QTime& at);
     void setClock(Clock clock);
+    void setRetryInterval(int ms);
 
     // The key of its notification: each day's replaces the day before's.
     static QString notificationKey();
@@ -47,6 +51,9 @@ public slots:
 
 private:
     void onFound(int restaurant, const QString& name, const QStringList& dishes);
+    void onShown(const QString& notification);
+    void onFailed(const QString& notification);
+    void onServiceAppeared();
 
     DishSource* dishes;
     DesktopNotifications* notifications;
@@ -55,7 +62,11 @@ private:
     bool on = false;
     QTime at;
     QTimer timer;
-    // The day whose search is under way.
+    // Runs while the service rests after a failure.
+    QTimer retryTimer;
+    // The day whose search is under way, and the day whose notice waits for the service's answer.
     QDate searching;
+    QDate sending;
+    int sendingRestaurant = -1;
     int shownRestaurant = -1;
 };

@@ -1,6 +1,7 @@
 #include "reminders/leavenow.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 
 #include <algorithm>
 
@@ -11,7 +12,6 @@ namespace {
 // A student whose last event of the day ended less than this before the next one is still on
 // campus.
 constexpr int OnCampusSeconds = 60 * 60;
-constexpr qint64 HalfDayMs = 12 * 60 * 60 * 1000;
 
 bool isReminded(Event::Type type)
 {
@@ -24,25 +24,6 @@ bool followsAnother(const Event& event, const QVector<Event>& events)
     return std::any_of(events.cbegin(), events.cend(), [&](const Event& other) {
         return other.start.date() == event.start.date() && other.start < event.start && other.end > hourBefore;
     });
-}
-
-QDateTime wholeMinute(const QDateTime& at)
-{
-    return QDateTime(at.date(), QTime(at.time().hour(), at.time().minute()));
-}
-
-// A time of day from a departure page as a moment: the one nearest to `now`, so that 00:05 seen
-// at 23:58 is tomorrow's. A countdown is read as "now + N minutes" with the reader's seconds:
-// the moment is rounded to its minute, as the page meant it.
-QDateTime departureMoment(const QTime& time, const QDateTime& now)
-{
-    QDateTime at(now.date(), time);
-    const qint64 fromNow = now.msecsTo(at);
-    if (fromNow < -HalfDayMs)
-        at = at.addDays(1);
-    else if (fromNow >= HalfDayMs)
-        at = at.addDays(-1);
-    return wholeMinute(at.addSecs(30));
 }
 
 int minutesFrom(const QDateTime& now, const QDateTime& at)
@@ -59,7 +40,11 @@ QString clock(const QDateTime& at)
 
 QString key(const Event& event)
 {
-    return QStringLiteral("%1|%2|%3").arg(event.start.toString(Qt::ISODate), QString::number(event.type), event.name);
+    // A digest: an event's name comes from the timetable service, whatever its length, and the
+    // log keeps a key per reminder.
+    const QString identity =
+        QStringLiteral("%1|%2|%3").arg(event.start.toString(Qt::ISODate), QString::number(event.type), event.name);
+    return QString::fromLatin1(QCryptographicHash::hash(identity.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
 QVector<Reminder> plan(const QVector<Event>& events, const QSet<QString>& made, const Settings& settings,
@@ -110,8 +95,7 @@ QDateTime nextMoment(const QVector<Reminder>& planned, const QDateTime& now)
     return next;
 }
 
-Text text(const Reminder& reminder, const Commute& commute, const std::optional<QVector<QTime>>& departures,
-          const QDateTime& now)
+Text text(const Reminder& reminder, const Commute& commute, const std::optional<Board>& board, const QDateTime& now)
 {
     const Event& event = reminder.event;
     const QString start = clock(event.start);
@@ -126,36 +110,34 @@ Text text(const Reminder& reminder, const Commute& commute, const std::optional<
         return text;
     }
 
-    QVector<QDateTime> next;
-    if (departures) {
-        const QDateTime thisMinute = wholeMinute(now);
-        for (const QTime& time : *departures) {
-            const QDateTime at = departureMoment(time, now);
-            if (time.isValid() && at >= thisMinute)
-                next.append(at);
-        }
-        std::sort(next.begin(), next.end());
-    }
     const QString& home = commute.homeStation;
-    if (next.isEmpty()) {
-        text.body = QCoreApplication::translate("LeaveNow", "The departures from %1 are unknown.").arg(home);
+    if (!board || board->next.isEmpty()) {
+        text.body = QCoreApplication::translate("LeaveNow", "Leave %1 by %2 at the latest: the departures are unknown.")
+                        .arg(home, clock(reminder.leaveBy));
         return text;
     }
-    QVector<QDateTime> inTime;
-    std::copy_if(next.cbegin(), next.cend(), std::back_inserter(inTime),
-                 [&](const QDateTime& at) { return at <= reminder.leaveBy; });
-    const auto in = [&](const QDateTime& at) { return QString::number(minutesFrom(now, at)); };
+    QVector<Departure> inTime;
+    std::copy_if(board->next.cbegin(), board->next.cend(), std::back_inserter(inTime),
+                 [&](const Departure& departure) { return departure.at <= reminder.leaveBy; });
+    const auto in = [](const Departure& departure) { return QString::number(departure.minutes); };
     if (inTime.size() >= 2) {
-        text.body = QCoreApplication::translate(
-                        "LeaveNow", "The metro towards the campus leaves %1 in %2 min (%3), the next one in %4 min (%5).")
-                        .arg(home, in(inTime.at(0)), clock(inTime.at(0)), in(inTime.at(1)), clock(inTime.at(1)));
+        text.body = QCoreApplication::translate("LeaveNow",
+                                                "Leave %1 by %2: the metro at %2 (in %3 min) gets you there in time, "
+                                                "and so does the next one at %4 (in %5 min).")
+                        .arg(home, clock(inTime.at(0).at), in(inTime.at(0)), clock(inTime.at(1).at), in(inTime.at(1)));
     } else if (inTime.size() == 1) {
-        text.body = QCoreApplication::translate("LeaveNow", "The metro towards the campus leaves %1 in %2 min (%3).")
-                        .arg(home, in(inTime.at(0)), clock(inTime.at(0)));
+        text.body =
+            QCoreApplication::translate("LeaveNow", "Leave %1 by %2: the metro at %2 (in %3 min) gets you there in time.")
+                .arg(home, clock(inTime.at(0).at), in(inTime.at(0)));
     } else {
+        const Departure& earliest = board->next.at(0);
         text.body = QCoreApplication::translate(
-                        "LeaveNow", "Leave now: no metro arrives in time; the earliest leaves %1 in %2 min (%3).")
-                        .arg(home, in(next.at(0)), clock(next.at(0)));
+                        "LeaveNow", "Leave %1 by %2, with the earliest metro (in %3 min): none gets you there in time.")
+                        .arg(home, clock(earliest.at), in(earliest));
+    }
+    if (board->asOf.isValid()) {
+        text.body += QLatin1Char(' ')
+            + QCoreApplication::translate("LeaveNow", "Departures as of %1.").arg(clock(board->asOf.toLocalTime()));
     }
     return text;
 }

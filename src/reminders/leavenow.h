@@ -5,7 +5,6 @@
 #include <QDateTime>
 #include <QSet>
 #include <QString>
-#include <QTime>
 #include <QVector>
 
 #include <optional>
@@ -46,6 +45,23 @@ struct Text
     QString body;
 };
 
+// A departure from home towards the campus as the metro card counts it at a moment: the minute
+// of the clock it leaves in, and the minutes to it.
+struct Departure
+{
+    QDateTime at;
+    int minutes = 0;
+};
+
+// The departures from home towards the campus at a moment, the next ones first.
+struct Board
+{
+    QVector<Departure> next;
+    // When they were fetched, for departures kept from an earlier fetch because the one just
+    // made failed; null for those of the fetch just made.
+    QDateTime asOf;
+};
+
 // The identity under which an event is reminded once: its name, its type and its start. An
 // import that brings the event back unchanged keeps it; a move gives the new time a reminder.
 QString key(const Event& event);
@@ -64,10 +80,8 @@ QVector<Reminder> due(const QVector<Reminder>& planned, const QDateTime& now);
 // The first moment after `now` at which a planned reminder becomes due; null when none will.
 QDateTime nextMoment(const QVector<Reminder>& planned, const QDateTime& now);
 
-// What the notification says. `departures` are those of the home station towards the campus as
-// the departure pages give them (times of day, the next ones first), or nothing when their fetch
-// failed; they are not looked at for a reminder that takes no metro.
-Text text(const Reminder& reminder, const Commute& commute, const std::optional<QVector<QTime>>& departures,
-          const QDateTime& now);
+// What the notification says. `board` holds the departures from home towards the campus at
+// `now`, or nothing when none are known; it is not looked at for a reminder that takes no metro.
+Text text(const Reminder& reminder, const Commute& commute, const std::optional<Board>& board, const QDateTime& now);
 
 } // namespace LeaveNow

@@ -3,15 +3,16 @@
 #include "platform/locations.h"
 #include "platform/wholefile.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace {
-// A few reminders a day, kept for a day or two: anything this large is no file of ours.
-constexpr qint64 MaxFileSize = 1024 * 1024;
 const QString KeyField = QStringLiteral("key");
 const QString UntilField = QStringLiteral("until");
 } // namespace
@@ -53,17 +54,45 @@ bool ReminderLog::contains(const QString& key) const
 bool ReminderLog::add(const QString& key, const QDateTime& until, const QDateTime& now)
 {
     entries.insert(key, until);
+    return save(now);
+}
+
+bool ReminderLog::retrySave(const QDateTime& now)
+{
+    return !unsaved || save(now);
+}
+
+bool ReminderLog::save(const QDateTime& now)
+{
     const QDateTime forgotten = now.addDays(-1);
-    QJsonArray made;
     for (auto it = entries.begin(); it != entries.end();) {
-        if (it.value() < forgotten) {
+        if (it.value() < forgotten)
             it = entries.erase(it);
+        else
+            ++it;
+    }
+    // Latest first, so that should the file grow past what is read back, the entries that go
+    // are those whose reminders are the furthest past.
+    QVector<QPair<QString, QDateTime>> kept;
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+        kept.append({it.key(), it.value()});
+    std::sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    QJsonArray made;
+    qint64 size = 2;
+    for (const auto& [key, until] : qAsConst(kept)) {
+        const QJsonObject entry{{KeyField, key}, {UntilField, until.toString(Qt::ISODate)}};
+        size += QJsonDocument(entry).toJson(QJsonDocument::Compact).size() + 1;
+        if (size > MaxFileSize) {
+            entries.remove(key);
             continue;
         }
-        made.append(QJsonObject{{KeyField, it.key()}, {UntilField, it.value().toString(Qt::ISODate)}});
-        ++it;
+        made.append(entry);
     }
     // The first reminder of a first run may come before the data folder is made.
     QDir().mkpath(QFileInfo(path).path());
-    return WholeFile::write(path, QJsonDocument(made).toJson(QJsonDocument::Compact));
+    unsaved = !WholeFile::write(path, QJsonDocument(made).toJson(QJsonDocument::Compact));
+    if (unsaved)
+        qDebug().noquote() << QStringLiteral("the reminders made could not be written to %1: tried again at the next look")
+                                  .arg(path);
+    return !unsaved;
 }

@@ -73,11 +73,11 @@ QStringList simulatedMinutes(int station, int direction)
 }
 
 // As the card shows them right after the fetch: counted from when its pages were read.
-QStringList minutesOf(const QVector<QTime>& departures, const QTime& now)
+QStringList minutesOf(const QVector<QTime>& departures, const QDateTime& readAt)
 {
     QStringList texts;
-    for (const QTime& departure : departures)
-        texts << QString::number(TsolWidget::minutesUntil(departure, now)) + QStringLiteral(" min");
+    for (int minutes : Departures{CAMPUS_STATION, readAt, departures, {}}.minutesLeft(departures, readAt))
+        texts << QString::number(minutes) + QStringLiteral(" min");
     return texts;
 }
 
@@ -182,8 +182,8 @@ struct Results
     {
         QObject::connect(loader, &TsolInternetLoader::loadFinished, loader, [this, loader](bool ok) {
             oks.append(ok);
-            renens = minutesOf(loader->towardsRenens(), loader->readAt().time());
-            flon = minutesOf(loader->towardsFlon(), loader->readAt().time());
+            renens = minutesOf(loader->towardsRenens(), loader->readAt());
+            flon = minutesOf(loader->towardsFlon(), loader->readAt());
         });
     }
     QList<bool> oks;
@@ -274,8 +274,8 @@ private slots:
     void pageSentElsewhereFails();
     void pageStopsOnceRead();
 
-    void minutesUntil_data();
-    void minutesUntil();
+    void upcoming_data();
+    void upcoming();
     void labelsFill_data();
     void labelsFill();
     void construction_data();
@@ -645,29 +645,77 @@ void TestMetro::pageStopsOnceRead()
     disconnect(&sim, &CampusSim::Server::requestReceived, this, nullptr);
 }
 
-void TestMetro::minutesUntil_data()
+void TestMetro::upcoming_data()
 {
-    QTest::addColumn<QTime>("departure");
-    QTest::addColumn<QTime>("now");
-    QTest::addColumn<int>("minutes");
-    QTest::newRow("three minutes ahead") << QTime(10, 3) << QTime(10, 0) << 3;
-    QTest::newRow("part of a minute is dropped") << QTime(10, 3, 59) << QTime(10, 0) << 3;
-    QTest::newRow("countdown read a moment before") << QTime(10, 3) << QTime(10, 0, 0, 4) << 3;
-    QTest::newRow("leaving now") << QTime(10, 0) << QTime(10, 0) << 0;
-    QTest::newRow("just passed") << QTime(9, 59) << QTime(10, 0) << 0;
-    QTest::newRow("after midnight, seen before") << QTime(0, 7) << QTime(23, 55) << 12;
-    QTest::newRow("first train, seen at night") << QTime(5, 7) << QTime(0, 40) << 267;
-    QTest::newRow("passed before midnight, seen after") << QTime(23, 58) << QTime(0, 3) << 0;
-    QTest::newRow("eleven hours ahead") << QTime(21, 0) << QTime(10, 0) << 660;
-    QTest::newRow("thirteen hours ahead is yesterday's") << QTime(23, 0) << QTime(10, 0) << 0;
+    QTest::addColumn<QDateTime>("fetched");
+    QTest::addColumn<QVector<QTime>>("departures");
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<QStringList>("expected");  // "day HH:mm, N min" of each departure to come
+
+    const QDate day(2024, 3, 7);  // a Thursday
+    const auto at = [](const QDate& date, const QTime& time) { return QDateTime(date, time); };
+    const QDateTime morning = at(day, QTime(9, 56, 40));
+    QTest::newRow("09:56:40, a train at 09:58") << morning << QVector<QTime>{QTime(9, 58)} << morning
+                                                << QStringList{"Thu 09:58, 2 min"};
+    QTest::newRow("a countdown read with seconds") << morning << QVector<QTime>{QTime(9, 58, 40)}
+                                                   << at(day, QTime(9, 57, 10)) << QStringList{"Thu 09:58, 1 min"};
+    QTest::newRow("a train of this minute shows 0 to its end")
+        << morning << QVector<QTime>{QTime(10, 0), QTime(10, 5)} << at(day, QTime(10, 0, 59, 999))
+        << QStringList{"Thu 10:00, 0 min", "Thu 10:05, 5 min"};
+    QTest::newRow("passed at the next minute, in list order")
+        << morning << QVector<QTime>{QTime(10, 5), QTime(10, 0)} << at(day, QTime(10, 1))
+        << QStringList{"Thu 10:05, 4 min"};
+    QTest::newRow("an invalid time is no departure") << morning << QVector<QTime>{QTime(), QTime(10, 3)} << morning
+                                                     << QStringList{"Thu 10:03, 7 min"};
+    QTest::newRow("noon: 11:59:30 to 12:01") << at(day, QTime(11, 59, 30)) << QVector<QTime>{QTime(12, 1)}
+                                             << at(day, QTime(11, 59, 30)) << QStringList{"Thu 12:01, 2 min"};
+    // A page read at 23:58:40 counts "2 min" from then: the train leaves in the minute 00:00.
+    const QDateTime lateEvening = at(day, QTime(23, 58, 40));
+    QTest::newRow("midnight: a countdown past it") << lateEvening << QVector<QTime>{QTime(0, 0, 40)}
+                                                   << at(day, QTime(23, 59)) << QStringList{"Fri 00:00, 1 min"};
+    QTest::newRow("midnight: clock times on both sides")
+        << lateEvening << QVector<QTime>{QTime(23, 59), QTime(0, 4)} << at(day.addDays(1), QTime(0, 0, 20))
+        << QStringList{"Fri 00:04, 4 min"};
+    QTest::newRow("midnight: seen after it, 23:58 is past") << at(day, QTime(23, 57)) << QVector<QTime>{QTime(23, 58)}
+                                                            << at(day.addDays(1), QTime(0, 3)) << QStringList();
+    QTest::newRow("first train, seen at night") << at(day, QTime(0, 40)) << QVector<QTime>{QTime(5, 7)}
+                                                << at(day, QTime(0, 40, 59)) << QStringList{"Thu 05:07, 267 min"};
+    // A time of day belongs to the day that puts it within twelve hours of the fetch.
+    const QDateTime ten = at(day, QTime(10, 0));
+    QTest::newRow("twelve hours ahead is today's")
+        << ten << QVector<QTime>{QTime(21, 59), QTime(22, 0)} << ten
+        << QStringList{"Thu 21:59, 719 min", "Thu 22:00, 720 min"};
+    QTest::newRow("a minute more than twelve hours ahead is yesterday's")
+        << ten << QVector<QTime>{QTime(22, 1)} << ten << QStringList();
+    const QDateTime night = at(day, QTime(22, 0));
+    QTest::newRow("twelve hours back is today's, and past") << night << QVector<QTime>{QTime(10, 0)} << night
+                                                           << QStringList();
+    QTest::newRow("a minute more than twelve hours back is tomorrow's")
+        << night << QVector<QTime>{QTime(9, 59)} << night << QStringList{"Fri 09:59, 719 min"};
 }
 
-void TestMetro::minutesUntil()
+// What the card counts, and what the reminders say: each departure's minute and the minutes to
+// it agree, whatever the seconds of "now" and of the page's countdowns.
+void TestMetro::upcoming()
 {
-    QFETCH(QTime, departure);
-    QFETCH(QTime, now);
-    QFETCH(int, minutes);
-    QCOMPARE(TsolWidget::minutesUntil(departure, now), minutes);
+    QFETCH(QDateTime, fetched);
+    QFETCH(QVector<QTime>, departures);
+    QFETCH(QDateTime, now);
+    QFETCH(QStringList, expected);
+
+    const Departures kept{CAMPUS_STATION, fetched, departures, {}};
+    QStringList actual;
+    QVector<int> minutes;
+    for (const Departures::Upcoming& next : kept.upcoming(departures, now)) {
+        actual << QLocale::c().toString(next.at, QStringLiteral("ddd HH:mm, ")) + QString::number(next.minutes)
+                + QStringLiteral(" min");
+        minutes << next.minutes;
+        // The clock time said is the minute of "now" and the count, always.
+        const QDateTime thisMinute(now.date(), QTime(now.time().hour(), now.time().minute()));
+        QCOMPARE(next.at, thisMinute.addSecs(60 * next.minutes));
+    }
+    QCOMPARE(actual, expected);
+    QCOMPARE(kept.minutesLeft(departures, now), minutes);
 }
 
 void TestMetro::labelsFill_data()

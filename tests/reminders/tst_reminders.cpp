@@ -6,9 +6,11 @@
 #include "app/metrodepartures.h"
 #include "app/restaurantdishes.h"
 #include "app/startup.h"
+#include "metro/departuresfile.h"
 #include "metro/favoritestations.h"
 #include "metro/stations.h"
 #include "metro/tsolinternetloader.h"
+#include "metro/tsolwidget.h"
 #include "platform/desktopnotifications.h"
 #include "reminders/dishnotice.h"
 #include "reminders/leavenow.h"
@@ -25,7 +27,6 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTranslator>
 #include <QLabel>
 #include <QtTest>
 
@@ -42,9 +43,11 @@ using TestSupport::makeEvent;
 constexpr int Mouline = 7;
 const QString AppId = QStringLiteral("prod.corvalis.Velmora");
 
+// "2024-03-11 09:56", or with the seconds: "2024-03-11 09:56:40".
 QDateTime at(const QString& text)
 {
-    return QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm"));
+    return QDateTime::fromString(text, text.size() > 16 ? QStringLiteral("yyyy-MM-dd HH:mm:ss")
+                                                        : QStringLiteral("yyyy-MM-dd HH:mm"));
 }
 
 Event course(const QString& start, const QString& end, const QString& name = QStringLiteral("Analyse II"),
@@ -53,15 +56,16 @@ Event course(const QString& start, const QString& end, const QString& name = QSt
     return makeEvent(name, at(start), at(end), type, rooms);
 }
 
-// "fail", or the departure page's times of day separated by commas.
-std::optional<QVector<QTime>> departures(const QString& fetched)
+// "fail", or the departure page's times of day separated by commas, as the metro card would
+// count them at `now` had it fetched them then.
+std::optional<LeaveNow::Board> departures(const QString& fetched, int home, const QDateTime& now)
 {
     if (fetched == QLatin1String("fail"))
         return std::nullopt;
     QVector<QTime> times;
     for (const QString& time : fetched.split(QLatin1Char(','), Qt::SkipEmptyParts))
         times.append(QTime::fromString(time, time.size() > 5 ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm")));
-    return times;
+    return MetroDepartures::boardOf(Departures{home, now, times, times}, now);
 }
 
 QStringList summaries(const NotificationServer& server)
@@ -103,6 +107,7 @@ struct LeaveNowRig
         , reminders(&schedule, &departures, &door, &log, nullptr)
     {
         reminders.setClock([this] { return clock; });
+        departures.setClock([this] { return clock; });
         clock = now;
     }
 
@@ -145,6 +150,10 @@ private slots:
 
     void leaveNowAgainstSimulator_data();
     void leaveNowAgainstSimulator();
+    void keptDeparturesStandIn_data();
+    void keptDeparturesStandIn();
+    void cardAndReminderAgree_data();
+    void cardAndReminderAgree();
     void leaveNowOnceOnly();
     void leaveNowOff();
     void removedDuringFetchIsNotAnnounced();
@@ -202,22 +211,35 @@ void TestReminders::rule_data()
     // arrives in time leaves at 10:06, and the reminder comes at 09:56.
     QTest::newRow("Mouline, two departures in time")
         << QVector<Event>{analyse} << QStringList() << Mouline << "09:58,10:03" << at("2024-03-11 09:56") << summary
-        << "The metro towards the campus leaves Mouline in 2 min (09:58), the next one in 7 min (10:03).";
+        << "Leave Mouline by 09:58: the metro at 09:58 (in 2 min) gets you there in time, and so does the next one "
+           "at 10:03 (in 7 min).";
     QTest::newRow("Mouline, one departure in time")
         << QVector<Event>{analyse} << QStringList() << Mouline << "10:03,10:08" << at("2024-03-11 09:56") << summary
-        << "The metro towards the campus leaves Mouline in 7 min (10:03).";
+        << "Leave Mouline by 10:03: the metro at 10:03 (in 7 min) gets you there in time.";
     QTest::newRow("Mouline, a departure gone already")
         << QVector<Event>{analyse} << QStringList() << Mouline << "09:50,10:06" << at("2024-03-11 09:56") << summary
-        << "The metro towards the campus leaves Mouline in 10 min (10:06).";
+        << "Leave Mouline by 10:06: the metro at 10:06 (in 10 min) gets you there in time.";
     QTest::newRow("Mouline, none in time after a wake")
         << QVector<Event>{analyse} << QStringList() << Mouline << "10:08,10:13" << at("2024-03-11 10:02") << summary
-        << "Leave now: no metro arrives in time; the earliest leaves Mouline in 6 min (10:08).";
+        << "Leave Mouline by 10:08, with the earliest metro (in 6 min): none gets you there in time.";
     QTest::newRow("Mouline, fetch failed")
         << QVector<Event>{analyse} << QStringList() << Mouline << "fail" << at("2024-03-11 09:56") << summary
-        << "The departures from Mouline are unknown.";
+        << "Leave Mouline by 10:06 at the latest: the departures are unknown.";
     QTest::newRow("Mouline, no departure listed")
         << QVector<Event>{analyse} << QStringList() << Mouline << "" << at("2024-03-11 09:56") << summary
-        << "The departures from Mouline are unknown.";
+        << "Leave Mouline by 10:06 at the latest: the departures are unknown.";
+    // Counted on the clock, as the metro card counts: from the minute "now" is in.
+    QTest::newRow("Mouline, at 09:56:40 a train at 09:58")
+        << QVector<Event>{analyse} << QStringList() << Mouline << "09:58" << at("2024-03-11 09:56:40") << summary
+        << "Leave Mouline by 09:58: the metro at 09:58 (in 2 min) gets you there in time.";
+    QTest::newRow("Mouline, a countdown in the last minute in time")
+        << QVector<Event>{analyse} << QStringList() << Mouline << "10:06:40" << at("2024-03-11 09:56:40") << summary
+        << "Leave Mouline by 10:06: the metro at 10:06 (in 10 min) gets you there in time.";
+    QTest::newRow("Mouline, a train of this minute")
+        << QVector<Event>{analyse} << QStringList() << Mouline << "09:57:10,10:02" << at("2024-03-11 09:57:50")
+        << summary
+        << "Leave Mouline by 09:57: the metro at 09:57 (in 0 min) gets you there in time, and so does the next one "
+           "at 10:02 (in 5 min).";
     QTest::newRow("Mouline, before the moment")
         << QVector<Event>{analyse} << QStringList() << Mouline << "09:58" << at("2024-03-11 09:55") << QString()
         << QString();
@@ -227,16 +249,19 @@ void TestReminders::rule_data()
     // Three stops on the other side of the campus: the reminder comes at 09:54.
     QTest::newRow("Crochy, on the Renens side")
         << QVector<Event>{analyse} << QStringList() << 2 << "09:57,10:02" << at("2024-03-11 09:54") << summary
-        << "The metro towards the campus leaves Crochy in 3 min (09:57), the next one in 8 min (10:02).";
+        << "Leave Crochy by 09:57: the metro at 09:57 (in 3 min) gets you there in time, and so does the next one at "
+           "10:02 (in 8 min).";
     QTest::newRow("Crochy, a minute early") << QVector<Event>{analyse} << QStringList() << 2 << "09:57"
                                             << at("2024-03-11 09:53") << QString() << QString();
     // The termini: five stops from Renens (at 09:50), nine from Lausanne-Flon (at 09:42).
     QTest::newRow("Renens, a terminus")
         << QVector<Event>{analyse} << QStringList() << 0 << "09:55,10:05" << at("2024-03-11 09:50") << summary
-        << "The metro towards the campus leaves Renens in 5 min (09:55).";
+        << "Leave Renens by 09:55: the metro at 09:55 (in 5 min) gets you there in time.";
     QTest::newRow("Lausanne-Flon, a terminus")
         << QVector<Event>{analyse} << QStringList() << STATION_COUNT - 1 << "09:45,09:50" << at("2024-03-11 09:42")
-        << summary << "The metro towards the campus leaves Lausanne-Flon in 3 min (09:45), the next one in 8 min (09:50).";
+        << summary
+        << "Leave Lausanne-Flon by 09:45: the metro at 09:45 (in 3 min) gets you there in time, and so does the next "
+           "one at 09:50 (in 8 min).";
     QTest::newRow("home at the campus")
         << QVector<Event>{analyse} << QStringList() << CAMPUS_STATION << "fail" << at("2024-03-11 10:05") << summary
         << "Starts in 10 min.";
@@ -252,7 +277,7 @@ void TestReminders::rule_data()
                                   Event::Practical, {});
     QTest::newRow("another event ended an hour before")
         << QVector<Event>{earlyLab, analyse} << QStringList() << Mouline << "10:03" << at("2024-03-11 09:56")
-        << summary << "The metro towards the campus leaves Mouline in 7 min (10:03).";
+        << summary << "Leave Mouline by 10:03: the metro at 10:03 (in 7 min) gets you there in time.";
     const Event labAfter = course("2024-03-11 12:45", "2024-03-11 14:00", QStringLiteral("Physique"),
                                   Event::Practical, {});
     QTest::newRow("a practical without rooms, after a course")
@@ -262,7 +287,7 @@ void TestReminders::rule_data()
                                   Event::Exercice, {QStringLiteral("CO 1"), QStringLiteral("CO 2")});
     QTest::newRow("an exercise in two rooms")
         << QVector<Event>{exercise} << QStringList() << Mouline << "10:03" << at("2024-03-11 09:56")
-        << "Analyse II at 10:15 in CO 1, CO 2" << "The metro towards the campus leaves Mouline in 7 min (10:03).";
+        << "Analyse II at 10:15 in CO 1, CO 2" << "Leave Mouline by 10:03: the metro at 10:03 (in 7 min) gets you there in time.";
     const Event other = course("2024-03-11 10:15", "2024-03-11 12:00", QStringLiteral("Réunion"), Event::Other);
     QTest::newRow("an event of another kind") << QVector<Event>{other} << QStringList() << Mouline << "10:03"
                                               << at("2024-03-11 09:56") << QString() << QString();
@@ -277,7 +302,7 @@ void TestReminders::rule_data()
                                             << Mouline << "09:58" << at("2024-03-11 09:56") << QString() << QString();
     QTest::newRow("moved, at the new time")
         << QVector<Event>{moved} << QStringList{LeaveNow::key(analyse)} << Mouline << "10:58" << at("2024-03-11 10:56")
-        << "Analyse II at 11:15 in CO 1" << "The metro towards the campus leaves Mouline in 2 min (10:58).";
+        << "Analyse II at 11:15 in CO 1" << "Leave Mouline by 10:58: the metro at 10:58 (in 2 min) gets you there in time.";
     QTest::newRow("removed") << QVector<Event>{lab} << QStringList() << Mouline << "09:58" << at("2024-03-11 09:56")
                              << QString() << QString();
 
@@ -288,11 +313,23 @@ void TestReminders::rule_data()
     QTest::newRow("midnight")
         << QVector<Event>{evening, night} << QStringList() << Mouline << "23:58,00:03" << at("2024-03-11 23:56")
         << "Astronomie at 00:15 in CO 1"
-        << "The metro towards the campus leaves Mouline in 2 min (23:58), the next one in 7 min (00:03).";
-    // A countdown read at 23:58:40 for two minutes later, as the page reader gives it.
+        << "Leave Mouline by 23:58: the metro at 23:58 (in 2 min) gets you there in time, and so does the next one at "
+           "00:03 (in 7 min).";
+    // A countdown read at 23:58:40 for two minutes later, as the page reader gives it: the train
+    // leaves in the minute 00:00, one minute from 23:59.
     QTest::newRow("midnight, a countdown with seconds")
         << QVector<Event>{night} << QStringList() << Mouline << "00:00:40" << at("2024-03-11 23:59")
-        << "Astronomie at 00:15 in CO 1" << "The metro towards the campus leaves Mouline in 2 min (00:01).";
+        << "Astronomie at 00:15 in CO 1" << "Leave Mouline by 00:00: the metro at 00:00 (in 1 min) gets you there in time.";
+    QTest::newRow("midnight, seen after it at 00:00:30")
+        << QVector<Event>{night} << QStringList() << Mouline << "23:59,00:04:10" << at("2024-03-12 00:00:30")
+        << "Astronomie at 00:15 in CO 1" << "Leave Mouline by 00:04: the metro at 00:04 (in 4 min) gets you there in time.";
+    // Around noon the clock's hours go on to 12 and 13, never back to 0 or 1.
+    const Event lunch = course("2024-03-11 12:15", "2024-03-11 13:00", QStringLiteral("Séminaire"));
+    QTest::newRow("noon")
+        << QVector<Event>{lunch} << QStringList() << Mouline << "11:59:30,12:04" << at("2024-03-11 11:56:10")
+        << "Séminaire at 12:15 in CO 1"
+        << "Leave Mouline by 11:59: the metro at 11:59 (in 3 min) gets you there in time, and so does the next one at "
+           "12:04 (in 8 min).";
 }
 
 void TestReminders::rule()
@@ -314,7 +351,7 @@ void TestReminders::rule()
         return;
     }
     QCOMPARE(due.size(), 1);
-    const LeaveNow::Text text = LeaveNow::text(due.first(), commute, departures(fetched), now);
+    const LeaveNow::Text text = LeaveNow::text(due.first(), commute, departures(fetched, home, now), now);
     QCOMPARE(text.summary, summary);
     QCOMPARE(text.body, body);
 }
@@ -560,11 +597,14 @@ void TestReminders::leaveNowAgainstSimulator_data()
     // At 04:00 the first train from Mouline towards Renens leaves at 05:14, more than an hour
     // later: the page shows it as a clock time, which the reader takes as it is, so the test
     // fixes its own "now" at the reminder's moment, nine minutes before the course.
-    QTest::newRow("in time") << "05:30" << "none" << "The metro towards the campus leaves Mouline in 3 min (05:14).";
+    QTest::newRow("in time") << "05:30" << "none"
+                             << "Leave Mouline by 05:14: the metro at 05:14 (in 3 min) gets you there in time.";
     QTest::newRow("too late") << "05:20" << "none"
-                              << "Leave now: no metro arrives in time; the earliest leaves Mouline in 13 min (05:14).";
-    QTest::newRow("service down") << "05:30" << "http500" << "The departures from Mouline are unknown.";
-    QTest::newRow("connection refused") << "05:30" << "refuse" << "The departures from Mouline are unknown.";
+                              << "Leave Mouline by 05:14, with the earliest metro (in 13 min): none gets you there in time.";
+    QTest::newRow("service down") << "05:30" << "http500"
+                                  << "Leave Mouline by 05:21 at the latest: the departures are unknown.";
+    QTest::newRow("connection refused") << "05:30" << "refuse"
+                                        << "Leave Mouline by 05:21 at the latest: the departures are unknown.";
 }
 
 void TestReminders::leaveNowAgainstSimulator()
@@ -600,6 +640,111 @@ void TestReminders::leaveNowAgainstSimulator()
                                                 "GET " + TsolInternetLoader::departurePath(Mouline, 1)}));
     }
     QFile::remove(dataDir.filePath("log.json"));
+}
+
+void TestReminders::keptDeparturesStandIn_data()
+{
+    QTest::addColumn<int>("station");  // of the kept departures; -1: none kept
+    QTest::addColumn<int>("age");      // minutes before "now" that they were fetched
+    QTest::addColumn<QString>("body");
+
+    const QString unknown = QStringLiteral("Leave Mouline by 05:21 at the latest: the departures are unknown.");
+    QTest::newRow("kept for home, half an hour old")
+        << Mouline << 30
+        << "Leave Mouline by 05:13: the metro at 05:13 (in 2 min) gets you there in time, and so does the next one at "
+           "05:18 (in 7 min). Departures as of 04:41.";
+    QTest::newRow("kept for home, two hours old") << Mouline << 120
+        << "Leave Mouline by 05:13: the metro at 05:13 (in 2 min) gets you there in time, and so does the next one at "
+           "05:18 (in 7 min). Departures as of 03:11.";
+    QTest::newRow("kept for home, older than two hours") << Mouline << 121 << unknown;
+    QTest::newRow("kept for home, fetched after now") << Mouline << -1 << unknown;
+    QTest::newRow("kept for another station") << 9 << 30 << unknown;
+    QTest::newRow("none kept") << -1 << 0 << unknown;
+}
+
+// The departure pages do not answer: the departures the metro card keeps stand in, when the card
+// itself would still show them, and the notice says how old they are.
+void TestReminders::keptDeparturesStandIn()
+{
+    QFETCH(int, station);
+    QFETCH(int, age);
+    QFETCH(QString, body);
+
+    sim.setFault("transit", CampusSim::Fault::Refuse);
+    FavoriteStations().increment(Mouline);
+    const QDateTime startAt(QDate::currentDate(), QTime(5, 30));
+    const QDateTime now = startAt.addSecs(-19 * 60);
+    QFile::remove(DeparturesFile::path());
+    if (station >= 0) {
+        const QVector<QTime> times{QTime(5, 13), QTime(5, 18)};
+        QVERIFY(DeparturesFile::write(DeparturesFile::path(), Departures{station, now.addSecs(-60 * age), times, times}));
+    }
+    LeaveNowRig rig({makeEvent("Analyse II", startAt, startAt.addSecs(7200), Event::Course, {"CO 1"})},
+                    dataDir.filePath("kept.json"), now);
+    QSignalSpy fetched(&rig.departures, &DepartureSource::fetched);
+    rig.reminders.setSettings(true, LeaveNow::Settings());
+    QVERIFY(fetched.wait(20000));
+    QTRY_COMPARE(server->calls().size(), 1);
+    sim.setFault("transit", CampusSim::Fault::None);
+    QCOMPARE(server->calls().first().body, body);
+    QFile::remove(DeparturesFile::path());
+    QFile::remove(dataDir.filePath("kept.json"));
+}
+
+void TestReminders::cardAndReminderAgree_data()
+{
+    QTest::addColumn<QDateTime>("fetched");
+    QTest::addColumn<QVector<QTime>>("departures");
+    QTest::addColumn<QDateTime>("now");
+
+    const QDate day(2024, 3, 11);
+    QTest::newRow("09:56:40, trains at 09:58 and 10:03")
+        << QDateTime(day, QTime(9, 56, 40)) << QVector<QTime>{QTime(9, 58), QTime(10, 3)} << QDateTime(day, QTime(9, 56, 40));
+    QTest::newRow("countdowns read with seconds") << QDateTime(day, QTime(9, 56, 40))
+                                                  << QVector<QTime>{QTime(9, 58, 40), QTime(10, 1, 40)}
+                                                  << QDateTime(day, QTime(9, 57, 59, 900));
+    QTest::newRow("across midnight") << QDateTime(day, QTime(23, 58, 40))
+                                     << QVector<QTime>{QTime(0, 0, 40), QTime(0, 5, 40)}
+                                     << QDateTime(day, QTime(23, 59, 30));
+    QTest::newRow("across noon") << QDateTime(day, QTime(11, 58, 10))
+                                 << QVector<QTime>{QTime(11, 59, 50), QTime(12, 0, 20)}
+                                 << QDateTime(day, QTime(11, 58, 55));
+}
+
+// At the same second, the metro card and a notification say the same minutes, and the clock time
+// the notification names is that many minutes on.
+void TestReminders::cardAndReminderAgree()
+{
+    QFETCH(QDateTime, fetched);
+    QFETCH(QVector<QTime>, departures);
+    QFETCH(QDateTime, now);
+
+    FavoriteStations().increment(Mouline);
+    const Departures kept{Mouline, fetched, departures, departures};
+    QVERIFY(DeparturesFile::write(DeparturesFile::path(), kept));
+    TsolWidget card(nullptr, false);
+    QCOMPARE(card.currentStation(), Mouline);
+    card.showAt(now);
+    // Towards Renens, the way to the campus from Mouline: the first label of each size.
+    QStringList shown;
+    for (const QString& size : {QStringLiteral("bigtime"), QStringLiteral("smalltime")})
+        shown << card.findChildren<QLabel*>(size).value(0)->text();
+
+    const Event event = makeEvent("Analyse II", now.addSecs(3600), now.addSecs(7200), Event::Course, {"CO 1"});
+    const LeaveNow::Reminder reminder{event, LeaveNow::key(event), now, now.addSecs(1800)};
+    const LeaveNow::Text text =
+        LeaveNow::text(reminder, MetroDepartures::commuteFrom(Mouline), MetroDepartures::boardOf(kept, now), now);
+    static const QRegularExpression said(QStringLiteral("at (\\d\\d:\\d\\d) \\(in (\\d+) min\\)"));
+    QStringList minutes;
+    QRegularExpressionMatchIterator matches = said.globalMatch(text.body);
+    const QDateTime thisMinute(now.date(), QTime(now.time().hour(), now.time().minute()));
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        minutes << match.captured(2) + QStringLiteral(" min");
+        QCOMPARE(match.captured(1), thisMinute.addSecs(60 * match.captured(2).toInt()).toString("HH:mm"));
+    }
+    QCOMPARE(minutes, shown);
+    QFile::remove(DeparturesFile::path());
 }
 
 void TestReminders::leaveNowOnceOnly()
@@ -724,45 +869,78 @@ void TestReminders::dishNoticeOff()
 
 void TestReminders::texts_data()
 {
+    QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("home");
     QTest::addColumn<QString>("fetched");
+    QTest::addColumn<QString>("asOf");  // when kept departures were fetched; empty for a fetch just made
     QTest::addColumn<QString>("summary");
     QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("dish");
 
-    QTest::newRow("two in time") << "Mouline" << "09:58,10:03" << "Analyse II à 10:15 en CO 1"
-                                 << "Le métro vers le campus part de Mouline dans 2 min (09:58), le suivant dans 7 min "
-                                    "(10:03).";
-    QTest::newRow("one in time") << "Mouline" << "10:03" << "Analyse II à 10:15 en CO 1"
-                                 << "Le métro vers le campus part de Mouline dans 7 min (10:03).";
-    QTest::newRow("none in time") << "Mouline" << "10:08" << "Analyse II à 10:15 en CO 1"
-                                  << "Partez maintenant : aucun métro n'arrive à temps ; le premier part de Mouline "
-                                     "dans 12 min (10:08).";
-    QTest::newRow("fetch failed") << "Mouline" << "fail" << "Analyse II à 10:15 en CO 1"
-                                  << "Les départs de Mouline sont inconnus.";
-    QTest::newRow("on campus") << "ZIDE" << "fail" << "Analyse II à 10:15 en CO 1" << "Commence dans 19 min.";
+    const QString fr = QStringLiteral("Analyse II à 10:15 en CO 1");
+    const QString frDish = QStringLiteral("Le Corbusier sert vos plats favoris aujourd'hui");
+    QTest::newRow("fr, two in time")
+        << "fr" << "Mouline" << "09:58,10:03" << "" << fr
+        << "Partez de Mouline d'ici 09:58 : le métro de 09:58 (dans 2 min) vous amène à temps, le suivant de 10:03 "
+           "(dans 7 min) aussi." << frDish;
+    QTest::newRow("fr, one in time, kept") << "fr" << "Mouline" << "10:03" << "09:41" << fr
+        << "Partez de Mouline d'ici 10:03 : le métro de 10:03 (dans 7 min) vous amène à temps. Départs à 09:41."
+        << frDish;
+    QTest::newRow("fr, none in time")
+        << "fr" << "Mouline" << "10:08" << "" << fr
+        << "Partez de Mouline d'ici 10:08, avec le premier métro (dans 12 min) : aucun ne vous amène à temps." << frDish;
+    QTest::newRow("fr, fetch failed") << "fr" << "Mouline" << "fail" << "" << fr
+                                      << "Partez de Mouline à 10:06 au plus tard : les départs sont inconnus." << frDish;
+    QTest::newRow("fr, on campus") << "fr" << "ZIDE" << "fail" << "" << fr << "Commence dans 19 min." << frDish;
+
+    const QString de = QStringLiteral("Analyse II um 10:15 in CO 1");
+    const QString deDish = QStringLiteral("Le Corbusier serviert heute Ihre Lieblingsgerichte");
+    QTest::newRow("de, two in time")
+        << "de" << "Mouline" << "09:58,10:03" << "" << de
+        << "Ab Mouline bis 09:58 losfahren: Die Metro um 09:58 (in 2 Min.) bringt Sie rechtzeitig hin, die nächste "
+           "um 10:03 (in 7 Min.) ebenfalls." << deDish;
+    QTest::newRow("de, one in time, kept") << "de" << "Mouline" << "10:03" << "09:41" << de
+        << "Ab Mouline bis 10:03 losfahren: Die Metro um 10:03 (in 7 Min.) bringt Sie rechtzeitig hin. Abfahrten, "
+           "Stand 09:41." << deDish;
+    QTest::newRow("de, none in time")
+        << "de" << "Mouline" << "10:08" << "" << de
+        << "Ab Mouline bis 10:08 losfahren, mit der frühesten Metro (in 12 Min.): Keine bringt Sie rechtzeitig hin."
+        << deDish;
+    QTest::newRow("de, fetch failed") << "de" << "Mouline" << "fail" << "" << de
+                                      << "Spätestens um 10:06 ab Mouline losfahren: Die Abfahrten sind nicht bekannt."
+                                      << deDish;
+    QTest::newRow("de, on campus") << "de" << "ZIDE" << "fail" << "" << de << "Beginnt in 19 Min." << deDish;
+    QTest::newRow("en, one in time, kept")
+        << "en" << "Mouline" << "10:03" << "09:41" << "Analyse II at 10:15 in CO 1"
+        << "Leave Mouline by 10:03: the metro at 10:03 (in 7 min) gets you there in time. Departures as of 09:41."
+        << "Le Corbusier serves your favourite dishes today";
 }
 
 void TestReminders::texts()
 {
+    QFETCH(QString, language);
     QFETCH(QString, home);
     QFETCH(QString, fetched);
+    QFETCH(QString, asOf);
     QFETCH(QString, summary);
     QFETCH(QString, body);
+    QFETCH(QString, dish);
 
-    QTranslator french;
-    QVERIFY(french.load(QStringLiteral(":/translations/Velmora_fr.qm")));
-    QCoreApplication::installTranslator(&french);
+    TestSupport::Translation translation(language);
+    QVERIFY(translation.loaded());
     const QDateTime now = at("2024-03-11 09:56");
-    const LeaveNow::Commute commute = MetroDepartures::commuteFrom(TsolInternetLoader::stationIndex(home));
+    const int station = TsolInternetLoader::stationIndex(home);
+    const LeaveNow::Commute commute = MetroDepartures::commuteFrom(station);
     const QVector<LeaveNow::Reminder> planned =
         LeaveNow::plan({course("2024-03-11 10:15", "2024-03-11 12:00")}, {}, LeaveNow::Settings(), commute, now);
     QCOMPARE(planned.size(), 1);
-    const LeaveNow::Text text = LeaveNow::text(planned.first(), commute, departures(fetched), now);
+    std::optional<LeaveNow::Board> board = departures(fetched, station, now);
+    if (board && !asOf.isEmpty())
+        board->asOf = at(QStringLiteral("2024-03-11 ") + asOf);
+    const LeaveNow::Text text = LeaveNow::text(planned.first(), commute, board, now);
     QCOMPARE(text.summary, summary);
     QCOMPARE(text.body, body);
-    QCOMPARE(DishNotice::tr("%1 serves your favourite dishes today").arg("Le Corbusier"),
-             QStringLiteral("Le Corbusier sert vos plats favoris aujourd'hui"));
-    QCoreApplication::removeTranslator(&french);
+    QCOMPARE(DishNotice::tr("%1 serves your favourite dishes today").arg("Le Corbusier"), dish);
 }
 
 void TestReminders::dialogFitsPhone_data()

@@ -585,9 +585,10 @@ QPixmap withReminder(QPixmap shot)
         LeaveNow::due(LeaveNow::plan({course}, {}, LeaveNow::Settings(), commute, now), now);
     if (due.isEmpty())
         return shot;
-    const LeaveNow::Text text = LeaveNow::text(
-        due.first(), commute,
-        CampusSim::TransitService::departures(mouline, CampusSim::TransitService::TowardsRenens, now.time(), 2), now);
+    const QVector<QTime> next =
+        CampusSim::TransitService::departures(mouline, CampusSim::TransitService::TowardsRenens, now.time(), 2);
+    const LeaveNow::Text text =
+        LeaveNow::text(due.first(), commute, MetroDepartures::boardOf(Departures{mouline, now, next, next}, now), now);
 
     QPainter painter(&shot);
     painter.setRenderHint(QPainter::Antialiasing);
