@@ -3,6 +3,7 @@
 #include "platform/desktopnotifications.h"
 #include "reminders/dishsource.h"
 #include "reminders/reminderlog.h"
+#include "reminders/remindersettings.h"
 
 #include <algorithm>
 
@@ -101,7 +102,8 @@ void DishNotice::onFound(int found, const QString& name, const QStringList& dish
     }
     if (found < 0) {
         log->add(dayKey(day), QDateTime(day.addDays(1), QTime(0, 0)), now);
-    } else {
+    } else if (ReminderSettings::read().dishNotice) {
+        // What is stored holds, as for the leave-now reminders.
         sending = day;
         sendingRestaurant = found;
         notifications->notify(notificationKey(), tr("%1 serves your favourite dishes today").arg(name),

@@ -3,6 +3,7 @@
 #include "platform/desktopnotifications.h"
 #include "reminders/departuresource.h"
 #include "reminders/reminderlog.h"
+#include "reminders/remindersettings.h"
 #include "schedule/schedule.h"
 
 #include <algorithm>
@@ -117,6 +118,10 @@ void LeaveNowReminders::onFetched()
 
 void LeaveNowReminders::remind(const LeaveNow::Reminder& reminder, const QDateTime& now)
 {
+    // The settings reach this object once the reminders dialog is closed, and the dialog may
+    // still be waiting on a warning of its own after it stored them: what is stored holds.
+    if (!ReminderSettings::read().leaveNow)
+        return;
     const std::optional<LeaveNow::Board> board =
         reminder.leaveBy.isValid() ? departures->board(now) : std::nullopt;
     const LeaveNow::Text text = LeaveNow::text(reminder, departures->commute(), board, now);

@@ -32,6 +32,7 @@
 
 #include <memory>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 Q_DECLARE_METATYPE(QVector<Event>)
@@ -142,6 +143,9 @@ private slots:
     void dishMoment();
     void settingsKeys();
     void logSurvivesARestart();
+    void hostileNamesAreRemindedOnce();
+    void logWriteFailureIsRetried_data();
+    void logWriteFailureIsRetried();
 
     void notificationCalls_data();
     void notificationCalls();
@@ -157,6 +161,8 @@ private slots:
     void leaveNowOnceOnly();
     void leaveNowOff();
     void removedDuringFetchIsNotAnnounced();
+    void switchedOffDuringFetch_data();
+    void switchedOffDuringFetch();
     void dishNoticeNamesTheRestaurant();
     void dishNoticeOff();
     void texts_data();
@@ -510,6 +516,77 @@ void TestReminders::logSurvivesARestart()
     QCOMPARE(ReminderLog(path).keys(), QSet<QString>{QStringLiteral("next")});
 }
 
+// Twelve events of a hostile timetable service, each named with 100,000 characters: each is
+// reminded once, and a restart reads the log back and repeats none.
+void TestReminders::hostileNamesAreRemindedOnce()
+{
+    const QString logFile = dataDir.filePath("hostile.json");
+    const QDateTime now = at("2024-03-11 09:00");
+    QVector<Event> events;
+    for (int i = 0; i < 12; ++i) {
+        const QDateTime start = now.addSecs(60 * (5 + i));
+        events << makeEvent(QString(100000, QLatin1Char('A' + i)), start, start.addSecs(3600), Event::Course, {"CO 1"});
+    }
+    // From the campus station: no departures to fetch.
+    const LeaveNow::Settings settings{30, 2, 5};
+    {
+        LeaveNowRig rig(events, logFile, now);
+        rig.reminders.setSettings(true, settings);
+        QTRY_COMPARE(rig.log.keys().size(), 12);
+    }
+    QVERIFY2(QFileInfo(logFile).size() <= ReminderLog::MaxFileSize, qPrintable(QString::number(QFileInfo(logFile).size())));
+    QCOMPARE(ReminderLog(logFile).keys().size(), 12);
+    LeaveNowRig restarted(events, logFile, now.addSecs(60));
+    restarted.reminders.setSettings(true, settings);
+    QCOMPARE(summariesUpToSentinel(&restarted.door, server.get()).size(), 12);
+    QFile::remove(logFile);
+}
+
+void TestReminders::logWriteFailureIsRetried_data()
+{
+    QTest::addColumn<bool>("fullDisk");  // else a folder stands where the log goes
+    QTest::newRow("a folder in its place") << false;
+    QTest::newRow("a full disk") << true;
+}
+
+// A log that cannot be written says so, keeps the reminder made for the run, and is written at a
+// later look once it can be.
+void TestReminders::logWriteFailureIsRetried()
+{
+    QFETCH(bool, fullDisk);
+    const QString logFile = dataDir.filePath("unwritable.json");
+    const QDateTime now = at("2024-03-11 10:05");
+    const QVector<Event> events{course("2024-03-11 10:15", "2024-03-11 12:00")};
+    rlimit limit = {};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    if (fullDisk) {
+        // No file may grow past a byte: the write fails as on a full disk.
+        const rlimit full = {1, limit.rlim_max};
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &full), 0);
+    } else {
+        QVERIFY(QDir().mkpath(logFile));
+    }
+    LeaveNowRig rig(events, logFile, now);
+    debugLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepDebugLines);
+    rig.reminders.setSettings(true, LeaveNow::Settings());
+    QTRY_COMPARE(server->calls().size(), 1);
+    QTRY_COMPARE(debugLines.filter("could not be written").size(), 1);
+    qInstallMessageHandler(previous);
+    if (fullDisk)
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    else
+        QVERIFY(QDir(logFile).removeRecursively());
+    QCOMPARE(ReminderLog(logFile).keys(), QSet<QString>());
+
+    // Made for the run all the same; the next look writes it.
+    rig.clock = rig.clock.addSecs(60);
+    rig.reminders.replan();
+    QCOMPARE(ReminderLog(logFile).keys(), QSet<QString>{LeaveNow::key(events.first())});
+    QCOMPARE(summariesUpToSentinel(&rig.door, server.get()), QStringList{"Analyse II at 10:15 in CO 1"});
+    QFile::remove(logFile);
+}
+
 void TestReminders::notificationCalls_data()
 {
     QTest::addColumn<QStringList>("capabilities");
@@ -798,6 +875,38 @@ void TestReminders::leaveNowOff()
     QCOMPARE(sim.requestLog(), QStringList());
 }
 
+void TestReminders::switchedOffDuringFetch_data()
+{
+    QTest::addColumn<bool>("applied");
+    // As after the reminders dialog: the settings applied to the reminders.
+    QTest::newRow("turned off") << true;
+    // As while the dialog, having stored them, still shows its warning that the start at login
+    // could not be set up: the settings are stored, not yet applied.
+    QTest::newRow("stored off, not yet applied") << false;
+}
+
+void TestReminders::switchedOffDuringFetch()
+{
+    QFETCH(bool, applied);
+    QVERIFY(sim.setOption("transit", "time", "04:00"));
+    FavoriteStations().increment(Mouline);
+    const QDateTime startAt(QDate::currentDate(), QTime(5, 30));
+    LeaveNowRig rig({makeEvent("Analyse II", startAt, startAt.addSecs(7200), Event::Course, {"CO 1"})},
+                    dataDir.filePath("switched.json"), startAt.addSecs(-19 * 60));
+    QSignalSpy fetched(&rig.departures, &DepartureSource::fetched);
+    rig.reminders.setSettings(true, LeaveNow::Settings());
+    QVERIFY(rig.reminders.isFetching());
+    ReminderSettings off = ReminderSettings::read();
+    off.leaveNow = false;
+    off.write();
+    if (applied)
+        rig.reminders.setSettings(false, LeaveNow::Settings());
+    QVERIFY(fetched.wait(20000));
+    rig.reminders.replan();
+    QCOMPARE(summariesUpToSentinel(&rig.door, server.get()), QStringList());
+    QFile::remove(dataDir.filePath("switched.json"));
+}
+
 void TestReminders::removedDuringFetchIsNotAnnounced()
 {
     QVERIFY(sim.setOption("transit", "time", "04:00"));
@@ -829,6 +938,7 @@ void TestReminders::dishNoticeNamesTheRestaurant()
     DesktopNotifications door;
     DishNotice notice(&dishes, &door, &log, nullptr);
     notice.setClock([today] { return QDateTime(today, QTime(11, 0)); });
+    QSettings().setValue("reminders/dish_notice", true);
     notice.setSettings(true, QTime(11, 0));
     QTRY_COMPARE_WITH_TIMEOUT(server->calls().size(), 1, 30000);
     // Today's feeds were fetched first.
