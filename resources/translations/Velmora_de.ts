@@ -772,5 +772,17 @@ Zum Wiederholen tippen.</translation>
         <source>The start at login could not be removed.</source>
         <translation>Der Start bei der Anmeldung konnte nicht entfernt werden.</translation>
     </message>
+    <message>
+        <source>Home station: %1, your most picked</source>
+        <translation>Heimatstation: %1, Ihre meistgewählte</translation>
+    </message>
+    <message>
+        <source>Home station: %1</source>
+        <translation>Heimatstation: %1</translation>
+    </message>
+    <message>
+        <source>Pick another station</source>
+        <translation>Andere Station wählen</translation>
+    </message>
 </context>
 </TS>

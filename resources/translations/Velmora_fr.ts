@@ -772,5 +772,17 @@ Appuyer pour mettre à jour.</translation>
         <source>The start at login could not be removed.</source>
         <translation>Le démarrage à l'ouverture de session n'a pas pu être retiré.</translation>
     </message>
+    <message>
+        <source>Home station: %1, your most picked</source>
+        <translation>Station de départ : %1, la plus choisie</translation>
+    </message>
+    <message>
+        <source>Home station: %1</source>
+        <translation>Station de départ : %1</translation>
+    </message>
+    <message>
+        <source>Pick another station</source>
+        <translation>Choisir une autre station</translation>
+    </message>
 </context>
 </TS>

@@ -2,8 +2,10 @@
 
 #include "metro/departuresfile.h"
 #include "metro/favoritestations.h"
+#include "metro/stationdialog.h"
 #include "metro/stations.h"
 #include "metro/tsolinternetloader.h"
+#include "reminders/remindersettings.h"
 
 #include <cstdlib>
 
@@ -24,9 +26,26 @@ void MetroDepartures::setClock(Clock newClock)
     clock = std::move(newClock);
 }
 
+int MetroDepartures::homeStation()
+{
+    const int chosen = TsolInternetLoader::stationIndex(ReminderSettings::read().homeStation);
+    return chosen >= 0 ? chosen : FavoriteStations().favorite();
+}
+
+HomeStations MetroDepartures::homeStations()
+{
+    const int favorite = FavoriteStations().favorite();
+    return {TsolInternetLoader::stationList(), favorite, [favorite](QWidget* parent) {
+                int station = -1;
+                StationDialog picker(&station, parent, favorite);
+                picker.exec();
+                return station;
+            }};
+}
+
 LeaveNow::Commute MetroDepartures::commute() const
 {
-    return commuteFrom(FavoriteStations().favorite());
+    return commuteFrom(homeStation());
 }
 
 LeaveNow::Commute MetroDepartures::commuteFrom(int station)
@@ -51,13 +70,13 @@ LeaveNow::Board MetroDepartures::boardOf(const Departures& departures, const QDa
 
 void MetroDepartures::fetch()
 {
-    loader->setStation(FavoriteStations().favorite());
+    loader->setStation(homeStation());
     loader->load();
 }
 
 std::optional<LeaveNow::Board> MetroDepartures::board(const QDateTime& now) const
 {
-    if (!last || !last->showableAt(FavoriteStations().favorite(), now))
+    if (!last || !last->showableAt(homeStation(), now))
         return std::nullopt;
     LeaveNow::Board board = boardOf(*last, now);
     if (!lastFromFetch)

@@ -2,6 +2,7 @@
 
 #include "metro/departures.h"
 #include "reminders/departuresource.h"
+#include "reminders/remindersdialog.h"
 
 #include <QString>
 
@@ -11,8 +12,8 @@
 
 class TsolInternetLoader;
 
-// The leave-now reminders' way to the campus: from the metro card's favourite station to the
-// campus station, with the departure pages of the metro card's loader, counted as the card
+// The leave-now reminders' way to the campus: from the home station (the one chosen in the
+// reminders dialog, else the metro card's favourite) to the campus station, with the departure pages of the metro card's loader, counted as the card
 // counts them. When a fetch fails, the departures the card keeps stand in while the card would
 // show them.
 class MetroDepartures : public DepartureSource
@@ -32,6 +33,12 @@ public:
     LeaveNow::Commute commute() const override;
     void fetch() override;
     std::optional<LeaveNow::Board> board(const QDateTime& now) const override;
+
+    // The station the reminders start from: "reminders/home_station", or when that names no
+    // station, the metro card's most picked one.
+    static int homeStation();
+    // The stations as the reminders dialog offers them, with the metro card's picker.
+    static HomeStations homeStations();
 
     static LeaveNow::Commute commuteFrom(int station);
     // The loader's direction from `station` towards the campus station.

@@ -1,6 +1,7 @@
 #include "app/window.h"
 
 #include "app/homewidget.h"
+#include "app/metrodepartures.h"
 #include "app/reminderservice.h"
 #include "export/calendarexporter.h"
 #include "map/mapwidget.h"
@@ -240,7 +241,7 @@ void Window::goMenusOf(int resto)
 
 void Window::goRemindersView()
 {
-    RemindersDialog dialog(this);
+    RemindersDialog dialog(this, MetroDepartures::homeStations());
     if (dialog.exec() == QDialog::Accepted)
         reminders->applySettings();
 }

@@ -8,7 +8,9 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTimeEdit>
 
@@ -25,11 +27,14 @@ QSpinBox* minutesBox(QWidget* parent, int minimum, int value)
 
 } // namespace
 
-RemindersDialog::RemindersDialog(QWidget* parent)
+RemindersDialog::RemindersDialog(QWidget* parent, const HomeStations& homeStations)
     : QDialog(parent)
+    , stations(homeStations)
 {
     setWindowTitle(tr("Reminders"));
     const ReminderSettings settings = ReminderSettings::read();
+    // A name no station has, written by hand, counts as none.
+    home = stations.names.contains(settings.homeStation) ? settings.homeStation : QString();
 
     leaveNowBox = new WrappingCheckBox(tr("Tell me when to leave for the next course"), this);
     leaveNowBox->setChecked(settings.leaveNow);
@@ -59,6 +64,19 @@ RemindersDialog::RemindersDialog(QWidget* parent)
 
     auto* layout = new QFormLayout(this);
     layout->addRow(leaveNowBox);
+    if (stations.pick) {
+        homeLabel = new QLabel(this);
+        homeLabel->setObjectName(QStringLiteral("homeStation"));
+        homeLabel->setTextFormat(Qt::PlainText);
+        homeLabel->setWordWrap(true);
+        homeButton = new QPushButton(tr("Pick another station"), this);
+        homeButton->setObjectName(QStringLiteral("pickHomeStation"));
+        connect(homeButton, &QPushButton::clicked, this, &RemindersDialog::pickHomeStation);
+        // Each on a row of its own: side by side, the two do not fit a phone's width in French.
+        layout->addRow(homeLabel);
+        layout->addRow(homeButton);
+        showHomeStation();
+    }
     layout->addRow(tr("Remind me before leaving"), minutesBeforeBox);
     layout->addRow(tr("Metro ride, per stop"), minutesPerStopBox);
     layout->addRow(tr("Walk from ZIDE to the room"), walkMinutesBox);
@@ -80,10 +98,38 @@ QSize RemindersDialog::sizeHint() const
     return ScreenFit::bounded(this, QDialog::sizeHint());
 }
 
+QString RemindersDialog::homeStation() const
+{
+    return home;
+}
+
+void RemindersDialog::pickHomeStation()
+{
+    const int picked = stations.pick(this);
+    if (picked < 0 || picked >= stations.names.size())
+        return;
+    // The most picked station is followed wherever the student's choices take it.
+    home = picked == stations.mostPicked ? QString() : stations.names.at(picked);
+    showHomeStation();
+}
+
+void RemindersDialog::showHomeStation()
+{
+    if (home.isEmpty())
+        homeLabel->setText(tr("Home station: %1, your most picked").arg(stations.names.value(stations.mostPicked)));
+    else
+        homeLabel->setText(tr("Home station: %1").arg(home));
+    homeButton->setAccessibleDescription(homeLabel->text());
+}
+
 void RemindersDialog::updateEnabled()
 {
     for (QSpinBox* field : {minutesBeforeBox, minutesPerStopBox, walkMinutesBox})
         field->setEnabled(leaveNowBox->isChecked());
+    if (homeButton) {
+        homeLabel->setEnabled(leaveNowBox->isChecked());
+        homeButton->setEnabled(leaveNowBox->isChecked());
+    }
     dishTimeEdit->setEnabled(dishNoticeBox->isChecked());
 }
 
@@ -96,6 +142,7 @@ void RemindersDialog::accept()
     settings.walkMinutes = walkMinutesBox->value();
     settings.dishNotice = dishNoticeBox->isChecked();
     settings.dishTime = dishTimeEdit->time();
+    settings.homeStation = stations.pick ? home : ReminderSettings::read().homeStation;
     settings.startAtLogin = startAtLoginBox->isChecked() ? Autostart::enable() : !Autostart::disable();
     settings.write();
     if (settings.startAtLogin != startAtLoginBox->isChecked()) {

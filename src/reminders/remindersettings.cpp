@@ -11,6 +11,7 @@ const QString WalkMinutesKey = QStringLiteral("reminders/walk_minutes");
 const QString DishNoticeKey = QStringLiteral("reminders/dish_notice");
 const QString DishTimeKey = QStringLiteral("reminders/dish_time");
 const QString StartAtLoginKey = QStringLiteral("reminders/start_at_login");
+const QString HomeStationKey = QStringLiteral("reminders/home_station");
 const QString TimeFormat = QStringLiteral("HH:mm");
 
 int minutes(const QSettings& settings, const QString& key, int byDefault)
@@ -35,6 +36,7 @@ ReminderSettings ReminderSettings::read()
     const QTime dishTime = QTime::fromString(settings.value(DishTimeKey).toString(), TimeFormat);
     read.dishTime = dishTime.isValid() ? dishTime : defaults.dishTime;
     read.startAtLogin = settings.value(StartAtLoginKey, defaults.startAtLogin).toBool();
+    read.homeStation = settings.value(HomeStationKey, defaults.homeStation).toString().trimmed();
     return read;
 }
 
@@ -48,6 +50,10 @@ void ReminderSettings::write() const
     settings.setValue(DishNoticeKey, dishNotice);
     settings.setValue(DishTimeKey, dishTime.toString(TimeFormat));
     settings.setValue(StartAtLoginKey, startAtLogin);
+    if (homeStation.isEmpty())
+        settings.remove(HomeStationKey);
+    else
+        settings.setValue(HomeStationKey, homeStation);
 }
 
 LeaveNow::Settings ReminderSettings::leaveNowSettings() const

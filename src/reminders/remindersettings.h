@@ -14,6 +14,9 @@ struct ReminderSettings
     bool dishNotice = false;      // "reminders/dish_notice"
     QTime dishTime = QTime(11, 0);  // "reminders/dish_time", "HH:mm"
     bool startAtLogin = false;    // "reminders/start_at_login"
+    // "reminders/home_station": the name of the station the leave-now reminders start from;
+    // empty for the metro card's most picked one.
+    QString homeStation;
 
     // The longest a minutes setting may be: a value out of 0 to this (a negative or absurd one
     // written by hand) counts as its default.

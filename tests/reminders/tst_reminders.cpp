@@ -8,6 +8,7 @@
 #include "app/startup.h"
 #include "metro/departuresfile.h"
 #include "metro/favoritestations.h"
+#include "metro/stationdialog.h"
 #include "metro/stations.h"
 #include "metro/tsolinternetloader.h"
 #include "metro/tsolwidget.h"
@@ -27,12 +28,13 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QButtonGroup>
 #include <QLabel>
+#include <QPushButton>
 #include <QtTest>
 
 #include <memory>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 Q_DECLARE_METATYPE(QVector<Event>)
@@ -129,6 +131,8 @@ class TestReminders : public QObject
 private slots:
     void dialogFitsPhone_data();
     void dialogFitsPhone();
+    void homeStation_data();
+    void homeStation();
     void initTestCase();
     void init();
     void cleanup();
@@ -557,12 +561,10 @@ void TestReminders::logWriteFailureIsRetried()
     const QString logFile = dataDir.filePath("unwritable.json");
     const QDateTime now = at("2024-03-11 10:05");
     const QVector<Event> events{course("2024-03-11 10:15", "2024-03-11 12:00")};
-    rlimit limit = {};
-    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    std::optional<TestSupport::FileSizeLimit> full;
     if (fullDisk) {
-        // No file may grow past a byte: the write fails as on a full disk.
-        const rlimit full = {1, limit.rlim_max};
-        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &full), 0);
+        full.emplace(1);
+        QVERIFY(full->isActive());
     } else {
         QVERIFY(QDir().mkpath(logFile));
     }
@@ -574,7 +576,7 @@ void TestReminders::logWriteFailureIsRetried()
     QTRY_COMPARE(debugLines.filter("could not be written").size(), 1);
     qInstallMessageHandler(previous);
     if (fullDisk)
-        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+        full.reset();
     else
         QVERIFY(QDir(logFile).removeRecursively());
     QCOMPARE(ReminderLog(logFile).keys(), QSet<QString>());
@@ -1068,12 +1070,80 @@ void TestReminders::dialogFitsPhone()
     const std::unique_ptr<QWidget> phone = TestSupport::showPhoneWindow();
     QVERIFY2(phone, "no phone screen: see tests/data/screens.json");
 
-    RemindersDialog dialog(phone.get());
+    FavoriteStations().increment(STATION_COUNT - 1);
+    RemindersDialog dialog(phone.get(), MetroDepartures::homeStations());
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QCOMPARE(dialog.screen(), TestSupport::phoneScreen());
     const QString problems = TestSupport::fitProblems(&dialog, QSize(360, 640));
     QVERIFY2(problems.isEmpty(), qPrintable(problems));
+}
+
+void TestReminders::homeStation_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("stored");  // "reminders/home_station" before
+    QTest::addColumn<int>("pick");        // the station picked in the picker; -1: closed
+    QTest::addColumn<QString>("before");  // what the dialog says, first
+    QTest::addColumn<QString>("after");   // and once picked
+    QTest::addColumn<QString>("home");    // the home station of the reminders after OK
+
+    // The metro card's most picked station is Mouline.
+    QTest::newRow("the most picked, then another") << "en" << "" << 0 << "Home station: Mouline, your most picked"
+                                                  << "Home station: Renens" << "Renens";
+    QTest::newRow("another, then the most picked again") << "en" << "Renens" << Mouline << "Home station: Renens"
+                                                        << "Home station: Mouline, your most picked" << "Mouline";
+    QTest::newRow("the picker closed") << "en" << "Renens" << -1 << "Home station: Renens" << "Home station: Renens"
+                                      << "Renens";
+    QTest::newRow("a name of no station") << "en" << "Atlantis" << -1 << "Home station: Mouline, your most picked"
+                                          << "Home station: Mouline, your most picked" << "Mouline";
+    QTest::newRow("fr") << "fr" << "" << 0 << "Station de départ : Mouline, la plus choisie"
+                        << "Station de départ : Renens" << "Renens";
+    QTest::newRow("de") << "de" << "" << 0 << "Heimatstation: Mouline, Ihre meistgewählte"
+                        << "Heimatstation: Renens" << "Renens";
+}
+
+// The reminders dialog names the station the reminders start from, and picks another with the
+// metro card's picker.
+void TestReminders::homeStation()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, stored);
+    QFETCH(int, pick);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(QString, home);
+
+    TestSupport::Translation translation(language);
+    QVERIFY(translation.loaded());
+    FavoriteStations().increment(Mouline);
+    if (!stored.isEmpty())
+        QSettings().setValue("reminders/home_station", stored);
+    RemindersDialog dialog(nullptr, MetroDepartures::homeStations());
+    auto* label = dialog.findChild<QLabel*>("homeStation");
+    auto* button = dialog.findChild<QPushButton*>("pickHomeStation");
+    QVERIFY(label && button);
+    QCOMPARE(label->text(), before);
+    QCOMPARE(label->textFormat(), Qt::PlainText);
+
+    TestSupport::DialogAnswerer picker;
+    picker.dialog<StationDialog>([pick](StationDialog* stations) {
+        if (pick < 0)
+            stations->reject();
+        else
+            stations->findChild<QButtonGroup*>()->button(pick)->click();
+    });
+    button->click();
+    QCOMPARE(picker.problems(), QString());
+    QCOMPARE(label->text(), after);
+    // Nothing is stored before OK.
+    QCOMPARE(QSettings().value("reminders/home_station").toString(), stored);
+
+    dialog.accept();
+    QCOMPARE(MetroDepartures::homeStation(), TsolInternetLoader::stationIndex(home));
+    QCOMPARE(MetroDepartures().commute().homeStation, home);
+    // The most picked station is followed, not written down.
+    QCOMPARE(QSettings().contains("reminders/home_station"), home != QLatin1String("Mouline"));
 }
 
 int main(int argc, char** argv)

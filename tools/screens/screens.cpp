@@ -563,7 +563,7 @@ void renderRemindersDialog(Shots& shots)
     showHome(window, shots.size());
     // The dialog as a user first sees it; the window behind it made no reminder.
     QSettings().setValue(QStringLiteral("reminders/leave_now"), true);
-    RemindersDialog dialog(&window);
+    RemindersDialog dialog(&window, MetroDepartures::homeStations());
     QSettings().setValue(QStringLiteral("reminders/leave_now"), false);
     dialog.show();
     settle();
