@@ -34,6 +34,8 @@ private slots:
     void initTestCase();
     void machineServiceNotStarted_data();
     void machineServiceNotStarted();
+    void callerBusesLeftAlone_data();
+    void callerBusesLeftAlone();
     void everyTestOnItsOwnBus();
 
 private:
@@ -89,6 +91,37 @@ void TestSessionBus::machineServiceNotStarted()
     QCOMPARE(wrapped.exitStatus(), QProcess::NormalExit);
     QCOMPARE(wrapped.exitCode(), 1);
     QVERIFY(output.contains("org.freedesktop.DBus.Error.ServiceUnknown"));
+}
+
+void TestSessionBus::callerBusesLeftAlone_data()
+{
+    machineServiceNotStarted_data();
+}
+
+// The desktop's session bus and accessibility bus, as a desktop shell names them.
+void TestSessionBus::callerBusesLeftAlone()
+{
+    QFETCH(QString, wrapper);
+
+    const QString callerBus = QStringLiteral("unix:path=/run/user/1000/bus");
+    const QString callerAccessibilityBus = QStringLiteral("unix:path=/run/user/1000/at-spi/bus");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), callerBus);
+    env.insert(QStringLiteral("AT_SPI_BUS_ADDRESS"), callerAccessibilityBus);
+    QProcess wrapped;
+    wrapped.setProcessEnvironment(env);
+    wrapped.start(WrappersDir + QLatin1Char('/') + wrapper,
+                  {QStringLiteral("sh"), QStringLiteral("-c"),
+                   QStringLiteral("printf '%s\\n%s\\n' \"$DBUS_SESSION_BUS_ADDRESS\" \"${AT_SPI_BUS_ADDRESS-unset}\"")});
+    QVERIFY2(wrapped.waitForFinished(120000), "the wrapper did not end");
+    QCOMPARE(wrapped.exitCode(), 0);
+    const QStringList seen = QString::fromUtf8(wrapped.readAllStandardOutput()).split(QLatin1Char('\n'));
+    qDebug() << seen;
+
+    QCOMPARE(seen.size(), 3);
+    QVERIFY(!seen.at(0).isEmpty());
+    QVERIFY(seen.at(0) != callerBus);
+    QCOMPARE(seen.at(1), QStringLiteral("unset"));
 }
 
 // Whatever a test, Qt or the program it starts asks of a session bus stays off the caller's.
