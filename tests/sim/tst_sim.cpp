@@ -26,6 +26,10 @@
 
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using CampusSim::Fault;
 using CampusSim::Server;
 using CampusSim::SimEvent;
@@ -274,6 +278,7 @@ private slots:
     void formsAndCookies();
     void options();
     void otherCertificate();
+    void commandsThroughNamedPipe();
 
 private:
     // Sends a GET and waits for its end; the reply is finished when this returns.
@@ -846,6 +851,58 @@ void TestSim::otherCertificate()
     QCOMPARE(served().subjectInfo(QSslCertificate::CommonName), QStringList{QStringLiteral("elsewhere.example")});
     QVERIFY(server.setCertificate(QString(), QString()));
     QCOMPARE(served(), QSslCertificate::fromPath(server.certificateFile()).value(0));
+}
+
+// The simulator's program started as scripts/demo starts it: standard input from a named pipe
+// that another process holds open for writing. Each command comes from a writer of its own that
+// opens the pipe, writes one line and closes it, as "echo ... > PIPE" does; the holder keeps the
+// simulator from reading the end of its input in between.
+void TestSim::commandsThroughNamedPipe()
+{
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath(QStringLiteral("campus-sim.commands"));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const int holder = ::open(QFile::encodeName(pipe).constData(), O_RDWR | O_CLOEXEC);
+    QVERIFY(holder >= 0);
+    const auto closeHolder = qScopeGuard([holder] { ::close(holder); });
+
+    QProcess sim;
+    sim.setProcessChannelMode(QProcess::MergedChannels);
+    sim.setStandardInputFile(pipe);
+    sim.start(QStringLiteral(CAMPUS_SIM), QStringList());
+    QVERIFY(sim.waitForStarted());
+    const auto stop = qScopeGuard([&sim] {
+        sim.terminate();
+        sim.waitForFinished(20000);
+    });
+    QByteArray log;
+    const auto logHolds = [&](const QByteArray& text) {
+        log += sim.readAll();
+        return log.contains(text);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(logHolds("\ncertificate "), 20000);
+    const QRegularExpressionMatch http = QRegularExpression(QStringLiteral("^http (\\S+)$"), QRegularExpression::MultilineOption)
+                                                 .match(QString::fromUtf8(log));
+    QVERIFY2(http.hasMatch(), log.constData());
+    const QUrl departures(QStringLiteral("http://") + http.captured(1)
+                          + TransitService::departurePath(5, TransitService::TowardsRenens));
+    const QUrl timetable(QStringLiteral("http://") + http.captured(1) + TimetableService::startPath());
+    QCOMPARE(get(departures)->error(), QNetworkReply::NoError);
+
+    const auto send = [&pipe](const QString& command) {
+        return QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("echo \"$1\" > \"$2\""),
+                                                        QStringLiteral("sh"), command, pipe});
+    };
+    QCOMPARE(send(QStringLiteral("fault transit=refuse")), 0);
+    QTRY_VERIFY2_WITH_TIMEOUT(logHolds("campus-sim: done: fault transit=refuse\n"), log.constData(), 20000);
+    QVERIFY(get(departures)->error() != QNetworkReply::NoError);
+    QCOMPARE(get(timetable)->error(), QNetworkReply::NoError);
+
+    // The first writer has gone; the next one is read all the same.
+    QCOMPARE(send(QStringLiteral("fault transit=none")), 0);
+    QTRY_VERIFY2_WITH_TIMEOUT(logHolds("campus-sim: done: fault transit=none\n"), log.constData(), 20000);
+    QCOMPARE(get(departures)->error(), QNetworkReply::NoError);
+    QCOMPARE(sim.state(), QProcess::Running);
 }
 
 // The departure pages are read in the real engine, which needs the application's windowing side.
