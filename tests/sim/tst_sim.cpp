@@ -752,7 +752,8 @@ void TestSim::departurePageAsRead()
     QFETCH(QVector<QTime>, expected);
 
     QVERIFY(server.setOption(QStringLiteral("transit"), QStringLiteral("time"), time));
-    const auto realClock = qScopeGuard([this] { server.setOption(QStringLiteral("transit"), QStringLiteral("time"), QString()); });
+    const auto realClock = qScopeGuard(
+            [this] { server.setOption(QStringLiteral("transit"), QStringLiteral("time"), QString()); });
     WebPage page;
     QSignalSpy loaded(&page, &WebPage::loadFinished);
     page.load(server.httpUrl(TransitService::departurePath(station, direction)));
@@ -881,8 +882,8 @@ void TestSim::commandsThroughNamedPipe()
         return log.contains(text);
     };
     QTRY_VERIFY_WITH_TIMEOUT(logHolds("\ncertificate "), 20000);
-    const QRegularExpressionMatch http = QRegularExpression(QStringLiteral("^http (\\S+)$"), QRegularExpression::MultilineOption)
-                                                 .match(QString::fromUtf8(log));
+    const QRegularExpression httpLine(QStringLiteral("^http (\\S+)$"), QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch http = httpLine.match(QString::fromUtf8(log));
     QVERIFY2(http.hasMatch(), log.constData());
     const QUrl departures(QStringLiteral("http://") + http.captured(1)
                           + TransitService::departurePath(5, TransitService::TowardsRenens));
