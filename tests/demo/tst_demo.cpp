@@ -10,6 +10,8 @@
 #include <QSettings>
 #include <QtTest>
 
+#include <algorithm>
+
 using CampusSim::CampusCardService;
 using CampusSim::Fault;
 using CampusSim::TimetableService;
@@ -70,6 +72,8 @@ void TestDemo::setup_data()
     QTest::newRow("no keyring") << false << true << Fault::None << 3 << false << -1;
     QTest::newRow("timetable service down") << true << true << Fault::Http500 << 1 << true << -1;
     QTest::newRow("a course soon") << true << true << Fault::None << 0 << true << 12;
+    // Among the imported weeks, with imported events before and after it.
+    QTest::newRow("a course in three days") << true << true << Fault::None << 0 << true << 3 * 24 * 60;
 }
 
 void TestDemo::setup()
@@ -168,15 +172,32 @@ void TestDemo::setup()
         QCOMPARE(imported.size(), eventsServed(log));
         return;
     }
-    // The course of the reminder, after the imported ones, on the minute.
+    // The course of the reminder, on the minute, goes where its start falls among the imported
+    // ones: the timetable's queries take the first match in stored order, and the next-course card
+    // must name the course that the reminder is about.
     QCOMPARE(imported.size(), eventsServed(log) + 1);
-    const Event& soon = imported.getEvents()->last();
-    QCOMPARE(soon.name, QStringLiteral("Analyse II"));
-    QCOMPARE(soon.locations, QStringList{"CO 1"});
-    QCOMPARE(soon.start.time().second(), 0);
-    QVERIFY2(soon.start > started.addSecs((courseIn - 1) * 60)
-                 && soon.start <= QDateTime::currentDateTime().addSecs(courseIn * 60),
-             qPrintable(soon.start.toString(Qt::ISODate)));
+    const QVector<Event>& events = *imported.getEvents();
+    const auto soon = std::find_if(events.begin(), events.end(),
+                                   [](const Event& event) { return event.name == QLatin1String("Analyse II"); });
+    QVERIFY(soon != events.end());
+    QCOMPARE(soon->locations, QStringList{"CO 1"});
+    QCOMPARE(soon->start.time().second(), 0);
+    QVERIFY2(soon->start > started.addSecs((courseIn - 1) * 60)
+                 && soon->start <= QDateTime::currentDateTime().addSecs(courseIn * 60),
+             qPrintable(soon->start.toString(Qt::ISODate)));
+    // Imported events start on the minute too, so in the half minute before it starts the course
+    // is the earliest to come, whatever the imported weeks hold after it.
+    Event next;
+    QVERIFY(imported.getNextEvent(next, soon->start.addSecs(-30)));
+    if (next.name != soon->name)
+        qWarning().noquote() << "next:" << next.name << next.start.toString(Qt::ISODate);
+    QCOMPARE(next.name, soon->name);
+    QCOMPARE(next.start, soon->start);
+    // In its place: after the events that start before it, ahead of those that start with it or later.
+    if (soon != events.begin())
+        QVERIFY2((soon - 1)->start < soon->start, qPrintable((soon - 1)->start.toString(Qt::ISODate)));
+    if (soon + 1 != events.end())
+        QVERIFY2((soon + 1)->start >= soon->start, qPrintable((soon + 1)->start.toString(Qt::ISODate)));
 }
 
 QTEST_MAIN(TestDemo)

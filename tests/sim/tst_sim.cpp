@@ -1,17 +1,23 @@
 #include "testsupport.h"
 
+#include "app/startup.h"
 #include "campussim.h"
+#include "metro/departurepage.h"
+#include "platform/webpage.h"
 #include "request.h"
 #include "response.h"
 #include "service.h"
 #include "simevent.h"
 #include "timetableservice.h"
+#include "transitservice.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QProcess>
 #include <QNetworkReply>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSslConfiguration>
 #include <QSslCertificate>
@@ -20,10 +26,15 @@
 
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using CampusSim::Fault;
 using CampusSim::Server;
 using CampusSim::SimEvent;
 using CampusSim::TimetableService;
+using CampusSim::TransitService;
 
 Q_DECLARE_METATYPE(CampusSim::Fault)
 
@@ -262,9 +273,12 @@ private slots:
     void newFaultModes();
     void answersTravel_data();
     void answersTravel();
+    void departurePageAsRead_data();
+    void departurePageAsRead();
     void formsAndCookies();
     void options();
     void otherCertificate();
+    void commandsThroughNamedPipe();
 
 private:
     // Sends a GET and waits for its end; the reply is finished when this returns.
@@ -708,6 +722,71 @@ void TestSim::answersTravel()
     QVERIFY2(clock.elapsed() >= atLeastMs, qPrintable(QString::number(clock.elapsed())));
 }
 
+void TestSim::departurePageAsRead_data()
+{
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<int>("station");
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<QVector<QTime>>("expected");
+
+    const int renens = 0;
+    const int zide = 5;
+    QTest::newRow("the last train leaving") << "00:30" << renens << int(TransitService::TowardsFlon)
+                                            << QVector<QTime>{QTime(0, 30), QTime(5, 0)};
+    QTest::newRow("after the last train") << "00:45" << renens << int(TransitService::TowardsFlon)
+                                          << QVector<QTime>{QTime(5, 0), QTime(5, 10)};
+    QTest::newRow("one train within the hour") << "04:10" << renens << int(TransitService::TowardsFlon)
+                                               << QVector<QTime>{QTime(5, 0), QTime(5, 10)};
+    QTest::newRow("trains running") << "10:00" << zide << int(TransitService::TowardsRenens)
+                                    << QVector<QTime>{QTime(10, 3), QTime(10, 8)};
+}
+
+// The departure page as the program reads it, serialised by the engine after its script ran:
+// the reader takes every clock time on it for a departure once the countdowns run out, so the
+// page's own clock, which a person still sees, must not read as one.
+void TestSim::departurePageAsRead()
+{
+    QFETCH(QString, time);
+    QFETCH(int, station);
+    QFETCH(int, direction);
+    QFETCH(QVector<QTime>, expected);
+
+    QVERIFY(server.setOption(QStringLiteral("transit"), QStringLiteral("time"), time));
+    const auto realClock = qScopeGuard(
+            [this] { server.setOption(QStringLiteral("transit"), QStringLiteral("time"), QString()); });
+    WebPage page;
+    QSignalSpy loaded(&page, &WebPage::loadFinished);
+    page.load(server.httpUrl(TransitService::departurePath(station, direction)));
+    QVERIFY(loaded.wait(60000));
+    QVERIFY(loaded.at(0).at(0).toBool());
+    const QString html = loaded.at(0).at(1).toString();
+
+    const QVector<QTime> read = DeparturePage::readDepartures(html, QTime::fromString(time, QStringLiteral("HH:mm")));
+    if (read != expected)
+        qWarning().noquote() << html;
+    QCOMPARE(read, expected);
+
+    // Outside the list of departures, nothing on the page, script and style sheet included,
+    // looks like a clock time to the reader.
+    const qsizetype listStart = html.indexOf(QLatin1String("<ul id=\"departs\">"));
+    const qsizetype listEnd = html.indexOf(QLatin1String("</ul>"), listStart);
+    QVERIFY(listStart >= 0 && listEnd > listStart);
+    const QString outside = html.left(listStart) + html.mid(listEnd);
+    const QRegularExpressionMatch clock = QRegularExpression(QStringLiteral("[0-9]{1,2}:[0-9]{1,2}")).match(outside);
+    QVERIFY2(!clock.hasMatch(), qPrintable(clock.captured()));
+
+    // A person still sees the time the page was made at.
+    bool answered = false;
+    QString shown;
+    page.runJavaScript(QStringLiteral("document.querySelector('.etat').textContent"), [&](const QVariant& value) {
+        shown = value.toString();
+        answered = true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(answered, 20000);
+    QCOMPARE(shown, QStringLiteral("Prochains d\u00e9parts, \u00e9tat \u00e0 ") + time);
+    page.close();
+}
+
 void TestSim::formsAndCookies()
 {
     QNetworkRequest post(server.httpUrl(QStringLiteral("/echo/form")));
@@ -775,5 +854,65 @@ void TestSim::otherCertificate()
     QCOMPARE(served(), QSslCertificate::fromPath(server.certificateFile()).value(0));
 }
 
-QTEST_GUILESS_MAIN(TestSim)
+// The simulator's program started as scripts/demo starts it: standard input from a named pipe
+// that another process holds open for writing. Each command comes from a writer of its own that
+// opens the pipe, writes one line and closes it, as "echo ... > PIPE" does; the holder keeps the
+// simulator from reading the end of its input in between.
+void TestSim::commandsThroughNamedPipe()
+{
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath(QStringLiteral("campus-sim.commands"));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const int holder = ::open(QFile::encodeName(pipe).constData(), O_RDWR | O_CLOEXEC);
+    QVERIFY(holder >= 0);
+    const auto closeHolder = qScopeGuard([holder] { ::close(holder); });
+
+    QProcess sim;
+    sim.setProcessChannelMode(QProcess::MergedChannels);
+    sim.setStandardInputFile(pipe);
+    sim.start(QStringLiteral(CAMPUS_SIM), QStringList());
+    QVERIFY(sim.waitForStarted());
+    const auto stop = qScopeGuard([&sim] {
+        sim.terminate();
+        sim.waitForFinished(20000);
+    });
+    QByteArray log;
+    const auto logHolds = [&](const QByteArray& text) {
+        log += sim.readAll();
+        return log.contains(text);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(logHolds("\ncertificate "), 20000);
+    const QRegularExpression httpLine(QStringLiteral("^http (\\S+)$"), QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch http = httpLine.match(QString::fromUtf8(log));
+    QVERIFY2(http.hasMatch(), log.constData());
+    const QUrl departures(QStringLiteral("http://") + http.captured(1)
+                          + TransitService::departurePath(5, TransitService::TowardsRenens));
+    const QUrl timetable(QStringLiteral("http://") + http.captured(1) + TimetableService::startPath());
+    QCOMPARE(get(departures)->error(), QNetworkReply::NoError);
+
+    const auto send = [&pipe](const QString& command) {
+        return QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("echo \"$1\" > \"$2\""),
+                                                        QStringLiteral("sh"), command, pipe});
+    };
+    QCOMPARE(send(QStringLiteral("fault transit=refuse")), 0);
+    QTRY_VERIFY2_WITH_TIMEOUT(logHolds("campus-sim: done: fault transit=refuse\n"), log.constData(), 20000);
+    QVERIFY(get(departures)->error() != QNetworkReply::NoError);
+    QCOMPARE(get(timetable)->error(), QNetworkReply::NoError);
+
+    // The first writer has gone; the next one is read all the same.
+    QCOMPARE(send(QStringLiteral("fault transit=none")), 0);
+    QTRY_VERIFY2_WITH_TIMEOUT(logHolds("campus-sim: done: fault transit=none\n"), log.constData(), 20000);
+    QCOMPARE(get(departures)->error(), QNetworkReply::NoError);
+    QCOMPARE(sim.state(), QProcess::Running);
+}
+
+// The departure pages are read in the real engine, which needs the application's windowing side.
+int main(int argc, char** argv)
+{
+    Startup::prepareProcess();
+    QApplication app(argc, argv);
+    TestSim test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_sim.moc"

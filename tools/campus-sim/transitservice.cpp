@@ -73,14 +73,17 @@ const char* const Style =
         "#pied { color: #666; font-size: 0.8em; padding: 0 12px; }\n";
 
 // The list travels as numbers, not as text: what a reader sees without running the script
-// holds neither countdowns nor clock times.
+// holds neither countdowns nor clock times. The page's own clock is written as hours and minutes
+// into elements of their own, the colon between them: a reader that takes every "H:MM" on the
+// page for a departure finds only the trains, in the page as in this script.
 const char* const Script =
         "(function () {\n"
         "  function deuxChiffres(n) { return (n < 10 ? '0' : '') + n; }\n"
         "  function horloge(minutes) {\n"
         "    return deuxChiffres(Math.floor(minutes / 60) % 24) + ':' + deuxChiffres(minutes % 60);\n"
         "  }\n"
-        "  document.getElementById('heure').textContent = horloge(maintenant);\n"
+        "  document.getElementById('heures').textContent = deuxChiffres(Math.floor(maintenant / 60) % 24);\n"
+        "  document.getElementById('minutes').textContent = deuxChiffres(maintenant % 60);\n"
         "  var liste = document.getElementById('departs');\n"
         "  for (var i = 0; i < prochains.length; ++i) {\n"
         "    var ligne = document.createElement('li');\n"
@@ -124,7 +127,7 @@ QString departurePage(int station, int direction, const QTime& now)
     return page(QStringLiteral("Ligne M1 - ") + escaped(TransitService::stationName(station)),
                 QStringLiteral("<p class=\"direction\">Direction ") + escaped(terminus)
                         + QStringLiteral("</p>\n<p class=\"etat\">Prochains d\u00e9parts, \u00e9tat \u00e0 "
-                                         "<span id=\"heure\"></span></p>\n</div>\n<ul id=\"departs\"></ul>\n"
+                                         "<span id=\"heures\"></span>:<span id=\"minutes\"></span></p>\n</div>\n<ul id=\"departs\"></ul>\n"
                                          "<script>\nvar maintenant = ") + QString::number(nowMinutes)
                         + QStringLiteral(";\nvar prochains = [") + items.join(QStringLiteral(", "))
                         + QStringLiteral("];\n") + QLatin1String(Script) + QStringLiteral("</script>\n"));

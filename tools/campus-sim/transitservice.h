@@ -11,8 +11,9 @@ namespace CampusSim {
 // The transit operator's departure pages of the M1 line: "/htr.php?ligne=70&sens=R|A&arret=CODE"
 // (plain HTTP). Like the operator's own, a page arrives with an empty departure list that its
 // inline script fills in while the page loads: countdowns "<span>N</span> min" for departures
-// within the hour, clock times "HH:MM" after them and in the header. Trains follow a timetable
-// computed from the time of day; tests can ask the static functions what a page shows.
+// within the hour, clock times "HH:MM" after them; the header shows the time the page was made
+// at. Trains follow a timetable computed from the time of day; tests can ask the static functions
+// what a page shows.
 //
 // Switch: "time" = "HH:MM" serves as if it were that time of day ("" for the real clock).
 class TransitService : public Service

@@ -6,9 +6,10 @@
 //                      [--course-in MINUTES]
 // With --username, the password is the first line of standard input (never an argument, which
 // any user could read in the process list). With --course-in, the timetable also holds a course
-// that starts that many minutes from now, whatever the day, so that its reminder can be seen. The settings store, the data folder and the keyring
-// are the ones Velmora itself would use in the same environment (XDG_CONFIG_HOME,
-// VELMORA_DATA_DIR, the D-Bus session), so scripts/demo gives it those of the demo.
+// that starts that many minutes from now, whatever the day, so that its reminder can be seen.
+// The settings store, the data folder and the keyring are the ones Velmora itself would use in
+// the same environment (XDG_CONFIG_HOME, VELMORA_DATA_DIR, the D-Bus session), so scripts/demo
+// gives it those of the demo.
 // Exit status: 0 done, 1 the import failed, 2 wrong arguments, 3 imported but the keyring did
 // not take the password.
 #include "app/startup.h"
@@ -23,6 +24,8 @@
 #include <QSettings>
 #include <QTextStream>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -47,7 +50,10 @@ void writeSettings(const QString& httpHost, const QString& httpsHost, const QStr
     settings.sync();
 }
 
-// Analyse II in CO 1, starting `minutes` from now, on the minute.
+// Analyse II in CO 1, starting `minutes` from now, on the minute. It goes where its start falls
+// among the imported events, ahead of any that starts with it: the timetable's queries take the
+// first match in stored order, and the next-course card must name the course whose reminder
+// comes.
 bool addCourseSoon(int minutes)
 {
     Schedule schedule;
@@ -60,7 +66,12 @@ bool addCourseSoon(int minutes)
     course.locations = QStringList{QStringLiteral("CO 1")};
     course.start = QDateTime(now.date(), QTime(now.time().hour(), now.time().minute()));
     course.end = course.start.addSecs(105 * 60);
-    schedule.append(Schedule({course}, nullptr));
+    QVector<Event> events = *schedule.getEvents();
+    const auto place = std::find_if(events.begin(), events.end(),
+                                    [&course](const Event& event) { return event.start >= course.start; });
+    events.insert(place, course);
+    schedule.clear();
+    schedule.append(Schedule(events, nullptr));
     return schedule.save();
 }
 
