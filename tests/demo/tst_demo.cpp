@@ -115,7 +115,8 @@ void TestDemo::setup()
     if (ownKeyring) {
         // As scripts/demo runs it: a session bus and an unlocked keyring that exist for this run.
         setupTool.setProgram("dbus-run-session");
-        setupTool.setArguments(QStringList{"--", "bash", "-c",
+        // With the tests' bus configuration, which starts none of the machine's services.
+        setupTool.setArguments(QStringList{"--config-file=" TEST_DATA_DIR "/session-bus.conf", "--", "bash", "-c",
                                            "eval \"$(printf '\\n' | gnome-keyring-daemon --unlock "
                                            "--components=secrets 2>/dev/null)\"; exec \"$0\" \"$@\"",
                                            QStringLiteral(VELMORA_DEMO_SETUP)}
