@@ -69,6 +69,7 @@ Window::Window(QWidget* parent)
     connect(reminders, &ReminderService::homeRequested, this, &Window::goHome);
     connect(reminders, &ReminderService::menusRequested, this, &Window::goMenusOf);
     reminders->applySettings();
+    updateTray();
 
     if (settings.value(QStringLiteral("first_use"), QStringLiteral("true")).toString() == QLatin1String("true")) {
         settings.setValue(QStringLiteral("first_use"), QStringLiteral("false"));
@@ -129,8 +130,16 @@ void Window::runInBackground()
     QApplication::setQuitOnLastWindowClosed(false);
     closeViews();
     hide();
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
+    updateTray();
+}
+
+void Window::updateTray()
+{
+    if (!ReminderSettings::read().anyOn() || !QSystemTrayIcon::isSystemTrayAvailable()) {
+        if (tray)
+            tray->hide();
         return;
+    }
     if (!tray) {
         tray = new QSystemTrayIcon(windowIcon(), this);
         tray->setToolTip(tr("Velmora: reminders on"));
@@ -159,8 +168,6 @@ void Window::closeViews()
 void Window::goHome()
 {
     closeViews();
-    if (tray)
-        tray->hide();
     setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
