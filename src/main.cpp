@@ -8,8 +8,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QScreen>
+#include <QTextStream>
 #include <QTranslator>
 
 int main(int argc, char* argv[])
@@ -38,9 +40,17 @@ int main(int argc, char* argv[])
         }
     }
     SingleInstance instance(Startup::instanceFiles());
-    // A start at login finds the program running already: there is nothing to bring up then.
-    if (instance.claim() == SingleInstance::HeldByAnother && (background || instance.activateRunning()))
-        return 0;
+    if (instance.claim() == SingleInstance::HeldByAnother) {
+        // A start at login that finds the program running has nothing to bring up: it only
+        // makes sure that what runs is a Velmora, which reminds the user.
+        if (background ? instance.identifyRunning() : instance.activateRunning()) {
+            if (!background)
+                QTextStream(stdout) << SingleInstance::broughtUpText() << '\n';
+            return 0;
+        }
+        QTextStream(stderr) << QFileInfo(app.arguments().value(0, QStringLiteral("velmora"))).fileName() << ": "
+                            << SingleInstance::notVelmoraText() << '\n';
+    }
 
     int code = 0;
     {

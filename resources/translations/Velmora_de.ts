@@ -785,4 +785,15 @@ Zum Wiederholen tippen.</translation>
         <translation>Andere Station wählen</translation>
     </message>
 </context>
+<context>
+    <name>SingleInstance</name>
+    <message>
+        <source>Velmora is already running: its window was brought up.</source>
+        <translation>Velmora läuft bereits: sein Fenster wurde nach vorn geholt.</translation>
+    </message>
+    <message>
+        <source>another process holds the instance&apos;s name on the session bus and does not answer as Velmora; running on its own</source>
+        <translation>ein anderer Prozess hält den Namen der Instanz auf dem Sitzungsbus und antwortet nicht wie Velmora; dieser Start läuft für sich allein</translation>
+    </message>
+</context>
 </TS>

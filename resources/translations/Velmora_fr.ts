@@ -785,4 +785,15 @@ Appuyer pour mettre à jour.</translation>
         <translation>Choisir une autre station</translation>
     </message>
 </context>
+<context>
+    <name>SingleInstance</name>
+    <message>
+        <source>Velmora is already running: its window was brought up.</source>
+        <translation>Velmora est déjà lancé : sa fenêtre a été affichée au premier plan.</translation>
+    </message>
+    <message>
+        <source>another process holds the instance's name on the session bus and does not answer as Velmora; running on its own</source>
+        <translation>un autre processus détient le nom de l'instance sur le bus de session et ne répond pas comme Velmora ; ce démarrage fonctionne seul</translation>
+    </message>
+</context>
 </TS>

@@ -70,6 +70,7 @@ Window::Window(QWidget* parent)
     connect(reminders, &ReminderService::homeRequested, this, &Window::goHome);
     connect(reminders, &ReminderService::menusRequested, this, &Window::goMenusOf);
     reminders->applySettings();
+    updateTray();
 
     if (settings.value(QStringLiteral("first_use"), QStringLiteral("true")).toString() == QLatin1String("true")) {
         settings.setValue(QStringLiteral("first_use"), QStringLiteral("false"));
@@ -130,8 +131,16 @@ void Window::runInBackground()
     QApplication::setQuitOnLastWindowClosed(false);
     closeViews();
     hide();
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
+    updateTray();
+}
+
+void Window::updateTray()
+{
+    if (!ReminderSettings::read().anyOn() || !QSystemTrayIcon::isSystemTrayAvailable()) {
+        if (tray)
+            tray->hide();
         return;
+    }
     if (!tray) {
         tray = new QSystemTrayIcon(windowIcon(), this);
         tray->setToolTip(tr("Velmora: reminders on"));
@@ -160,8 +169,6 @@ void Window::closeViews()
 void Window::goHome()
 {
     closeViews();
-    if (tray)
-        tray->hide();
     setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();

@@ -41,6 +41,9 @@ public:
     void runInBackground();
 
 public slots:
+    // Shows the tray icon while a reminder is on and there is a system tray, and takes it away
+    // otherwise, the window shown or not; to be called once the reminders' settings change.
+    void updateTray();
     // Brings up the window on the home screen, in front, the views stacked over it closed
     // (unless a dialog is open over them).
     void goHome();

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -37,6 +38,18 @@ QString entryName()
 {
     const QString name = QGuiApplication::desktopFileName();
     return name.isEmpty() ? QCoreApplication::applicationName().toLower() : name;
+}
+
+// The folder and those above it that are missing, made readable by the user alone, as the
+// desktop's base folders are made; an existing one is left as it is.
+bool makeFolder(const QString& path)
+{
+    const QFileInfo folder(path);
+    if (folder.isDir())
+        return true;
+    if (folder.exists() || folder.isSymLink() || !makeFolder(folder.absolutePath()))
+        return false;
+    return QDir().mkdir(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 } // namespace
@@ -74,7 +87,21 @@ bool enable()
 {
     const QByteArray content = entry(QCoreApplication::applicationFilePath());
     const QString path = entryPath();
-    return !content.isEmpty() && QDir().mkpath(QFileInfo(path).path()) && WholeFile::write(path, content);
+    if (content.isEmpty() || !makeFolder(QFileInfo(path).absolutePath()))
+        return false;
+    // The save would go through a link at the entry's place into whatever it points to: the
+    // entry takes the link's place instead.
+    if (QFileInfo(path).isSymLink() && !QFile::remove(path))
+        return false;
+    QSaveFile file(path);
+    if (!WholeFile::open(&file))
+        return false;
+    // Whatever the umask, or an earlier entry's mode: only its owner may change the command
+    // that runs at every login. Nobody but the owner's session reads it either, and so the
+    // entry is never more open than the strictest umask would make it.
+    const bool written =
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner) && file.write(content) == content.size();
+    return WholeFile::commit(&file, written);
 }
 
 bool disable()

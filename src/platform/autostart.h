@@ -18,7 +18,9 @@ QString entryPath();
 // quote arguments. Empty for a path that no entry can hold (a control character in it).
 QByteArray entry(const QString& program);
 
-// Writes the entry for the running program, whole; false when it could not be written.
+// Writes the entry for the running program, whole, with mode 0600 whatever the umask; a symbolic
+// link at its path is replaced, never followed, and missing folders are made (mode 0700). False
+// when it could not be written.
 bool enable();
 // Removes the entry; true when none is left.
 bool disable();
