@@ -249,8 +249,10 @@ void Window::goMenusOf(int resto)
 void Window::goRemindersView()
 {
     RemindersDialog dialog(this, MetroDepartures::homeStations());
-    if (dialog.exec() == QDialog::Accepted)
-        reminders->applySettings();
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    reminders->applySettings();
+    updateTray();
 }
 
 void Window::goEventRemoveView()
