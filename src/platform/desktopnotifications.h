@@ -46,7 +46,8 @@ public:
     void setCallTimeout(int milliseconds);
 
 signals:
-    // The service took the notify() under `key`.
+    // The service took the notify() under `key`. Like failed(), it comes from the event loop,
+    // never from within notify().
     void shown(const QString& key);
     // The service did not take it: an error, no answer in time, or no service at all.
     void failed(const QString& key);

@@ -314,9 +314,9 @@ void TestNotifications::textsFitToShow_data()
     const QString x = QStringLiteral("x");
     const QString y = QStringLiteral("y");
 
-    QTest::newRow("control characters") << plain << QString::fromUtf8("Analyse\tII\r\n\x01 at\x7f\xc2\x85\xc2\x9b 10:15")
-                                        << QStringLiteral("in\x1b[31m CO") + QChar(0) + " 1"
-                                        << "Analyse II    at    10:15" << "in [31m CO  1";
+    QTest::newRow("control characters")
+        << plain << QString::fromUtf8("Analyse\tII\r\n\x01 at\x7f\xc2\x85\xc2\x9b 10:15")
+        << QStringLiteral("in\x1b[31m CO") + QChar(0) + " 1" << "Analyse II    at    10:15" << "in [31m CO  1";
     QTest::newRow("line breaks stay in the body") << plain << "one\ntwo" << "First line\nSecond\r\nthird\tfourth\v\f"
                                                   << "one two" << "First line\nSecond \nthird fourth  ";
     QTest::newRow("a name of 100,000 characters") << plain << x.repeated(100000) + " at 10:15 in CO 1"
@@ -326,8 +326,9 @@ void TestNotifications::textsFitToShow_data()
                                    << y.repeated(1000);
     QTest::newRow("one past the limits") << plain << x.repeated(201) << y.repeated(1001) << x.repeated(199) + Ellipsis
                                          << y.repeated(999) + Ellipsis;
-    QTest::newRow("a surrogate pair at the cut") << plain << x.repeated(198) + pair + "zz" << y.repeated(998) + pair + "zz"
-                                                 << x.repeated(198) + Ellipsis << y.repeated(998) + Ellipsis;
+    QTest::newRow("a surrogate pair at the cut")
+        << plain << x.repeated(198) + pair + "zz" << y.repeated(998) + pair + "zz" << x.repeated(198) + Ellipsis
+        << y.repeated(998) + Ellipsis;
     QTest::newRow("a surrogate pair before the cut")
         << plain << x.repeated(197) + pair + "zz" << y.repeated(997) + pair + "zz" << x.repeated(197) + pair + Ellipsis
         << y.repeated(997) + pair + Ellipsis;
@@ -472,8 +473,9 @@ void TestNotifications::quitWithdraws()
     child.setProcessChannelMode(QProcess::MergedChannels);
     QSignalSpy finished(&child, &QProcess::finished);
     child.start(QCoreApplication::applicationFilePath(), {"quitWithdraws:" + QString(QTest::currentDataTag())});
-    // The service answers meanwhile: the wait runs this process's event loop.
-    const bool ended = finished.wait(60000);
+    // The service answers meanwhile: the wait runs this process's event loop. The bound is far
+    // above the quit's own and below D-Bus's default call timeout, which a quit must not wait for.
+    const bool ended = finished.wait(20000);
     const QByteArray output = child.readAll();
     if (!ended) {
         child.kill();
