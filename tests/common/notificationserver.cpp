@@ -1,7 +1,7 @@
 #include "notificationserver.h"
 
 #include <QDBusConnectionInterface>
-#include <QDBusMessage>
+#include <QDBusError>
 
 namespace {
 const QString Service = QStringLiteral("org.freedesktop.Notifications");
@@ -33,9 +33,31 @@ bool NotificationServer::isRegistered() const
     return registered;
 }
 
+bool NotificationServer::setRegistered(bool on)
+{
+    if (on != registered)
+        registered = on ? connection.registerService(Service) : !connection.unregisterService(Service);
+    return registered == on;
+}
+
+void NotificationServer::setAnswer(const QString& method, Answer answer)
+{
+    answers.insert(method, answer);
+}
+
 const QList<NotificationServer::Call>& NotificationServer::calls() const
 {
     return received;
+}
+
+const QList<uint>& NotificationServer::closed() const
+{
+    return closings;
+}
+
+int NotificationServer::capabilityQueries() const
+{
+    return capabilityCalls;
 }
 
 void NotificationServer::invoke(uint id, const QString& action)
@@ -43,10 +65,33 @@ void NotificationServer::invoke(uint id, const QString& action)
     emit ActionInvoked(id, action);
 }
 
+void NotificationServer::dismiss(uint id)
+{
+    emit NotificationClosed(id, 2);
+}
+
+bool NotificationServer::answersNormally(const QString& method)
+{
+    switch (answers.value(method, Answer::Normally)) {
+    case Answer::Normally:
+        return true;
+    case Answer::WithError:
+        sendErrorReply(QDBusError::Failed, QStringLiteral("%1 fails on purpose").arg(method));
+        return false;
+    case Answer::Never:
+        setDelayedReply(true);
+        unanswered.append(message());
+        return false;
+    }
+    return true;
+}
+
 uint NotificationServer::Notify(const QString& appName, uint replacesId, const QString& appIcon,
                                 const QString& summary, const QString& body, const QStringList& actions,
                                 const QVariantMap& hints, int expireTimeout)
 {
+    if (!answersNormally(QStringLiteral("Notify")))
+        return 0;
     const uint id = replacesId != 0 ? replacesId : ++lastId;
     received.append({appName, replacesId, appIcon, summary, body, actions, hints, expireTimeout, id});
     emit notified();
@@ -55,11 +100,16 @@ uint NotificationServer::Notify(const QString& appName, uint replacesId, const Q
 
 void NotificationServer::CloseNotification(uint id)
 {
-    emit NotificationClosed(id, 3);
+    closings.append(id);
+    if (answersNormally(QStringLiteral("CloseNotification")))
+        emit NotificationClosed(id, 3);
 }
 
 QStringList NotificationServer::GetCapabilities()
 {
+    ++capabilityCalls;
+    if (!answersNormally(QStringLiteral("GetCapabilities")))
+        return {};
     return capabilities;
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusContext>
+#include <QDBusMessage>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -9,8 +12,9 @@
 
 // A notification service of the test's own: it takes org.freedesktop.Notifications on the
 // session bus, through a connection of its own, records every call it answers, and can say that
-// the user pressed a notification.
-class NotificationServer : public QObject
+// the user pressed or closed a notification. Each method can be made to fail or to hang, and
+// the name can be given up and taken again.
+class NotificationServer : public QObject, protected QDBusContext
 {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
@@ -29,16 +33,37 @@ public:
         uint id = 0;  // the id it was given
     };
 
+    // How a method answers.
+    enum class Answer
+    {
+        Normally,
+        WithError,  // org.freedesktop.DBus.Error.Failed
+        Never,
+    };
+
     // The capabilities it announces; "body-markup" makes it a service that reads markup.
     explicit NotificationServer(const QStringList& capabilities = {QStringLiteral("actions")});
     ~NotificationServer() override;
 
     // Whether it holds the name on the bus.
     bool isRegistered() const;
+    // Gives the name up, or takes it again; true when it holds the name as asked.
+    bool setRegistered(bool on);
+    // How calls of `method` ("Notify", "GetCapabilities", "CloseNotification") are answered from
+    // now on.
+    void setAnswer(const QString& method, Answer answer);
+
+    // The Notify calls answered with an id.
     const QList<Call>& calls() const;
+    // The ids of every CloseNotification that arrived, answered or not.
+    const QList<uint>& closed() const;
+    // How many times GetCapabilities was called.
+    int capabilityQueries() const;
 
     // The user presses notification `id`: ActionInvoked(id, action).
     void invoke(uint id, const QString& action = QStringLiteral("default"));
+    // The user dismisses notification `id`: NotificationClosed(id, 2).
+    void dismiss(uint id);
 
 public slots:
     uint Notify(const QString& appName, uint replacesId, const QString& appIcon, const QString& summary,
@@ -54,9 +79,18 @@ signals:
     void notified();
 
 private:
+    // False when the call in progress is not to be answered normally; then it is answered
+    // with an error or kept unanswered.
+    bool answersNormally(const QString& method);
+
     QDBusConnection connection;
     QStringList capabilities;
+    QHash<QString, Answer> answers;
     QList<Call> received;
+    QList<uint> closings;
+    // Held so that they stay unanswered while the server lives.
+    QList<QDBusMessage> unanswered;
+    int capabilityCalls = 0;
     uint lastId = 0;
     bool registered = false;
 };

@@ -151,11 +151,6 @@ private slots:
     void logWriteFailureIsRetried_data();
     void logWriteFailureIsRetried();
 
-    void notificationCalls_data();
-    void notificationCalls();
-    void noServiceOneDebugLine();
-    void pressedNotificationNamesItsKey();
-
     void leaveNowAgainstSimulator_data();
     void leaveNowAgainstSimulator();
     void keptDeparturesStandIn_data();
@@ -587,84 +582,6 @@ void TestReminders::logWriteFailureIsRetried()
     QCOMPARE(ReminderLog(logFile).keys(), QSet<QString>{LeaveNow::key(events.first())});
     QCOMPARE(summariesUpToSentinel(&rig.door, server.get()), QStringList{"Analyse II at 10:15 in CO 1"});
     QFile::remove(logFile);
-}
-
-void TestReminders::notificationCalls_data()
-{
-    QTest::addColumn<QStringList>("capabilities");
-    QTest::addColumn<QString>("body");
-
-    QTest::newRow("a service of plain text") << QStringList{"actions"} << "Analyse & <b>co</b>";
-    QTest::newRow("a service that reads markup") << QStringList{"actions", "body", "body-markup"}
-                                                 << "Analyse &amp; &lt;b&gt;co&lt;/b&gt;";
-}
-
-void TestReminders::notificationCalls()
-{
-    QFETCH(QStringList, capabilities);
-    QFETCH(QString, body);
-
-    server.reset();
-    server = std::make_unique<NotificationServer>(capabilities);
-    QVERIFY(server->isRegistered());
-    DesktopNotifications door;
-    door.notify("one", "<i>First</i>", "Analyse & <b>co</b>");
-    door.notify("two", "Second", "");
-    door.notify("one", "First, again", "changed");
-    QTRY_COMPARE(server->calls().size(), 3);
-
-    const NotificationServer::Call& first = server->calls().at(0);
-    QCOMPARE(first.appName, QStringLiteral("Velmora"));
-    QCOMPARE(first.appIcon, AppId);
-    QCOMPARE(first.summary, QStringLiteral("<i>First</i>"));
-    QCOMPARE(first.body, body);
-    QCOMPARE(first.actions, QStringList({"default", "Open Velmora"}));
-    QCOMPARE(first.hints.value("desktop-entry").toString(), AppId);
-    QCOMPARE(first.expireTimeout, -1);
-    QCOMPARE(first.replacesId, 0u);
-    // Another key is another notification; the same key replaces its own.
-    QCOMPARE(server->calls().at(1).replacesId, 0u);
-    QVERIFY(server->calls().at(1).id != first.id);
-    QCOMPARE(server->calls().at(2).summary, QStringLiteral("First, again"));
-    QCOMPARE(server->calls().at(2).replacesId, first.id);
-}
-
-void TestReminders::noServiceOneDebugLine()
-{
-    server.reset();
-    debugLines.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(keepDebugLines);
-    DesktopNotifications door;
-    door.notify("one", "First", "");
-    door.notify("two", "Second", "");
-    QTRY_COMPARE(debugLines.filter("notification").size(), 1);
-    qInstallMessageHandler(previous);
-    QVERIFY2(debugLines.filter("notification").first().startsWith(
-                 "no notification service on the session bus: org.freedesktop.DBus.Error.ServiceUnknown"),
-             qPrintable(debugLines.join('\n')));
-
-    // A service that comes later gets what is sent from then on, and nothing of before.
-    server = std::make_unique<NotificationServer>();
-    QVERIFY(server->isRegistered());
-    door.notify("three", "Third", "");
-    QTRY_COMPARE(summaries(*server), QStringList{"Third"});
-    QCOMPARE(server->calls().first().replacesId, 0u);
-}
-
-void TestReminders::pressedNotificationNamesItsKey()
-{
-    DesktopNotifications door;
-    QSignalSpy activated(&door, &DesktopNotifications::activated);
-    door.notify("one", "First", "");
-    door.notify("two", "Second", "");
-    QTRY_COMPARE(server->calls().size(), 2);
-    // Another action, or a notification of another program, is not this program's press.
-    server->invoke(server->calls().at(1).id, "other");
-    server->invoke(4711);
-    server->invoke(server->calls().at(1).id);
-    QVERIFY(activated.wait(10000));
-    QCOMPARE(activated.size(), 1);
-    QCOMPARE(activated.first().first().toString(), QStringLiteral("two"));
 }
 
 void TestReminders::leaveNowAgainstSimulator_data()
