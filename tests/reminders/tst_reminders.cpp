@@ -148,6 +148,9 @@ private slots:
     void settingsKeys();
     void logSurvivesARestart();
     void hostileNamesAreRemindedOnce();
+    void failedNotificationIsRemindedAgain_data();
+    void failedNotificationIsRemindedAgain();
+    void failedDishNoticeIsMadeAgain();
     void logWriteFailureIsRetried_data();
     void logWriteFailureIsRetried();
 
@@ -539,6 +542,86 @@ void TestReminders::hostileNamesAreRemindedOnce()
     restarted.reminders.setSettings(true, settings);
     QCOMPARE(summariesUpToSentinel(&restarted.door, server.get()).size(), 12);
     QFile::remove(logFile);
+}
+
+void TestReminders::failedNotificationIsRemindedAgain_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("the service answers an error") << "error";
+    QTest::newRow("the service does not answer") << "never";
+    QTest::newRow("no service yet, as at a start at login") << "none";
+}
+
+// Two reminders due while the notification service fails: neither counts as made, neither is
+// lost, and both come once the service takes them, with the minutes of that moment.
+void TestReminders::failedNotificationIsRemindedAgain()
+{
+    QFETCH(QString, fault);
+    const QString logFile = dataDir.filePath("failing.json");
+    const QVector<Event> events{course("2024-03-11 10:15", "2024-03-11 12:00"),
+                                course("2024-03-11 10:20", "2024-03-11 12:00", QStringLiteral("Physique"))};
+    if (fault == QLatin1String("none"))
+        QVERIFY(server->setRegistered(false));
+    else
+        server->setAnswer("Notify", fault == QLatin1String("error") ? NotificationServer::Answer::WithError
+                                                                    : NotificationServer::Answer::Never);
+    {
+        LeaveNowRig rig(events, logFile, at("2024-03-11 10:10"));
+        rig.door.setCallTimeout(300);
+        // The retry waits while the service is broken; then it is made short, or the service
+        // comes onto the bus, and the reminders go out at that moment.
+        rig.reminders.setRetryInterval(600000);
+        QSignalSpy failed(&rig.door, &DesktopNotifications::failed);
+        rig.reminders.setSettings(true, LeaveNow::Settings());
+        QTRY_COMPARE(failed.size(), 2);
+        QVERIFY(rig.log.keys().isEmpty());
+        // A restart now would remind them both.
+        QVERIFY(ReminderLog(logFile).keys().isEmpty());
+
+        rig.clock = at("2024-03-11 10:11");
+        if (fault == QLatin1String("none")) {
+            QVERIFY(server->setRegistered(true));
+        } else {
+            server->setAnswer("Notify", NotificationServer::Answer::Normally);
+            rig.reminders.setRetryInterval(200);
+        }
+        QTRY_COMPARE(rig.log.keys().size(), 2);
+        QCOMPARE(summaries(*server), QStringList({"Analyse II at 10:15 in CO 1", "Physique at 10:20 in CO 1"}));
+        QCOMPARE(server->calls().first().body, QStringLiteral("Starts in 4 min."));
+        // Taken: the next looks repeat neither.
+        rig.clock = at("2024-03-11 10:12");
+        rig.reminders.replan();
+        QCOMPARE(summariesUpToSentinel(&rig.door, server.get()).size(), 2);
+    }
+    QCOMPARE(ReminderLog(logFile).keys().size(), 2);
+    QFile::remove(logFile);
+}
+
+// The favourite-dish notice that the service did not take comes again until it does.
+void TestReminders::failedDishNoticeIsMadeAgain()
+{
+    const QDate today = QDate::currentDate();
+    const auto [dish, winner] = TestSupport::simulatorFavourite(today);
+    QVERIFY(winner >= 0);
+    RestoDownloader downloader;
+    downloader.storeFavDishes({dish});
+    ReminderLog log(dataDir.filePath("dishfail.json"));
+    RestaurantDishes dishes(&downloader, nullptr);
+    DesktopNotifications door;
+    QSignalSpy failed(&door, &DesktopNotifications::failed);
+    server->setAnswer("Notify", NotificationServer::Answer::WithError);
+    DishNotice notice(&dishes, &door, &log, nullptr);
+    notice.setRetryInterval(200);
+    notice.setClock([today] { return QDateTime(today, QTime(11, 0)); });
+    QSettings().setValue("reminders/dish_notice", true);
+    notice.setSettings(true, QTime(11, 0));
+    QTRY_VERIFY_WITH_TIMEOUT(failed.size() >= 1, 30000);
+    QVERIFY(!log.contains(DishNotice::dayKey(today)));
+    server->setAnswer("Notify", NotificationServer::Answer::Normally);
+    QTRY_VERIFY(log.contains(DishNotice::dayKey(today)));
+    QCOMPARE(summaries(*server), QStringList{QString::fromUtf8(RESTO_NAMES[winner]) + " serves your favourite dishes today"});
+    QCOMPARE(notice.restaurant(), winner);
+    QFile::remove(dataDir.filePath("dishfail.json"));
 }
 
 void TestReminders::logWriteFailureIsRetried_data()
