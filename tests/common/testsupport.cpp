@@ -20,6 +20,7 @@
 #include <QInputDialog>
 #include <QLocale>
 #include <QMessageBox>
+#include <QMutex>
 #include <QProcess>
 #include <QScreen>
 #include <QSettings>
@@ -211,6 +212,45 @@ void DialogAnswerer::answer(QWidget* dialog)
         other->reject();
     else
         still->close();
+}
+
+namespace {
+QMutex debugLinesMutex;
+QStringList keptDebugLines;
+QtMessageHandler handlerBeforeDebugLines = nullptr;
+
+void keepDebugLine(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type != QtDebugMsg) {
+        if (handlerBeforeDebugLines)
+            handlerBeforeDebugLines(type, context, message);
+        else
+            QTextStream(stderr) << message << '\n';
+        return;
+    }
+    // Qt's D-Bus and the web engine write from threads of their own.
+    const QMutexLocker lock(&debugLinesMutex);
+    keptDebugLines.append(message);
+}
+} // namespace
+
+DebugLines::DebugLines()
+{
+    const QMutexLocker lock(&debugLinesMutex);
+    keptDebugLines.clear();
+    previous = qInstallMessageHandler(keepDebugLine);
+    handlerBeforeDebugLines = previous;
+}
+
+DebugLines::~DebugLines()
+{
+    qInstallMessageHandler(previous);
+}
+
+QStringList DebugLines::lines() const
+{
+    const QMutexLocker lock(&debugLinesMutex);
+    return keptDebugLines;
 }
 
 FileSizeLimit::FileSizeLimit(qint64 bytes)

@@ -97,6 +97,22 @@ private:
     bool reported = false;
 };
 
+// While it lives, the debug lines of the process are kept instead of printed; every other
+// message goes on to the handler that was there before.
+class DebugLines
+{
+public:
+    DebugLines();
+    ~DebugLines();
+    DebugLines(const DebugLines&) = delete;
+    DebugLines& operator=(const DebugLines&) = delete;
+
+    QStringList lines() const;
+
+private:
+    QtMessageHandler previous;
+};
+
 // While it lives, no file of this process may grow beyond `bytes`, as on a full disk: writes
 // past it fail. SIGXFSZ, which would kill the process instead, is ignored meanwhile.
 class FileSizeLimit

@@ -380,16 +380,6 @@ void TestLanguage::settingChoosesTheLocale_data()
     QTest::newRow("a list") << QVariant(QStringList{"de", "fr"}) << "fr_CH" << "fr_CH" << true;
 }
 
-namespace {
-QStringList debugLines;
-
-void collectDebugLines(QtMsgType type, const QMessageLogContext&, const QString& message)
-{
-    if (type == QtDebugMsg)
-        debugLines << message;
-}
-} // namespace
-
 void TestLanguage::settingChoosesTheLocale()
 {
     QFETCH(QVariant, setting);
@@ -399,10 +389,13 @@ void TestLanguage::settingChoosesTheLocale()
     if (setting.isValid())
         QSettings().setValue(QStringLiteral("ui/language"), setting);
 
-    debugLines.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(collectDebugLines);
-    const QLocale locale = Startup::chosenLocale(QLocale(system));
-    qInstallMessageHandler(previous);
+    QStringList debugLines;
+    QLocale locale;
+    {
+        const TestSupport::DebugLines debug;
+        locale = Startup::chosenLocale(QLocale(system));
+        debugLines = debug.lines();
+    }
     QCOMPARE(locale.name(), chosen);
     if (told) {
         QCOMPARE(debugLines.size(), 1);

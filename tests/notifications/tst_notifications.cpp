@@ -49,15 +49,6 @@ QList<uint> sorted(QList<uint> ids)
     return ids;
 }
 
-QStringList debugLines;
-void keepDebugLines(QtMsgType type, const QMessageLogContext&, const QString& message)
-{
-    if (type == QtDebugMsg)
-        debugLines.append(message);
-    else
-        QTextStream(stderr) << message << '\n';
-}
-
 // An environment variable set for the pin's lifetime, and put back as it was afterwards.
 class EnvironmentPin
 {
@@ -185,17 +176,16 @@ void TestNotifications::notificationCalls()
 void TestNotifications::noServiceOneDebugLine()
 {
     server.reset();
-    debugLines.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(keepDebugLines);
+    const TestSupport::DebugLines debug;
     DesktopNotifications door;
     QSignalSpy failed(&door, &DesktopNotifications::failed);
     door.notify("one", "First", "");
     door.notify("two", "Second", "");
     QTRY_COMPARE(keys(failed), QStringList({"one", "two"}));
-    QCOMPARE(debugLines.filter("notification").size(), 1);
-    QVERIFY2(debugLines.filter("notification").first().startsWith(
+    QCOMPARE(debug.lines().filter("notification").size(), 1);
+    QVERIFY2(debug.lines().filter("notification").first().startsWith(
                  "no notification service on the session bus: org.freedesktop.DBus.Error.ServiceUnknown"),
-             qPrintable(debugLines.join('\n')));
+             qPrintable(debug.lines().join('\n')));
 
     // A service that comes later gets what is sent from then on, and nothing of before.
     server = std::make_unique<NotificationServer>();
@@ -211,8 +201,7 @@ void TestNotifications::noServiceOneDebugLine()
     door.notify("four", "Fourth", "");
     door.notify("five", "Fifth", "");
     QTRY_COMPARE(keys(failed), QStringList({"one", "two", "four", "five"}));
-    qInstallMessageHandler(previous);
-    QCOMPARE(debugLines.filter("notification").size(), 2);
+    QCOMPARE(debug.lines().filter("notification").size(), 2);
 }
 
 void TestNotifications::pressedNotificationNamesItsKey()

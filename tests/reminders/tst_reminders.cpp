@@ -91,15 +91,6 @@ QStringList summariesUpToSentinel(DesktopNotifications* door, NotificationServer
     return texts;
 }
 
-QStringList debugLines;
-void keepDebugLines(QtMsgType type, const QMessageLogContext&, const QString& message)
-{
-    if (type == QtDebugMsg)
-        debugLines.append(message);
-    else
-        QTextStream(stderr) << message << '\n';
-}
-
 // The leave-now reminders of one test, over a timetable of its own and a fresh log, with their
 // clock fixed.
 struct LeaveNowRig
@@ -647,12 +638,12 @@ void TestReminders::logWriteFailureIsRetried()
         QVERIFY(QDir().mkpath(logFile));
     }
     LeaveNowRig rig(events, logFile, now);
-    debugLines.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(keepDebugLines);
-    rig.reminders.setSettings(true, LeaveNow::Settings());
-    QTRY_COMPARE(server->calls().size(), 1);
-    QTRY_COMPARE(debugLines.filter("could not be written").size(), 1);
-    qInstallMessageHandler(previous);
+    {
+        const TestSupport::DebugLines debug;
+        rig.reminders.setSettings(true, LeaveNow::Settings());
+        QTRY_COMPARE(server->calls().size(), 1);
+        QTRY_COMPARE(debug.lines().filter("could not be written").size(), 1);
+    }
     if (fullDisk)
         full.reset();
     else
@@ -950,7 +941,8 @@ void TestReminders::dishNoticeNamesTheRestaurant()
     QCOMPARE(call.summary, QString::fromUtf8(RESTO_NAMES[winner]) + " serves your favourite dishes today");
     QCOMPARE(call.body, dish);
     QCOMPARE(call.actions, QStringList({"default", "Open Velmora"}));
-    QCOMPARE(notice.restaurant(), winner);
+    // Once the service has taken it.
+    QTRY_COMPARE(notice.restaurant(), winner);
 
     // Once a day: neither the next look nor a restart repeats it.
     notice.replan();
