@@ -6,6 +6,7 @@
 #include "export/calendarexporter.h"
 #include "map/mapwidget.h"
 #include "platform/screenfit.h"
+#include "platform/settings.h"
 #include "platform/stackedwindow.h"
 #include "platform/style.h"
 #include "reminders/remindersdialog.h"
@@ -54,10 +55,9 @@ Window::Window(QWidget* parent)
     connect(home, &HomeWidget::restoViewRequested, this, &Window::goRestoView);
     setWindowTitle(home->windowTitle());
 
-    QSettings settings;
     autoUpdateAction = menuBar()->addAction(tr("Auto update"));
     autoUpdateAction->setCheckable(true);
-    autoUpdateAction->setChecked(settings.value(QStringLiteral("auto_update"), false).toBool());
+    autoUpdateAction->setChecked(Settings::value(Settings::AutoUpdate));
     connect(autoUpdateAction, &QAction::triggered, this, &Window::autoUpdateModeChange);
 
     connect(menuBar()->addAction(tr("Schedule settings")), &QAction::triggered, home, &HomeWidget::setCourse);
@@ -72,9 +72,9 @@ Window::Window(QWidget* parent)
     reminders->applySettings();
     updateTray();
 
-    if (settings.value(QStringLiteral("first_use"), QStringLiteral("true")).toString() == QLatin1String("true")) {
-        settings.setValue(QStringLiteral("first_use"), QStringLiteral("false"));
-        settings.sync();
+    if (Settings::value(Settings::FirstUse) == QLatin1String("true")) {
+        // Asked once, even should the program be ended while the question is up.
+        Settings::setValue(Settings::FirstUse, QStringLiteral("false"));
         QMessageBox question(QMessageBox::Question, tr("Welcome to Velmora !"),
                              tr("Do you want to enable automaticinformations update ?"),
                              QMessageBox::Yes | QMessageBox::No, this);
@@ -332,7 +332,7 @@ void Window::onDamagedFileKept(const QString& copy)
 
 void Window::autoUpdateModeChange(bool autoUpOn)
 {
-    QSettings().setValue(QStringLiteral("auto_update"), autoUpOn);
+    Settings::setValue(Settings::AutoUpdate, autoUpOn);
     autoUpdateAction->setChecked(autoUpOn);
     home->setAutoUpdate(autoUpOn);
 }

@@ -8,7 +8,7 @@
 
 QUrl CAMIPRO_URL()
 {
-    return Locations::serviceUrl(QStringLiteral("hosts/campuscard"), QStringLiteral("https"),
+    return Locations::serviceUrl(Settings::CampusCardHost, QStringLiteral("https"),
                                  QStringLiteral("/client/iphone"));
 }
 
@@ -24,7 +24,7 @@ QUrl hostUrl(const QString& host)
 
 QUrl logoutUrl()
 {
-    return Locations::serviceUrl(QStringLiteral("hosts/campuscard"), QStringLiteral("https"),
+    return Locations::serviceUrl(Settings::CampusCardHost, QStringLiteral("https"),
                                  QStringLiteral("/client/iphone/?logout"));
 }
 
@@ -59,8 +59,8 @@ int balanceCents(const QString& html)
 QStringList loginHosts()
 {
     QStringList hosts;
-    for (const char* key : {"hosts/campuscard", "hosts/institution"}) {
-        const QString host = Locations::host(QLatin1String(key));
+    for (const Settings::Key<QString>* key : {&Settings::CampusCardHost, &Settings::InstitutionHost}) {
+        const QString host = Locations::host(*key);
         if (!host.isEmpty())
             hosts.append(host);
     }

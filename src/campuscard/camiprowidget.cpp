@@ -6,6 +6,7 @@
 #include "platform/locations.h"
 #include "platform/reachability.h"
 #include "platform/securestore.h"
+#include "platform/settings.h"
 #include "platform/style.h"
 #include "platform/webpage.h"
 
@@ -16,13 +17,10 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QSettings>
 #include <QSslSocket>
 #include <QVariant>
 
 namespace {
-const QString BalanceKey = QStringLiteral("camipro_balance");
-const QString DateKey = QStringLiteral("camipro_date");
 } // namespace
 
 CamiproWidget::CamiproWidget(QWidget* parent, int errorDisplayMs, Reachability* reachability)
@@ -42,10 +40,8 @@ CamiproWidget::CamiproWidget(QWidget* parent, int errorDisplayMs, Reachability* 
     setObjectName(QStringLiteral("camiprowidget"));
     Style::apply(this, QStringLiteral(":/style/camiprowidget.css"));
 
-    QSettings settings;
-    bool ok = false;
-    const int stored = settings.value(BalanceKey, -1).toInt(&ok);
-    balance = ok && stored >= 0 ? stored : -1;
+    const int stored = Settings::value(Settings::CampusCardBalance);
+    balance = stored >= 0 ? stored : -1;
 
     webView = new WebPage(this);
     // The campus login may be served from the institution's host.
@@ -81,7 +77,7 @@ CamiproWidget::CamiproWidget(QWidget* parent, int errorDisplayMs, Reachability* 
         connect(reachability, &Reachability::changed, this, &CamiproWidget::onReachabilityChanged);
 
     goNormal();
-    if (!settings.value(QStringLiteral("auto_update"), false).toBool())
+    if (!Settings::value(Settings::AutoUpdate))
         return;
     // Asked only for an update at start: the first question loads the system's reachability
     // backend, which a start without automatic updates does without.
@@ -122,14 +118,14 @@ void CamiproWidget::clearPassword()
 
 bool CamiproWidget::inReach() const
 {
-    return !reachability || reachability->reaches(Locations::host(QStringLiteral("hosts/campuscard")));
+    return !reachability || reachability->reaches(Locations::host(Settings::CampusCardHost));
 }
 
 void CamiproWidget::onReachabilityChanged()
 {
     const bool wasOnline = online;
     online = inReach();
-    if (!online || wasOnline || !QSettings().value(QStringLiteral("auto_update"), false).toBool())
+    if (!online || wasOnline || !Settings::value(Settings::AutoUpdate))
         return;
     // Back in reach: the update that start-up could not make, or the one after it with the
     // password of this run. A password that the user did not give in this run is not asked for
@@ -144,7 +140,7 @@ void CamiproWidget::onReachabilityChanged()
 
 void CamiproWidget::updateAutomatically()
 {
-    if (!password.isEmpty() || !QSettings().value(QStringLiteral("password")).toString().isEmpty()) {
+    if (!password.isEmpty() || !Settings::value(Settings::LegacyPassword).isEmpty()) {
         onReload();
         return;
     }
@@ -215,9 +211,8 @@ void CamiproWidget::goNormal()
     statusIcon->hideStatus();
     balanceLabel->setText(QString::number(balance / 100.0, 'f', 2) + QStringLiteral(" CHF"));
     balanceLabel->show();
-    const QSettings settings;
-    if (settings.contains(DateKey)) {
-        const QDateTime date = settings.value(DateKey).toDateTime();
+    if (Settings::contains(Settings::CampusCardDate)) {
+        const QDateTime date = Settings::value(Settings::CampusCardDate);
         //: When the balance was read (QLocale's date pattern): "7 March, 08:42" in English.
         const QString when = QLocale().toString(date, tr("d MMMM, hh:mm"));
         infoLabel->setText(tr("Last updated %1.\nPress to update.").arg(when));
@@ -386,9 +381,8 @@ void CamiproWidget::readCamiproStatus(const QString& html)
         goError();
     } else {
         balance = cents;
-        QSettings settings;
-        settings.setValue(BalanceKey, cents);
-        settings.setValue(DateKey, QDateTime::currentDateTime());
+        Settings::setValue(Settings::CampusCardBalance, cents);
+        Settings::setValue(Settings::CampusCardDate, QDateTime::currentDateTime());
         goNormal();
     }
     logOut();

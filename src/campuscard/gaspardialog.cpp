@@ -2,6 +2,7 @@
 
 #include "platform/screenfit.h"
 #include "platform/securestore.h"
+#include "platform/settings.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -10,7 +11,6 @@
 #include <QPushButton>
 
 namespace {
-const QString LegacyPasswordKey = QStringLiteral("password");
 
 // A copy in a buffer of its own, shared with nothing: its holder alone decides when it is wiped.
 QString ownCopy(const QString& text)
@@ -37,14 +37,14 @@ GasparDialog::GasparDialog(QString* username, QString* password, bool* validated
     grid->setSizeConstraint(QLayout::SetFixedSize);
 
     grid->addWidget(new QLabel(tr("Username :"), this), 0, 0);
-    usernameField->setText(settings.value(QStringLiteral("username")).toString());
+    usernameField->setText(Settings::value(Settings::Username));
     grid->addWidget(usernameField, 0, 1);
 
     grid->addWidget(new QLabel(tr("Password :"), this), 1, 0);
     passwordField->setEchoMode(QLineEdit::Password);
     grid->addWidget(passwordField, 1, 1);
 
-    rememberBox->setChecked(settings.value(QStringLiteral("remember_password"), false).toBool());
+    rememberBox->setChecked(Settings::value(Settings::RememberPassword));
     grid->addWidget(rememberBox, 2, 0, 1, 2);
 
     QFont bold = warningLabel->font();
@@ -81,14 +81,14 @@ GasparDialog::~GasparDialog()
 void GasparDialog::readRememberedPassword(SecureStore* store, const std::function<void(const QString&)>& done)
 {
     store->readPassword([done](const QString& remembered, bool) {
-        done(remembered.isEmpty() ? QSettings().value(LegacyPasswordKey).toString() : remembered);
+        done(remembered.isEmpty() ? Settings::value(Settings::LegacyPassword) : remembered);
     });
 }
 
 void GasparDialog::eraseRememberedPassword(SecureStore* store)
 {
     store->erasePassword();
-    QSettings().setValue(LegacyPasswordKey, QString());
+    Settings::setValue(Settings::LegacyPassword, QString());
 }
 
 void GasparDialog::onRememberedPassword(const QString& password, bool persistent)
@@ -98,7 +98,7 @@ void GasparDialog::onRememberedPassword(const QString& password, bool persistent
     // What the user has begun to type wins over a late answer, and a closed dialog takes none.
     if (passwordField->isModified() || closed)
         return;
-    passwordField->setText(password.isEmpty() ? settings.value(LegacyPasswordKey).toString() : password);
+    passwordField->setText(password.isEmpty() ? Settings::value(Settings::LegacyPassword) : password);
 }
 
 void GasparDialog::showStoreAbsent()
@@ -108,16 +108,15 @@ void GasparDialog::showStoreAbsent()
 
 void GasparDialog::validate()
 {
-    settings.setValue(QStringLiteral("username"), usernameField->text());
+    Settings::setValue(Settings::Username, usernameField->text());
     if (rememberBox->isChecked())
         store->writePassword(passwordField->text());
     else
         store->erasePassword();
     // No password is ever kept in the settings; one that an earlier program left there is
     // emptied, since the key is still read.
-    settings.setValue(LegacyPasswordKey, QString());
-    settings.setValue(QStringLiteral("remember_password"), rememberBox->isChecked());
-    settings.sync();
+    Settings::setValue(Settings::LegacyPassword, QString());
+    Settings::setValue(Settings::RememberPassword, rememberBox->isChecked());
 
     *usernameOut = usernameField->text();
     SecureStore::wipe(*passwordOut);

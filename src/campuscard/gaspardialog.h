@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDialog>
-#include <QSettings>
 
 #include <functional>
 
@@ -40,7 +39,6 @@ private:
     void showStoreAbsent();
     void clearFields();
 
-    QSettings settings;
     QString* usernameOut;
     QString* passwordOut;
     QGridLayout* grid;

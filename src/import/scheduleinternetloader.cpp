@@ -13,7 +13,7 @@
 namespace {
 QUrl timetableUrl(const QString& pathAndQuery)
 {
-    return Locations::serviceUrl(QStringLiteral("hosts/timetable"), QStringLiteral("http"), pathAndQuery);
+    return Locations::serviceUrl(Settings::TimetableHost, QStringLiteral("http"), pathAndQuery);
 }
 } // namespace
 

@@ -13,7 +13,7 @@
 MapWidget::MapWidget(const QString& room, QWidget* parent)
     : QWidget(parent)
     , room(room)
-    , pageUrl(Locations::serviceUrl(QStringLiteral("hosts/map"), QStringLiteral("http"), QStringLiteral("/mobile.php")))
+    , pageUrl(Locations::serviceUrl(Settings::MapHost, QStringLiteral("http"), QStringLiteral("/mobile.php")))
     , state(LoadingPage)
     , statusLabel(nullptr)
     , page(nullptr)
@@ -28,7 +28,7 @@ MapWidget::MapWidget(const QString& room, QWidget* parent)
 
     page = new WebPage(this);
     // The answer links to the institution's portal, unless the clean-up took the link away.
-    page->allowHosts({Locations::host(QStringLiteral("hosts/institution"))});
+    page->allowHosts({Locations::host(Settings::InstitutionHost)});
     webView = page->view(this);
     layout->addWidget(webView);
     connect(page, &WebPage::loadFinished, this, &MapWidget::pageLoaded);
@@ -63,7 +63,7 @@ QString MapWidget::currentRoom() const
 
 void MapWidget::cleanMapPage(QString& html)
 {
-    MapSearch::cleanMapPage(html, Locations::host(QStringLiteral("hosts/institution")));
+    MapSearch::cleanMapPage(html, Locations::host(Settings::InstitutionHost));
 }
 
 void MapWidget::pageLoaded(bool ok)

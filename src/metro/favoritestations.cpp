@@ -1,16 +1,14 @@
 #include "metro/favoritestations.h"
 
 #include "metro/stations.h"
+#include "platform/settings.h"
 
-#include <QSettings>
-
-namespace {
-const QString Key = QStringLiteral("favoriteList");
-}
 
 FavoriteStations::FavoriteStations()
-    : stationCounts(QSettings().value(Key, QByteArray(STATION_COUNT, '\0')).toByteArray())
+    : stationCounts(Settings::value(Settings::StationChoices))
 {
+    if (stationCounts.isEmpty())
+        stationCounts = QByteArray(STATION_COUNT, '\0');
 }
 
 int FavoriteStations::favorite() const
@@ -37,7 +35,7 @@ void FavoriteStations::increment(int station)
         if (count < 255)
             stationCounts[station] = char(count + 1);
     }
-    QSettings().setValue(Key, stationCounts);
+    Settings::setValue(Settings::StationChoices, stationCounts);
 }
 
 QByteArray FavoriteStations::counts() const

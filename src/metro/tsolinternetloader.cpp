@@ -103,7 +103,7 @@ void TsolInternetLoader::endFetch(bool ok)
 
 QUrl TsolInternetLoader::departureUrl() const
 {
-    return Locations::serviceUrl(QStringLiteral("hosts/transit"), QStringLiteral("http"),
+    return Locations::serviceUrl(Settings::TransitHost, QStringLiteral("http"),
                                  departurePath(station, direction));
 }
 

@@ -7,6 +7,7 @@
 #include "platform/images.h"
 #include "platform/locations.h"
 #include "platform/reachability.h"
+#include "platform/settings.h"
 #include "platform/statusicon.h"
 #include "platform/style.h"
 
@@ -18,7 +19,6 @@
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
-#include <QSettings>
 
 namespace {
 
@@ -142,7 +142,7 @@ TsolWidget::TsolWidget(QWidget* parent, bool startAtCampus, Reachability* reacha
     // Before the first paint: a start shows what the last good refresh brought, whether or not
     // the network answers.
     kept = DeparturesFile::read(DeparturesFile::path()).value_or(Departures());
-    autoUpdating = QSettings().value(QStringLiteral("auto_update"), false).toBool();
+    autoUpdating = Settings::value(Settings::AutoUpdate);
     // Asked only of a card that refreshes by itself: the first question loads the system's
     // reachability backend, which a start without automatic updates does without. A press asks
     // again.
@@ -217,7 +217,7 @@ bool TsolWidget::autoUpdate() const
 
 bool TsolWidget::inReach() const
 {
-    return !reachability || reachability->reaches(Locations::host(QStringLiteral("hosts/transit")));
+    return !reachability || reachability->reaches(Locations::host(Settings::TransitHost));
 }
 
 void TsolWidget::onReachabilityChanged()
@@ -366,7 +366,7 @@ void TsolWidget::changeStation()
     fitStationButton();
     describe();
     loader->setStation(station);
-    QSettings().setValue(QStringLiteral("tsol_station"), station);
+    Settings::setValue(Settings::MetroStation, station);
     reloadData();
 }
 

@@ -1,6 +1,5 @@
 #include "platform/locations.h"
 
-#include <QSettings>
 #include <QStandardPaths>
 
 namespace Locations {
@@ -25,12 +24,12 @@ const QString& dataDir()
     return dir;
 }
 
-QString host(const QString& key)
+QString host(const Settings::Key<QString>& key)
 {
-    return QSettings().value(key).toString().trimmed();
+    return Settings::value(key).trimmed();
 }
 
-QUrl serviceUrl(const QString& hostKey, const QString& scheme, const QString& pathAndQuery)
+QUrl serviceUrl(const Settings::Key<QString>& hostKey, const QString& scheme, const QString& pathAndQuery)
 {
     const QString h = host(hostKey);
     // Without a host the URL points at an address nobody serves; every card reports that as
@@ -41,19 +40,18 @@ QUrl serviceUrl(const QString& hostKey, const QString& scheme, const QString& pa
 
 int networkTimeoutMs()
 {
-    bool ok = false;
-    const int ms = QSettings().value(QStringLiteral("network/timeout_ms"), 30000).toInt(&ok);
-    return ok && ms > 0 ? ms : 30000;
+    const int ms = Settings::value(Settings::NetworkTimeoutMs);
+    return ms > 0 ? ms : Settings::NetworkTimeoutMs.byDefault;
 }
 
 QString trustedCertificatesFile()
 {
-    return QSettings().value(QStringLiteral("tls/trusted_certificates")).toString();
+    return Settings::value(Settings::TrustedCertificates);
 }
 
 QString calendarFolder()
 {
-    const QString folder = QSettings().value(QStringLiteral("calendar/folder")).toString();
+    const QString folder = Settings::value(Settings::CalendarFolder);
     return folder.isEmpty() ? dataDir() + QStringLiteral("calendars/") : withSlash(folder);
 }
 

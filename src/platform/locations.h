@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/settings.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -12,11 +14,11 @@ namespace Locations {
 // are set.
 const QString& dataDir();
 
-// "host" or "host:port" from the settings key (for instance "hosts/timetable"); empty when unset.
-QString host(const QString& key);
+// "host" or "host:port" of a service (Settings::TimetableHost, ...); empty when unset.
+QString host(const Settings::Key<QString>& key);
 
 // scheme://host + path (path may carry a query). An unset host gives a URL that fails to load.
-QUrl serviceUrl(const QString& hostKey, const QString& scheme, const QString& pathAndQuery);
+QUrl serviceUrl(const Settings::Key<QString>& hostKey, const QString& scheme, const QString& pathAndQuery);
 
 // Bounded wait for any page load or HTTP request ("network/timeout_ms", default 30000).
 int networkTimeoutMs();

@@ -1,5 +1,7 @@
 #include "platform/securestore.h"
 
+#include "platform/settings.h"
+
 #include <QHash>
 #include <QPointer>
 #include <QSettings>
@@ -178,9 +180,8 @@ bool SecureStore::isAbsent()
 
 int SecureStore::waitMs()
 {
-    bool ok = false;
-    const int ms = QSettings().value(QStringLiteral("keyring/timeout_ms"), 15000).toInt(&ok);
-    return ok && ms > 0 ? ms : 15000;
+    const int ms = Settings::value(Settings::KeyringTimeoutMs);
+    return ms > 0 ? ms : Settings::KeyringTimeoutMs.byDefault;
 }
 
 QString SecureStore::campusLoginKey()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/settings.h"
 #include "schedule/event.h"
 
 #include <QDateTime>
@@ -16,9 +17,9 @@ namespace LeaveNow {
 
 struct Settings
 {
-    int minutesBefore = 10;  // the reminder comes this long before the moment to leave
-    int minutesPerStop = 2;  // the ride, per station
-    int walkMinutes = 5;     // from the campus station to the room
+    int minutesBefore = ::Settings::MinutesBefore.byDefault;  // before the moment to leave
+    int minutesPerStop = ::Settings::MinutesPerStop.byDefault;  // the ride, per station
+    int walkMinutes = ::Settings::WalkMinutes.byDefault;  // from the campus station to the room
 };
 
 // The way from home to the campus: the metro from the home station, `stops` stations from the

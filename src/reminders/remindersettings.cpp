@@ -1,59 +1,47 @@
 #include "reminders/remindersettings.h"
 
-#include <QSettings>
+#include "platform/settings.h"
 
 namespace {
 
-const QString LeaveNowKey = QStringLiteral("reminders/leave_now");
-const QString MinutesBeforeKey = QStringLiteral("reminders/minutes_before");
-const QString MinutesPerStopKey = QStringLiteral("reminders/minutes_per_stop");
-const QString WalkMinutesKey = QStringLiteral("reminders/walk_minutes");
-const QString DishNoticeKey = QStringLiteral("reminders/dish_notice");
-const QString DishTimeKey = QStringLiteral("reminders/dish_time");
-const QString StartAtLoginKey = QStringLiteral("reminders/start_at_login");
-const QString HomeStationKey = QStringLiteral("reminders/home_station");
 const QString TimeFormat = QStringLiteral("HH:mm");
 
-int minutes(const QSettings& settings, const QString& key, int byDefault)
+int minutes(const Settings::Key<int>& key)
 {
-    bool ok = false;
-    const int value = settings.value(key, byDefault).toInt(&ok);
-    return ok && value >= 0 && value <= ReminderSettings::MaxMinutes ? value : byDefault;
+    const int value = Settings::value(key);
+    return value >= 0 && value <= ReminderSettings::MaxMinutes ? value : key.byDefault;
 }
 
 } // namespace
 
 ReminderSettings ReminderSettings::read()
 {
-    const QSettings settings;
-    const ReminderSettings defaults;
     ReminderSettings read;
-    read.leaveNow = settings.value(LeaveNowKey, defaults.leaveNow).toBool();
-    read.minutesBefore = minutes(settings, MinutesBeforeKey, defaults.minutesBefore);
-    read.minutesPerStop = minutes(settings, MinutesPerStopKey, defaults.minutesPerStop);
-    read.walkMinutes = minutes(settings, WalkMinutesKey, defaults.walkMinutes);
-    read.dishNotice = settings.value(DishNoticeKey, defaults.dishNotice).toBool();
-    const QTime dishTime = QTime::fromString(settings.value(DishTimeKey).toString(), TimeFormat);
-    read.dishTime = dishTime.isValid() ? dishTime : defaults.dishTime;
-    read.startAtLogin = settings.value(StartAtLoginKey, defaults.startAtLogin).toBool();
-    read.homeStation = settings.value(HomeStationKey, defaults.homeStation).toString().trimmed();
+    read.leaveNow = Settings::value(Settings::LeaveNowReminders);
+    read.minutesBefore = minutes(Settings::MinutesBefore);
+    read.minutesPerStop = minutes(Settings::MinutesPerStop);
+    read.walkMinutes = minutes(Settings::WalkMinutes);
+    read.dishNotice = Settings::value(Settings::DishNotice);
+    const QTime dishTime = QTime::fromString(Settings::value(Settings::DishTime), TimeFormat);
+    read.dishTime = dishTime.isValid() ? dishTime : ReminderSettings().dishTime;
+    read.startAtLogin = Settings::value(Settings::StartAtLogin);
+    read.homeStation = Settings::value(Settings::HomeStation).trimmed();
     return read;
 }
 
 void ReminderSettings::write() const
 {
-    QSettings settings;
-    settings.setValue(LeaveNowKey, leaveNow);
-    settings.setValue(MinutesBeforeKey, minutesBefore);
-    settings.setValue(MinutesPerStopKey, minutesPerStop);
-    settings.setValue(WalkMinutesKey, walkMinutes);
-    settings.setValue(DishNoticeKey, dishNotice);
-    settings.setValue(DishTimeKey, dishTime.toString(TimeFormat));
-    settings.setValue(StartAtLoginKey, startAtLogin);
+    Settings::setValue(Settings::LeaveNowReminders, leaveNow);
+    Settings::setValue(Settings::MinutesBefore, minutesBefore);
+    Settings::setValue(Settings::MinutesPerStop, minutesPerStop);
+    Settings::setValue(Settings::WalkMinutes, walkMinutes);
+    Settings::setValue(Settings::DishNotice, dishNotice);
+    Settings::setValue(Settings::DishTime, dishTime.toString(TimeFormat));
+    Settings::setValue(Settings::StartAtLogin, startAtLogin);
     if (homeStation.isEmpty())
-        settings.remove(HomeStationKey);
+        Settings::remove(Settings::HomeStation);
     else
-        settings.setValue(HomeStationKey, homeStation);
+        Settings::setValue(Settings::HomeStation, homeStation);
 }
 
 LeaveNow::Settings ReminderSettings::leaveNowSettings() const

@@ -1,22 +1,24 @@
 #pragma once
 
+#include "platform/settings.h"
 #include "reminders/leavenow.h"
 
 #include <QTime>
 
-// The reminders' settings, under "reminders/" in the settings store.
+// The reminders' settings, under "reminders/" in the settings store (Settings::LeaveNowReminders
+// and the keys after it), with their defaults.
 struct ReminderSettings
 {
-    bool leaveNow = true;         // "reminders/leave_now"
-    int minutesBefore = LeaveNow::Settings().minutesBefore;    // "reminders/minutes_before"
-    int minutesPerStop = LeaveNow::Settings().minutesPerStop;  // "reminders/minutes_per_stop"
-    int walkMinutes = LeaveNow::Settings().walkMinutes;        // "reminders/walk_minutes"
-    bool dishNotice = false;      // "reminders/dish_notice"
-    QTime dishTime = QTime(11, 0);  // "reminders/dish_time", "HH:mm"
-    bool startAtLogin = false;    // "reminders/start_at_login"
-    // "reminders/home_station": the name of the station the leave-now reminders start from;
-    // empty for the metro card's most picked one.
-    QString homeStation;
+    bool leaveNow = Settings::LeaveNowReminders.byDefault;
+    int minutesBefore = Settings::MinutesBefore.byDefault;
+    int minutesPerStop = Settings::MinutesPerStop.byDefault;
+    int walkMinutes = Settings::WalkMinutes.byDefault;
+    bool dishNotice = Settings::DishNotice.byDefault;
+    QTime dishTime = QTime::fromString(Settings::DishTime.byDefault, QStringLiteral("HH:mm"));
+    bool startAtLogin = Settings::StartAtLogin.byDefault;
+    // The name of the station the leave-now reminders start from; empty for the metro card's
+    // most picked one.
+    QString homeStation = Settings::HomeStation.byDefault;
 
     // The longest a minutes setting may be: a value out of 0 to this (a negative or absurd one
     // written by hand) counts as its default.

@@ -17,7 +17,7 @@ const char* const RESTO_FEED_NAMES[RESTO_COUNT] = {
 
 QString RESTO_FEED_URL()
 {
-    return Locations::serviceUrl(QStringLiteral("hosts/restaurants"), QStringLiteral("http"),
+    return Locations::serviceUrl(Settings::RestaurantsHost, QStringLiteral("http"),
                                  QStringLiteral("/Restauration/IntExt/Rest/rss_display.php?restoname="))
         .toString();
 }

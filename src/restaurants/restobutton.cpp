@@ -2,13 +2,13 @@
 
 #include "platform/locations.h"
 #include "platform/reachability.h"
+#include "platform/settings.h"
 #include "platform/style.h"
 #include "restaurants/restaurants.h"
 #include "restaurants/restodownloader.h"
 
 #include <QDebug>
 #include <QLabel>
-#include <QSettings>
 #include <QStyle>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -52,7 +52,7 @@ RestoButton::RestoButton(RestoDownloader* downloader, QWidget* parent, Reachabil
         connect(reachability, &Reachability::changed, this, &RestoButton::onReachabilityChanged);
     // Asked only when the card fetches by itself: the first question loads the system's
     // reachability backend, which a start without automatic updates does without.
-    if (QSettings().value(QStringLiteral("auto_update"), false).toBool()) {
+    if (Settings::value(Settings::AutoUpdate)) {
         online = inReach();
         if (online)
             downloader->downloadMenus(-1);
@@ -69,7 +69,7 @@ void RestoButton::setScale(qreal newScale)
 
 bool RestoButton::inReach() const
 {
-    return !reachability || reachability->reaches(Locations::host(QStringLiteral("hosts/restaurants")));
+    return !reachability || reachability->reaches(Locations::host(Settings::RestaurantsHost));
 }
 
 void RestoButton::onReachabilityChanged()
@@ -77,7 +77,7 @@ void RestoButton::onReachabilityChanged()
     const bool wasOnline = online;
     online = inReach();
     // Back in reach: what is still missing of today's feeds (the run skips those it has).
-    if (online && !wasOnline && QSettings().value(QStringLiteral("auto_update"), false).toBool())
+    if (online && !wasOnline && Settings::value(Settings::AutoUpdate))
         downloader->downloadMenus(-1);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/locations.h"
 #include "platform/networkaccess.h"
+#include "platform/settings.h"
 #include "platform/wholefile.h"
 #include "restaurants/favouritesearch.h"
 #include "restaurants/menufeed.h"
@@ -14,12 +15,10 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QSettings>
 #include <QThreadPool>
 
 namespace {
 
-const QString FAV_DISHES_KEY = QStringLiteral("fav_dishes");
 
 struct BestResto
 {
@@ -60,7 +59,7 @@ RestoDownloader::RestoDownloader(QObject* parent)
     , current(-1)
     , target(-1)
     , runState(NeverStarted)
-    , favDishes(QSettings().value(FAV_DISHES_KEY).toStringList())
+    , favDishes(Settings::value(Settings::FavouriteDishes))
 {
     network->setMaxBodySize(MaxFeedSize);
     connect(network, &QNetworkAccessManager::finished, this, &RestoDownloader::downloadFinished);
@@ -95,14 +94,14 @@ QString RestoDownloader::restoFilePath(int n) const
 
 QString RestoDownloader::updateKey(int n)
 {
-    return QStringLiteral("last_resto_") + QString::number(n) + QStringLiteral("_rss_update");
+    return Settings::restaurantFeedDate(n).name;
 }
 
 bool RestoDownloader::isFresh(int n, const QDate& today) const
 {
     // What the readers would refuse is no feed of today, and is fetched again.
     const QFileInfo file(restoFilePath(n));
-    return file.isFile() && file.size() <= MaxFeedSize && QSettings().value(updateKey(n)).toDate() == today;
+    return file.isFile() && file.size() <= MaxFeedSize && Settings::value(Settings::restaurantFeedDate(n)) == today;
 }
 
 void RestoDownloader::downloadNextResto()
@@ -179,7 +178,7 @@ void RestoDownloader::storeFeed(const QByteArray& body)
 void RestoDownloader::onFeedStored(bool written)
 {
     if (written) {
-        QSettings().setValue(updateKey(current), QDate::currentDate());
+        Settings::setValue(Settings::restaurantFeedDate(current), QDate::currentDate());
     } else {
         qDebug("RestoDownloader::downloadFinished() : file write fail");
         qDebug().noquote() << "Path : " + restoFilePath(current);
@@ -198,16 +197,15 @@ void RestoDownloader::storeFavDishes(const QStringList& dishes)
     favDishes = dishes;
     // A search still going on looks for the dishes of before: its result is not sent.
     ++searchCount;
-    QSettings().setValue(FAV_DISHES_KEY, favDishes);
+    Settings::setValue(Settings::FavouriteDishes, favDishes);
     emit favFoodListChanged();
 }
 
 QStringList RestoDownloader::todaysFeedFiles(const QDate& today) const
 {
     QStringList files;
-    const QSettings settings;
     for (int n = 0; n < RESTO_COUNT; ++n)
-        files << (settings.value(updateKey(n)).toDate() == today ? restoFilePath(n) : QString());
+        files << (Settings::value(Settings::restaurantFeedDate(n)) == today ? restoFilePath(n) : QString());
     return files;
 }
 

@@ -155,7 +155,7 @@ void RestoWidget::loadXML()
         downloader->downloadMenus(current);
         return;
     }
-    QString host = Locations::host(QStringLiteral("hosts/restaurants"));
+    QString host = Locations::host(Settings::RestaurantsHost);
     if (host.isEmpty())
         host = QUrl(RESTO_FEED_URL()).host();
     showStatus(tr("%1 is unreachable.").arg(host));

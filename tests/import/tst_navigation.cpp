@@ -205,7 +205,7 @@ void TestNavigation::urlsAreSentUnchanged()
 {
     // The query goes out as written: no re-encoding of "!", no reordering.
     const QString path = ReportPages::reportPath(2040000, Informatique, TimetableService::AutumnSemester, Today);
-    const QUrl url = Locations::serviceUrl(QStringLiteral("hosts/timetable"), QStringLiteral("http"), path);
+    const QUrl url = Locations::serviceUrl(Settings::TimetableHost, QStringLiteral("http"), path);
     qDebug() << url.toEncoded();
     QCOMPARE(QString::fromLatin1(url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority)), path);
     QCOMPARE(url.host(), QStringLiteral("127.0.0.1"));
