@@ -396,5 +396,5 @@ void TestLayout::largeWindowDrawsCardsLarger()
     QCOMPARE(logo(large.get()), 2 * logo(designedWindow.get()));
 }
 
-QTEST_MAIN(TestLayout)
+VELMORA_TEST_MAIN(TestLayout)
 #include "tst_layout.moc"
