@@ -62,7 +62,14 @@ QRect HomeWidget::cardGeometry(Card card, const QSize& size)
 
 bool HomeWidget::isUpright(const QSize& size)
 {
-    return size.height() > size.width();
+    if (size.height() > size.width())
+        return true;
+    // Narrower than drawn, the cards side by side cut their texts. A dashboard that is also less
+    // wide for its height than drawn (a square screen or tile) has the height to show the column's
+    // cards whole, each across the whole width; one as wide for its height as drawn or wider (a
+    // phone held sideways) would show hardly one card of the column at a time.
+    return size.width() < DesignedSize.width()
+        && size.width() * DesignedSize.height() < size.height() * DesignedSize.width();
 }
 
 qreal HomeWidget::cardScale(const QSize& size)

@@ -35,7 +35,8 @@ public:
     static QRect cardGeometry(Card card, const QSize& size);
 
     // Whether a dashboard of this size stacks its cards in one scrolling column: a phone held
-    // upright has no room for the cards side by side.
+    // upright has no room for the cards side by side, nor has a dashboard narrower than designed
+    // and of a squarer shape (a square screen or tile).
     static bool isUpright(const QSize& size);
     // How much larger than designed the cards draw their type and pictures on a landscape
     // dashboard of this size: 1 up to the designed size, then growing with the window, by

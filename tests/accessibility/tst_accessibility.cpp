@@ -3,7 +3,6 @@
 #include "campussim.h"
 
 #include "app/headerwidget.h"
-#include "app/startup.h"
 #include "campuscard/camiprowidget.h"
 #include "metro/stationdialog.h"
 #include "metro/tsolwidget.h"
@@ -13,7 +12,6 @@
 #include "views/coursewidget.h"
 
 #include <QAccessible>
-#include <QApplication>
 #include <QFile>
 #include <QGridLayout>
 #include <QLocale>
@@ -421,12 +419,5 @@ void TestAccessibility::restaurantCard()
     QTRY_COMPARE(description(&card), expected);
 }
 
-int main(int argc, char** argv)
-{
-    Startup::prepareProcess();
-    QApplication app(argc, argv);
-    TestAccessibility test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+VELMORA_TEST_MAIN(TestAccessibility)
 #include "tst_accessibility.moc"

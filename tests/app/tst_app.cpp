@@ -1303,13 +1303,5 @@ void TestApp::dialogsFitPhone()
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
 }
 
-int main(int argc, char** argv)
-{
-    // The metro card's page reader may start the web engine, which needs this as root.
-    Startup::prepareProcess();
-    QApplication app(argc, argv);
-    TestApp test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+VELMORA_TEST_MAIN(TestApp)
 #include "tst_app.moc"

@@ -1014,13 +1014,6 @@ void TestBackground::backgroundStartWithNothingOn()
     QVERIFY2(program.standardError().contains("nothing to do in the background"), program.standardError().constData());
 }
 
-int main(int argc, char** argv)
-{
-    Startup::prepareProcess();
-    QApplication app(argc, argv);
-    TestBackground test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+VELMORA_TEST_MAIN(TestBackground)
 
 #include "tst_background.moc"

@@ -5,7 +5,6 @@
 #include "campussim.h"
 
 #include "app/homewidget.h"
-#include "app/startup.h"
 #include "app/window.h"
 #include "campuscard/camipropages.h"
 #include "campuscard/camiprowidget.h"
@@ -18,7 +17,6 @@
 #include "schedule/schedule.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -1704,13 +1702,6 @@ void TestCampusCard::dialogFitsPhone()
     QVERIFY2(problems.isEmpty(), qPrintable(problems));
 }
 
-int main(int argc, char** argv)
-{
-    Startup::prepareProcess();
-    QApplication app(argc, argv);
-    TestCampusCard test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+VELMORA_TEST_MAIN(TestCampusCard)
 
 #include "tst_campuscard.moc"

@@ -31,11 +31,57 @@
 #include <QtTest>
 
 #include <csignal>
+#include <cstdio>
 #include <ctime>
 
 #include <sys/resource.h>
 
 namespace TestSupport {
+
+TestMain::TestMain(Application application)
+    : application(application)
+{
+}
+
+TestMain& TestMain::setting(const char* name, const QByteArray& value)
+{
+    variables.append({name, value});
+    return *this;
+}
+
+TestMain& TestMain::onlyWhere(std::function<bool()> ready, const QString& howToRun)
+{
+    this->ready = std::move(ready);
+    this->howToRun = howToRun;
+    return *this;
+}
+
+TestMain& TestMain::childWhen(const char* variable, std::function<int()> child)
+{
+    childVariable = variable;
+    this->child = std::move(child);
+    return *this;
+}
+
+int TestMain::run(int& argc, char** argv, const std::function<int()>& tests) const
+{
+    for (const auto& [name, value] : variables)
+        qputenv(name, value);
+    if (ready && !ready()) {
+        std::fprintf(stderr, "%s %s\n", qPrintable(howToRun), argc > 0 ? argv[0] : "");
+        return 1;
+    }
+    std::unique_ptr<QCoreApplication> app;
+    if (application == Widgets) {
+        Startup::prepareProcess();
+        app = std::make_unique<QApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    if (childVariable && !qEnvironmentVariableIsEmpty(childVariable))
+        return child();
+    return tests();
+}
 
 void pinEnvironment(QTemporaryDir* dataDir)
 {

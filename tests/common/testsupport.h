@@ -9,10 +9,12 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class QAction;
 class QDate;
@@ -27,6 +29,45 @@ class QTranslator;
 class QWidget;
 
 namespace TestSupport {
+
+// How a test program's main() runs its tests: VELMORA_TEST_MAIN_WITH takes one, and
+// VELMORA_TEST_MAIN and VELMORA_GUILESS_TEST_MAIN (below) are its two plain cases.
+class TestMain
+{
+public:
+    enum Application {
+        // The process prepared as Velmora's own main prepares it (see Startup::prepareProcess():
+        // the web engine's sandbox as root, the OpenGL context the engine shares with the
+        // windows), then a QApplication.
+        Widgets,
+        // A QCoreApplication alone, for a test without a window system.
+        Core,
+    };
+
+    explicit TestMain(Application application = Widgets);
+
+    // Sets an environment variable first, for Qt to read as the application object starts.
+    TestMain& setting(const char* name, const QByteArray& value);
+    // The tests run only where `ready` holds before the application object exists; elsewhere
+    // the program ends at once, failing, with `howToRun` and its own path on standard error.
+    TestMain& onlyWhere(std::function<bool()> ready, const QString& howToRun);
+    // Once the application object exists: with the environment variable `variable` set,
+    // `child` runs in place of the tests and gives the exit code. For a test program that its
+    // own tests start again as a child process.
+    TestMain& childWhen(const char* variable, std::function<int()> child);
+
+    // What main() returns: `tests` makes the test object and runs it once the application
+    // object exists.
+    int run(int& argc, char** argv, const std::function<int()>& tests) const;
+
+private:
+    Application application;
+    QList<std::pair<const char*, QByteArray>> variables;
+    std::function<bool()> ready;
+    QString howToRun;
+    const char* childVariable = nullptr;
+    std::function<int()> child;
+};
 
 // Pins what every test relies on: offscreen, test-mode standard paths, a fresh data folder
 // in a temporary directory, the time zone and the locale, and no desktop notifications (see
@@ -203,3 +244,22 @@ private:
 QString fitProblems(const QWidget* window, const QSize& screen);
 
 } // namespace TestSupport
+
+// The main() of a test program: its test object runs as TestSupport::TestMain (given after
+// the class) says, and finds its data beside its source (QFINDTESTDATA).
+#define VELMORA_TEST_MAIN_WITH(TestClass, ...)                                                   \
+    int main(int argc, char** argv)                                                              \
+    {                                                                                            \
+        return (__VA_ARGS__).run(argc, argv, [&argc, argv] {                                     \
+            TestClass test;                                                                      \
+            QTEST_SET_MAIN_SOURCE_PATH                                                           \
+            return QTest::qExec(&test, argc, argv);                                              \
+        });                                                                                      \
+    }
+
+// The main() of a test program of widgets, prepared as Velmora's own main.
+#define VELMORA_TEST_MAIN(TestClass) VELMORA_TEST_MAIN_WITH(TestClass, TestSupport::TestMain())
+
+// The main() of a test program without a window system.
+#define VELMORA_GUILESS_TEST_MAIN(TestClass) \
+    VELMORA_TEST_MAIN_WITH(TestClass, TestSupport::TestMain(TestSupport::TestMain::Core))

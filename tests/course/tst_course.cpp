@@ -5,13 +5,11 @@
 
 #include "app/homewidget.h"
 #include "restaurants/restodownloader.h"
-#include "app/startup.h"
 #include "import/scheduleinternetloader.h"
 #include "platform/statusicon.h"
 #include "schedule/schedule.h"
 #include "views/coursewidget.h"
 
-#include <QApplication>
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QLabel>
@@ -1108,13 +1106,6 @@ void TestCourse::dashboardPassesRequests()
     QCOMPARE(schedule.size(), 1);
 }
 
-int main(int argc, char** argv)
-{
-    Startup::prepareProcess();
-    QApplication app(argc, argv);
-    TestCourse test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+VELMORA_TEST_MAIN(TestCourse)
 
 #include "tst_course.moc"

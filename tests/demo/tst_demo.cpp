@@ -201,5 +201,5 @@ void TestDemo::setup()
         QVERIFY2((soon + 1)->start >= soon->start, qPrintable((soon + 1)->start.toString(Qt::ISODate)));
 }
 
-QTEST_MAIN(TestDemo)
+VELMORA_TEST_MAIN(TestDemo)
 #include "tst_demo.moc"

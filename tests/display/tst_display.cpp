@@ -12,7 +12,6 @@
 #include "map/mapwidget.h"
 #include "platform/webpage.h"
 
-#include <QApplication>
 #include <QColor>
 #include <QFile>
 #include <QImage>
@@ -24,7 +23,6 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -205,18 +203,12 @@ void TestDisplay::pageReaderReadsPage()
     QVERIFY2(html.contains(QStringLiteral("Informatique")), qPrintable(html.left(2000)));
 }
 
-int main(int argc, char** argv)
-{
-    // Qt's X11 platform would end the program on its first attempt to reach a display.
-    if (qEnvironmentVariable("QT_QPA_PLATFORM") != QLatin1String("xcb") || qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::fprintf(stderr, "tst_display runs on an X server of its own: tests/with-xvfb %s\n", argv[0]);
-        return 1;
-    }
-    Startup::prepareProcess();
-    QApplication app(argc, argv);
-    TestDisplay test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+// Qt's X11 platform would end the program on its first attempt to reach a display.
+VELMORA_TEST_MAIN_WITH(TestDisplay, TestSupport::TestMain().onlyWhere(
+    [] {
+        return qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("xcb")
+            && !qEnvironmentVariableIsEmpty("DISPLAY");
+    },
+    QStringLiteral("tst_display runs on an X server of its own: tests/with-xvfb")))
 
 #include "tst_display.moc"

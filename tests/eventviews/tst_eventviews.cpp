@@ -1064,5 +1064,5 @@ void TestEventViews::boxesFitPhone()
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
 }
 
-QTEST_MAIN(TestEventViews)
+VELMORA_TEST_MAIN(TestEventViews)
 #include "tst_eventviews.moc"

@@ -578,5 +578,5 @@ void TestExport::zeroLengthEventAndControlCharacters()
     QCOMPARE(stored.events.at(0).end, stored.events.at(0).start);
 }
 
-QTEST_GUILESS_MAIN(TestExport)
+VELMORA_GUILESS_TEST_MAIN(TestExport)
 #include "tst_export.moc"

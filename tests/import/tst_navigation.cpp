@@ -2,7 +2,6 @@
 
 #include "eventlines.h"
 
-#include "app/startup.h"
 #include "campussim.h"
 #include "import/reportpages.h"
 #include "import/scheduleinternetloader.h"
@@ -11,7 +10,6 @@
 #include "schedule/schedule.h"
 #include "timetableservice.h"
 
-#include <QApplication>
 #include <QInputDialog>
 #include <QSettings>
 #include <QTranslator>
@@ -568,13 +566,6 @@ void TestNavigation::pagesStopOnceRead()
     disconnect(&sim, &CampusSim::Server::requestReceived, this, nullptr);
 }
 
-int main(int argc, char** argv)
-{
-    Startup::prepareProcess();
-    QApplication app(argc, argv);
-    TestNavigation test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+VELMORA_TEST_MAIN(TestNavigation)
 
 #include "tst_navigation.moc"

@@ -1,5 +1,7 @@
 // Which folder may include which headers: includerules.cmake over the program's sources, and over
 // small trees that each hold one planted include.
+#include "testsupport.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -123,5 +125,5 @@ void TestIncludes::plantedInclude()
         QVERIFY2(output.contains(file.toUtf8() + ": "), output.constData());
 }
 
-QTEST_GUILESS_MAIN(TestIncludes)
+VELMORA_GUILESS_TEST_MAIN(TestIncludes)
 #include "tst_includes.moc"

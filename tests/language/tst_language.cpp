@@ -709,13 +709,5 @@ void TestLanguage::screensInGerman()
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
 }
 
-int main(int argc, char** argv)
-{
-    // The metro card's page reader may start the web engine, which needs this as root.
-    Startup::prepareProcess();
-    QApplication app(argc, argv);
-    TestLanguage test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+VELMORA_TEST_MAIN(TestLanguage)
 #include "tst_language.moc"

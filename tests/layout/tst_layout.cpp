@@ -146,6 +146,8 @@ private slots:
     void dashboardFits_data();
     void dashboardFits();
     void followsRotation();
+    void arrangement_data();
+    void arrangement();
     void initialWindowSize_data();
     void initialWindowSize();
     void cardScale_data();
@@ -227,12 +229,19 @@ void TestLayout::dashboardFits_data()
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QString>("language");
     QTest::addColumn<bool>("failing");
-    const QList<QSize> sizes = {{320, 640}, {360, 720}, {480, 800}, {800, 480}, {1024, 600}, {1280, 800}, {1920, 1080}};
+    QTest::addColumn<bool>("upright");
+    // Each window with whether its cards stand in the column: square ones (a square phone, a
+    // tiling window manager's tile) do when narrower than designed, and are scaled side by side
+    // when wider.
+    const QList<QPair<QSize, bool>> sizes = {{{320, 640}, true},    {{360, 720}, true},   {{480, 800}, true},
+                                             {{800, 480}, false},   {{1024, 600}, false}, {{1280, 800}, false},
+                                             {{1920, 1080}, false}, {{480, 480}, true},   {{720, 720}, true},
+                                             {{1024, 1024}, false}};
     for (const QString& language : {QStringLiteral("en"), QStringLiteral("fr")}) {
-        for (const QSize& size : sizes) {
+        for (const auto& [size, upright] : sizes) {
             for (const bool failing : {false, true}) {
                 QTest::addRow("%dx%d %s%s", size.width(), size.height(), qPrintable(language), failing ? " failing" : "")
-                    << size << language << failing;
+                    << size << language << failing << upright;
             }
         }
     }
@@ -243,6 +252,7 @@ void TestLayout::dashboardFits()
     QFETCH(QSize, size);
     QFETCH(QString, language);
     QFETCH(bool, failing);
+    QFETCH(bool, upright);
     QTranslator translator;
     if (language != QLatin1String("en"))
         QVERIFY(Startup::installTranslation(&translator, language));
@@ -252,7 +262,6 @@ void TestLayout::dashboardFits()
     QVERIFY(window);
     QCOMPARE(window->size(), size);
     HomeWidget* home = window->dashboard();
-    const bool upright = size.height() > size.width();
     QCOMPARE(HomeWidget::isUpright(home->size()), upright);
 
     // Upright, the cards stand in a column that scrolls up and down only: what holds them is as
@@ -332,6 +341,32 @@ void TestLayout::followsRotation()
     QCOMPARE(home->cards().first()->parentWidget()->parentWidget(), home);
 }
 
+void TestLayout::arrangement_data()
+{
+    QTest::addColumn<QSize>("dashboard");
+    QTest::addColumn<bool>("upright");
+    QTest::newRow("designed") << HomeWidget::DesignedSize << false;
+    QTest::newRow("phone upright") << QSize(360, 584) << true;
+    QTest::newRow("taller than wide, wider than designed") << QSize(1000, 1200) << true;
+    QTest::newRow("phone sideways") << QSize(720, 268) << false;
+    QTest::newRow("wide but low") << QSize(1366, 384) << false;
+    QTest::newRow("square") << QSize(600, 600) << true;
+    QTest::newRow("480x480 window") << QSize(480, 424) << true;
+    QTest::newRow("720x720 window") << QSize(720, 664) << true;
+    QTest::newRow("1024x1024 window") << QSize(1024, 968) << false;
+    QTest::newRow("square as wide as designed") << QSize(800, 800) << false;
+    QTest::newRow("square just narrower than designed") << QSize(799, 799) << true;
+    QTest::newRow("narrower, of the designed shape") << QSize(400, 212) << false;
+    QTest::newRow("narrower, a pixel squarer than designed") << QSize(400, 213) << true;
+}
+
+void TestLayout::arrangement()
+{
+    QFETCH(QSize, dashboard);
+    QFETCH(bool, upright);
+    QCOMPARE(HomeWidget::isUpright(dashboard), upright);
+}
+
 void TestLayout::initialWindowSize_data()
 {
     QTest::addColumn<QSize>("available");
@@ -362,6 +397,7 @@ void TestLayout::cardScale_data()
     QTest::newRow("an eighth larger") << QSize(900, 477) << 1.125;
     QTest::newRow("just under an eighth") << QSize(899, 477) << 1.0;
     QTest::newRow("1280x800 window") << QSize(1280, 744) << 1.5;
+    QTest::newRow("1024x1024 window") << QSize(1024, 968) << 1.25;
     QTest::newRow("twice") << QSize(1600, 848) << 2.0;
     QTest::newRow("larger than twice") << QSize(3840, 2104) << 2.0;
 }
@@ -396,5 +432,5 @@ void TestLayout::largeWindowDrawsCardsLarger()
     QCOMPARE(logo(large.get()), 2 * logo(designedWindow.get()));
 }
 
-QTEST_MAIN(TestLayout)
+VELMORA_TEST_MAIN(TestLayout)
 #include "tst_layout.moc"

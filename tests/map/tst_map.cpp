@@ -5,7 +5,6 @@
 #include "timetableservice.h"
 
 #include "app/homewidget.h"
-#include "app/startup.h"
 #include "app/window.h"
 #include "map/mapsearch.h"
 #include "map/mapwidget.h"
@@ -14,7 +13,6 @@
 #include "schedule/schedule.h"
 #include "views/coursewidget.h"
 
-#include <QApplication>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMainWindow>
@@ -905,13 +903,6 @@ void TestMap::roomButtonOpensMap()
     mapWindow->close();
 }
 
-int main(int argc, char** argv)
-{
-    Startup::prepareProcess();
-    QApplication app(argc, argv);
-    TestMap test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+VELMORA_TEST_MAIN(TestMap)
 
 #include "tst_map.moc"

@@ -5,7 +5,6 @@
 #include "transitservice.h"
 
 #include "app/homewidget.h"
-#include "app/startup.h"
 #include "app/window.h"
 #include "metro/departurepage.h"
 #include "metro/departuresfile.h"
@@ -17,7 +16,6 @@
 #include "schedule/schedule.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QJsonArray>
@@ -1709,12 +1707,5 @@ void TestMetro::pickerFitsPhone()
         QVERIFY2(button->height() >= 48, qPrintable(button->text()));
 }
 
-int main(int argc, char** argv)
-{
-    Startup::prepareProcess();
-    QApplication app(argc, argv);
-    TestMetro test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+VELMORA_TEST_MAIN(TestMetro)
 #include "tst_metro.moc"

@@ -337,6 +337,6 @@ void TestNetwork::trustedFileReadAgainWhenChanged()
     QCOMPARE(TrustedCertificates::certificates(), QSslCertificate::fromPath(sim.certificateFile()));
 }
 
-QTEST_GUILESS_MAIN(TestNetwork)
+VELMORA_GUILESS_TEST_MAIN(TestNetwork)
 
 #include "tst_network.moc"

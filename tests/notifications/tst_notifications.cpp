@@ -477,6 +477,6 @@ void TestNotifications::quitWithdraws()
     QTRY_COMPARE(sorted(server->closed()), sorted({server->calls().at(0).id, server->calls().at(1).id}));
 }
 
-QTEST_GUILESS_MAIN(TestNotifications)
+VELMORA_GUILESS_TEST_MAIN(TestNotifications)
 
 #include "tst_notifications.moc"

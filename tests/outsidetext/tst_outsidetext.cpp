@@ -205,5 +205,5 @@ void TestOutsideText::courseRemoval()
     drawAt800x480(&window);
 }
 
-QTEST_MAIN(TestOutsideText)
+VELMORA_TEST_MAIN(TestOutsideText)
 #include "tst_outsidetext.moc"

@@ -362,14 +362,7 @@ void TestPictures::weekBadgesDrawnFromTheDoubleSizeCopy()
     QVERIFY(differingPixels(enlarged) > 20);
 }
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_SCALE_FACTOR", "2");
-    Startup::prepareProcess();
-    QApplication app(argc, argv);
-    TestPictures test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+// Every picture is drawn as on a screen of two device pixels per pixel.
+VELMORA_TEST_MAIN_WITH(TestPictures, TestSupport::TestMain().setting("QT_SCALE_FACTOR", "2"))
 
 #include "tst_pictures.moc"

@@ -4,7 +4,6 @@
 #include "service.h"
 #include "testsupport.h"
 
-#include "app/startup.h"
 #include "platform/navigationrule.h"
 #include "platform/networkaccess.h"
 #include "platform/webpage.h"
@@ -1258,12 +1257,6 @@ void TestPlatform::closeStopsThePage()
     disconnect(&sim, &CampusSim::Server::requestReceived, this, nullptr);
 }
 
-int main(int argc, char** argv)
-{
-    Startup::prepareProcess();
-    QApplication app(argc, argv);
-    TestPlatform test;
-    return QTest::qExec(&test, argc, argv);
-}
+VELMORA_TEST_MAIN(TestPlatform)
 
 #include "tst_platform.moc"

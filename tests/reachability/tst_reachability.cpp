@@ -6,7 +6,6 @@
 #include "transitservice.h"
 
 #include "app/homewidget.h"
-#include "app/startup.h"
 #include "metro/stations.h"
 #include "metro/tsolinternetloader.h"
 #include "metro/tsolwidget.h"
@@ -15,7 +14,6 @@
 #include "restaurants/restodownloader.h"
 #include "schedule/schedule.h"
 
-#include <QApplication>
 #include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
@@ -144,12 +142,5 @@ void TestReachability::dashboardFollowsTheDoor()
         QVERIFY2(log.contains(QStringLiteral("GET ") + path), qPrintable(log.join(QLatin1Char('\n'))));
 }
 
-int main(int argc, char** argv)
-{
-    Startup::prepareProcess();
-    QApplication app(argc, argv);
-    TestReachability test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+VELMORA_TEST_MAIN(TestReachability)
 #include "tst_reachability.moc"

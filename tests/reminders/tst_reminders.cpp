@@ -5,7 +5,6 @@
 
 #include "app/metrodepartures.h"
 #include "app/restaurantdishes.h"
-#include "app/startup.h"
 #include "metro/departuresfile.h"
 #include "metro/favoritestations.h"
 #include "metro/stationdialog.h"
@@ -23,7 +22,6 @@
 #include "restaurants/restodownloader.h"
 #include "schedule/schedule.h"
 
-#include <QApplication>
 #include <QGuiApplication>
 #include <QSettings>
 #include <QSignalSpy>
@@ -1138,13 +1136,6 @@ void TestReminders::homeStation()
     QCOMPARE(QSettings().contains("reminders/home_station"), home != QLatin1String("Mouline"));
 }
 
-int main(int argc, char** argv)
-{
-    Startup::prepareProcess();
-    QApplication app(argc, argv);
-    TestReminders test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+VELMORA_TEST_MAIN(TestReminders)
 
 #include "tst_reminders.moc"

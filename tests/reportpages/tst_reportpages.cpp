@@ -787,6 +787,6 @@ void TestReportPages::withoutTagsIsTheMinimalWildcard()
     }
 }
 
-QTEST_MAIN(TestReportPages)
+VELMORA_TEST_MAIN(TestReportPages)
 
 #include "tst_reportpages.moc"

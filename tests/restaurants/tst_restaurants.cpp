@@ -1663,5 +1663,5 @@ void TestRestaurants::dialogFitsPhone()
     QVERIFY2(problems.isEmpty(), qPrintable(problems));
 }
 
-QTEST_MAIN(TestRestaurants)
+VELMORA_TEST_MAIN(TestRestaurants)
 #include "tst_restaurants.moc"

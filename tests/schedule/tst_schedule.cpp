@@ -736,5 +736,5 @@ void TestSchedule::hugeFile()
     QFile::remove(path("huge.xml"));
 }
 
-QTEST_MAIN(TestSchedule)
+VELMORA_TEST_MAIN(TestSchedule)
 #include "tst_schedule.moc"

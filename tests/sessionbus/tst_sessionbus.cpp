@@ -1,5 +1,7 @@
 // The tests' session buses: a notification service installed on the machine is never started on
 // them, and every test that CTest runs gets one.
+#include "testsupport.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -149,5 +151,5 @@ void TestSessionBus::everyTestOnItsOwnBus()
     QVERIFY2(offTheirBus.isEmpty(), qPrintable(offTheirBus.join(QStringLiteral("; "))));
 }
 
-QTEST_GUILESS_MAIN(TestSessionBus)
+VELMORA_GUILESS_TEST_MAIN(TestSessionBus)
 #include "tst_sessionbus.moc"

@@ -1,6 +1,5 @@
 #include "testsupport.h"
 
-#include "app/startup.h"
 #include "campussim.h"
 #include "metro/departurepage.h"
 #include "platform/webpage.h"
@@ -11,7 +10,6 @@
 #include "timetableservice.h"
 #include "transitservice.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QProcess>
@@ -907,12 +905,5 @@ void TestSim::commandsThroughNamedPipe()
 }
 
 // The departure pages are read in the real engine, which needs the application's windowing side.
-int main(int argc, char** argv)
-{
-    Startup::prepareProcess();
-    QApplication app(argc, argv);
-    TestSim test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+VELMORA_TEST_MAIN(TestSim)
 #include "tst_sim.moc"

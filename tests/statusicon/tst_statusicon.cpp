@@ -1,10 +1,8 @@
 #include "testsupport.h"
 
-#include "app/startup.h"
 #include "platform/images.h"
 #include "platform/statusicon.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QGridLayout>
@@ -317,13 +315,6 @@ void TestStatusIcon::scaleKeepsWhatIsShown()
     QCOMPARE(ended.size(), 0);
 }
 
-int main(int argc, char** argv)
-{
-    Startup::prepareProcess();
-    QApplication app(argc, argv);
-    TestStatusIcon test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+VELMORA_TEST_MAIN(TestStatusIcon)
 
 #include "tst_statusicon.moc"

@@ -432,14 +432,6 @@ void TestWebModule::installedProgramFindsItsModule()
     QCOMPARE(output.count(MessageStart), removeModule ? 1 : 0);
 }
 
-int main(int argc, char** argv)
-{
-    Startup::prepareProcess();
-    QApplication app(argc, argv);
-    if (!qEnvironmentVariableIsEmpty(ChildVariable))
-        return runChild();
-    TestWebModule test;
-    return QTest::qExec(&test, argc, argv);
-}
+VELMORA_TEST_MAIN_WITH(TestWebModule, TestSupport::TestMain().childWhen(ChildVariable, runChild))
 
 #include "tst_webmodule.moc"

@@ -1053,5 +1053,5 @@ void TestWeek::followsResizes()
     }
 }
 
-QTEST_MAIN(TestWeek)
+VELMORA_TEST_MAIN(TestWeek)
 #include "tst_week.moc"
