@@ -93,5 +93,5 @@ void TestSettings::writtenAndReadBack()
     QCOMPARE(Settings::value(Settings::Username), QString());
 }
 
-QTEST_GUILESS_MAIN(TestSettings)
+VELMORA_GUILESS_TEST_MAIN(TestSettings)
 #include "tst_settings.moc"
