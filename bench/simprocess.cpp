@@ -32,7 +32,6 @@ SimProcess::~SimProcess()
 
 bool SimProcess::start(const QStringList& arguments)
 {
-    clock.start();
     process.start(QStringLiteral(CAMPUS_SIM), arguments);
     if (!process.waitForStarted(StartWaitMs))
         return false;
@@ -92,7 +91,6 @@ QStringList SimProcess::takeRequests()
 
 void SimProcess::readLines()
 {
-    const qint64 ns = clock.nsecsElapsed();
     pending += process.readAllStandardOutput();
     for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
         const QString line = QString::fromUtf8(pending.left(end));
@@ -114,7 +112,7 @@ void SimProcess::readLines()
             }
         } else if (!line.isEmpty()) {
             requests.append(line);
-            emit requestReceived(line, ns);
+            emit requestReceived(line);
         }
     }
 }

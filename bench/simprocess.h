@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QProcess>
 #include <QString>
@@ -40,14 +39,13 @@ public:
     QStringList takeRequests();
 
 signals:
-    // A request as it reported it, and when it was read here, in ns of the clock that start() started.
-    void requestReceived(const QString& line, qint64 ns);
+    // A request as it reported it ("GET /path?query"), as soon as it is read here.
+    void requestReceived(const QString& line);
 
 private:
     void readLines();
 
     QProcess process;
-    QElapsedTimer clock;
     QByteArray pending;
     QStringList requests;
     QString http;
