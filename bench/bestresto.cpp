@@ -1,6 +1,8 @@
 // The best-restaurant search over twelve 1 MB feeds with 30 favourite dishes, against a lower
 // bound measured in the same run: one read of the twelve files plus one case-insensitive
 // QString::indexOf pass per dish and file over the same texts. Prints the ratio and its goal.
+#include "benchsetup.h"
+
 #include "restaurants/restaurants.h"
 #include "restaurants/restodownloader.h"
 
@@ -10,7 +12,6 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -92,10 +93,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
-    QStandardPaths::setTestModeEnabled(true);
     QTemporaryDir data;
-    qputenv("VELMORA_DATA_DIR", data.path().toUtf8() + '/');
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, data.path() + QStringLiteral("/settings"));
+    BenchSetup::useFolder(data);
 
     const QDate today = QDate::currentDate();
     RestoDownloader downloader;

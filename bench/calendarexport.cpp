@@ -2,16 +2,16 @@
 // calendar of the same 10,000 events in one pass, and the export of 1,000 events (the export
 // must grow in proportion to the timetable). Prints the ratios and their goals; exits non-zero
 // when one is missed.
-#include "export/calendarexporter.h"
-
+#include "benchsetup.h"
 #include "sampleevents.h"
+
+#include "export/calendarexporter.h"
 #include "schedule/schedule.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <libical/ical.h>
@@ -73,9 +73,8 @@ bool report(const char* what, double ratio, double goal)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QStandardPaths::setTestModeEnabled(true);
-    QCoreApplication::setOrganizationName(QStringLiteral("Velmora bench"));
     QTemporaryDir dir;
+    BenchSetup::useFolder(dir);
     QSettings().setValue(QStringLiteral("calendar/folder"), dir.path());
     const QString calendarFile = dir.filePath(QString::fromLatin1(CALENDAR_NAME) + QStringLiteral(".ics"));
 
@@ -100,7 +99,6 @@ int main(int argc, char** argv)
         }));
     }
     icalcomponent_free(tree);
-    QSettings().remove(QStringLiteral("calendar/folder"));
 
     if (!exported) {
         std::printf("the export failed\n");

@@ -1,18 +1,19 @@
 // One refresh of the metro card's departures for a station between the termini (two pages,
 // towards Renens then towards Lausanne-Flon, read after their scripts ran) against the lower
 // bound measured in the same run: two bare QWebEnginePage loads of the same two URLs, one after
-// the other. Both are served by the in-process campus simulator and warmed up once first.
-#include "app/startup.h"
-#include "campussim.h"
-#include "metro/tsolinternetloader.h"
+// the other. Both are served by the campus simulator, which runs as a process of its own, and
+// warmed up once first.
+#include "benchsetup.h"
+#include "simprocess.h"
 #include "transitservice.h"
+
+#include "app/startup.h"
+#include "metro/tsolinternetloader.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLoggingCategory>
-#include <QSettings>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -85,21 +86,18 @@ qint64 median(std::vector<qint64> values)
 
 int main(int argc, char** argv)
 {
+    QTemporaryDir folder;
+    BenchSetup::useFolder(folder);
     Startup::prepareProcess();
     QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false\njs=false"));
-    QStandardPaths::setTestModeEnabled(true);
-    Startup::setApplicationNames();
-    QTemporaryDir settingsDir;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
 
-    CampusSim::Server sim;
-    if (!sim.start()) {
+    SimProcess sim;
+    if (!sim.start({QStringLiteral("--set"), QStringLiteral("transit.time=10:00")})) {
         QTextStream(stderr) << "the campus simulator did not start\n";
         return 1;
     }
     sim.applyToSettings();
-    sim.setOption(QStringLiteral("transit"), QStringLiteral("time"), QStringLiteral("10:00"));
 
     TsolInternetLoader loader(nullptr);
     loader.setStation(Station);

@@ -3,17 +3,16 @@
 // told to quit right after its first paint, against the same start with nothing kept. Automatic
 // updating is on in both, so that the card is set to fetch as it is at a user's start; the
 // kept start reads and shows the file on top of that, which must cost next to nothing.
+#include "benchsetup.h"
+#include "processrun.h"
+
 #include "metro/departures.h"
 #include "metro/departuresfile.h"
 #include "metro/stations.h"
-#include "processrun.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QSettings>
 #include <QTcpServer>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <functional>
@@ -46,40 +45,26 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const quint16 port = refusingPort();
 
-    QTemporaryDir home;
-    {
-        QSettings settings(home.filePath(QStringLiteral("config/Corvalis prod/Velmora.conf")), QSettings::IniFormat);
-        settings.setValue(QStringLiteral("first_use"), QStringLiteral("false"));
-        settings.setValue(QStringLiteral("auto_update"), true);
-        settings.setValue(QStringLiteral("hosts/transit"), QStringLiteral("127.0.0.1:%1").arg(port));
-    }
-    const QString emptyData = home.filePath(QStringLiteral("empty")) + QLatin1Char('/');
-    const QString keptData = home.filePath(QStringLiteral("kept")) + QLatin1Char('/');
-    QDir().mkpath(emptyData);
-    QDir().mkpath(keptData);
+    BenchSetup::ProgramHome home;
+    home.setValue(QStringLiteral("auto_update"), true);
+    home.setValue(QStringLiteral("hosts/transit"), QStringLiteral("127.0.0.1:%1").arg(port));
+    const QString emptyData = home.dataFolder(QStringLiteral("empty"));
+    const QString keptData = home.dataFolder(QStringLiteral("kept"));
     // Fetched a moment ago: shown, with its age, at every start of the run.
     const QDateTime fetched = QDateTime::currentDateTime();
     const Departures kept{CAMPUS_STATION, fetched,
                           {fetched.time().addSecs(4 * 60), fetched.time().addSecs(9 * 60)},
                           {fetched.time().addSecs(2 * 60), fetched.time().addSecs(7 * 60)}};
     const QString keptFile = keptData + QStringLiteral("departures.json");
-    if (port == 0 || !DeparturesFile::write(keptFile, kept)) {
+    if (port == 0 || !home.isValid() || !DeparturesFile::write(keptFile, kept)) {
         std::printf("could not prepare the starts\n");
         return 1;
     }
     const QByteArray keptBytes = fileBytes(keptFile);
 
-    const auto environment = [&home](const QString& data) {
-        return QMap<QString, QString>{
-            {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")},
-            {QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config"))},
-            {QStringLiteral("VELMORA_DATA_DIR"), data},
-            {QStringLiteral("VELMORA_QUIT_AFTER_FIRST_PAINT"), QStringLiteral("1")},
-        };
-    };
-    const QStringList args{QStringLiteral("-qwindowgeometry"), QStringLiteral("800x480")};
-    const QMap<QString, QString> emptyEnv = environment(emptyData);
-    const QMap<QString, QString> keptEnv = environment(keptData);
+    const QStringList args = BenchSetup::windowArguments();
+    const QMap<QString, QString> emptyEnv = BenchSetup::quitAfterFirstPaint(home, emptyData);
+    const QMap<QString, QString> keptEnv = BenchSetup::quitAfterFirstPaint(home, keptData);
 
     // One of each first, unmeasured: the disk cache holds the program's libraries from then on.
     if (!ProcessRun::run(QStringLiteral(VELMORA_BINARY), args, emptyEnv).ok

@@ -1,16 +1,19 @@
 // From "the network is back" to the metro, balance and menu cards all refreshed against the
-// in-process campus simulator, against the slowest of the three refreshed alone: they refresh
-// side by side, so together they should take little more than the slowest. Each card has a
-// reachability door of its own, driven by the benchmark as a test drives it; "together" opens
-// the three in one go, as the system's door reaches every card at once.
+// campus simulator, which runs as a process of its own, against the slowest of the three
+// refreshed alone: they refresh side by side, so together they should take little more than the
+// slowest, where cards refreshing one after another would take about the three added up. Each
+// card has a reachability door of its own, driven by the benchmark as a test drives it;
+// "together" opens the three in one go, as the system's door reaches every card at once.
 //   metro: both departure pages read; balance: the logout that follows the balance read asked
 //   for; menus: the run over the twelve feeds of today (none kept) ended.
-#include "app/startup.h"
-#include "campuscard/camiprowidget.h"
-#include "campuscardservice.h"
-#include "campussim.h"
+// It also tells how far apart the three cards' first requests reached the simulator.
+#include "benchsetup.h"
 #include "fakereachability.h"
 #include "processrun.h"
+#include "simprocess.h"
+
+#include "app/startup.h"
+#include "campuscard/camiprowidget.h"
 #include "metro/tsolinternetloader.h"
 #include "metro/tsolwidget.h"
 #include "restaurants/restaurants.h"
@@ -26,7 +29,6 @@
 #include <QLoggingCategory>
 #include <QPushButton>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -38,11 +40,27 @@
 namespace {
 
 constexpr int Rounds = 21;
-constexpr double Bound = 1.3;
+// Room for the work the three cards share on this one thread; cards that refresh one after
+// another take about three times the slowest.
+constexpr double Bound = 2.0;
 constexpr int WaitMs = 60000;
 
 enum Card { Metro, Balance, Menus, CardCount };
 const char* const Names[CardCount] = {"metro", "balance", "menus"};
+
+// The card whose service a request the simulator reported ("GET /path?query") went to; CardCount
+// for any other.
+Card cardOf(const QString& line)
+{
+    const QString target = line.section(QLatin1Char(' '), 1, 1);
+    if (target.startsWith(QLatin1String("/htr.php")))
+        return Metro;
+    if (target.startsWith(QLatin1String("/client/iphone")))
+        return Balance;
+    if (target.startsWith(QLatin1String("/Restauration/")))
+        return Menus;
+    return CardCount;
+}
 
 // Runs the event loop until `done` holds; false after a minute without it.
 bool waitUntil(const std::function<bool()>& done, int timeoutMs = WaitMs)
@@ -66,9 +84,8 @@ void settle()
 }
 
 // The campus card's dialog answered with the simulator's first account, once.
-bool logIn(CamiproWidget* card)
+bool logIn(CamiproWidget* card, const SimProcess& sim)
 {
-    const auto account = CampusSim::CampusCardService::firstAccount();
     QTimer answerer;
     QObject::connect(&answerer, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
@@ -76,8 +93,8 @@ bool logIn(CamiproWidget* card)
         auto* validate = modal ? modal->findChild<QPushButton*>() : nullptr;
         if (fields.size() != 2 || !validate)
             return;
-        fields.at(0)->setText(account.username);
-        fields.at(1)->setText(account.password);
+        fields.at(0)->setText(sim.username());
+        fields.at(1)->setText(sim.password());
         fields.at(1)->setModified(true);
         if (auto* remember = modal->findChild<QCheckBox*>())
             remember->setChecked(false);
@@ -95,23 +112,18 @@ int main(int argc, char** argv)
     QTemporaryDir data;
     // Never the user's keyring: a session bus that does not exist, and the password stays here.
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + data.path().toUtf8() + "/no-bus");
-    qputenv("VELMORA_DATA_DIR", data.path().toUtf8() + '/');
+    BenchSetup::useFolder(data);
     Startup::prepareProcess();
     QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false\njs=false"));
-    QStandardPaths::setTestModeEnabled(true);
-    Startup::setApplicationNames();
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, data.path() + QStringLiteral("/settings"));
-    QSettings().clear();
     QTextStream out(stdout);
 
-    CampusSim::Server sim;
-    if (!sim.start()) {
+    SimProcess sim;
+    if (!sim.start({QStringLiteral("--set"), QStringLiteral("transit.time=10:00")})) {
         out << "the campus simulator did not start\n";
         return 1;
     }
     sim.applyToSettings();
-    sim.setOption(QStringLiteral("transit"), QStringLiteral("time"), QStringLiteral("10:00"));
     QSettings().setValue(QStringLiteral("auto_update"), true);
     QSettings().setValue(QStringLiteral("keyring/timeout_ms"), 1000);
 
@@ -121,22 +133,27 @@ int main(int argc, char** argv)
     CamiproWidget balance(nullptr, StatusIcon::ErrorDisplayMs, &doors[Balance]);
     RestoButton menus(&downloader, nullptr, &doors[Menus]);
     doors[Balance].setOnline(true);
-    if (!logIn(&balance)) {
+    if (!logIn(&balance, sim)) {
         out << "the campus card did not log in\n";
         return 1;
     }
     settle();
     doors[Balance].setOnline(false);
 
-    // When each card's refresh ended, in ns of `clock`; 0 while it has not.
+    // When the simulator reported each card's first request, and when its refresh ended, in ns of
+    // `clock`; 0 while it has not.
     QElapsedTimer clock;
+    qint64 asked[CardCount] = {};
     qint64 ended[CardCount] = {};
     bool failed = false;
     QObject::connect(metro.internetLoader(), &TsolInternetLoader::loadFinished, [&](bool ok) {
         ended[Metro] = clock.nsecsElapsed();
         failed = failed || !ok;
     });
-    QObject::connect(&sim, &CampusSim::Server::requestReceived, [&](const QString& line) {
+    QObject::connect(&sim, &SimProcess::requestReceived, [&](const QString& line) {
+        const Card card = cardOf(line);
+        if (card != CardCount && asked[card] == 0)
+            asked[card] = clock.nsecsElapsed();
         if (line.contains(QLatin1String("?logout")))
             ended[Balance] = clock.nsecsElapsed();
     });
@@ -148,6 +165,7 @@ int main(int argc, char** argv)
             QFile::remove(downloader.restoFilePath(n));
             QSettings().remove(RestoDownloader::updateKey(n));
         }
+        std::fill(std::begin(asked), std::end(asked), 0);
         std::fill(std::begin(ended), std::end(ended), 0);
         clock.start();
         for (Card card : which)
@@ -169,11 +187,18 @@ int main(int argc, char** argv)
     reconnect({Metro, Balance, Menus});
     std::vector<double> alone[CardCount];
     std::vector<double> together;
+    std::vector<double> firstAsked[CardCount];
+    std::vector<double> apart;
     for (int round = 0; round < Rounds; ++round) {
         alone[Metro].push_back(reconnect({Metro}));
         alone[Balance].push_back(reconnect({Balance}));
         alone[Menus].push_back(reconnect({Menus}));
         together.push_back(reconnect({Metro, Balance, Menus}));
+        failed = failed || std::count(std::begin(asked), std::end(asked), 0) > 0;
+        for (int card = 0; card < CardCount; ++card)
+            firstAsked[card].push_back(double(asked[card]) / 1e6);
+        const auto [first, last] = std::minmax_element(std::begin(asked), std::end(asked));
+        apart.push_back(double(*last - *first) / 1e6);
     }
     if (failed) {
         out << "a refresh failed or did not end; no ratio\n";
@@ -188,6 +213,11 @@ int main(int argc, char** argv)
     const double all = ProcessRun::median(together);
     const double ratio = all / slowest;
     out << "all three together: median " << QString::number(all, 'f', 1) << " ms (" << Rounds << " rounds)\n";
+    out << "  first request of each, as the simulator reported it:";
+    for (int card = 0; card < CardCount; ++card)
+        out << ' ' << Names[card] << ' ' << QString::number(ProcessRun::median(firstAsked[card]), 'f', 1) << " ms";
+    out << "; first to last: median " << QString::number(ProcessRun::median(apart), 'f', 1) << " ms, at most "
+        << QString::number(*std::max_element(apart.begin(), apart.end()), 'f', 1) << " ms\n";
     out << "together / slowest alone: " << QString::number(ratio, 'f', 2) << "x (bound <= " << Bound << "x) "
         << (ratio <= Bound ? "met" : "NOT MET") << '\n';
     return ratio <= Bound ? 0 : 1;

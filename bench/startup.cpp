@@ -12,13 +12,11 @@
 // system, its GL libraries and whatever the program asks of them take part. On the X server the
 // processor time of the same starts is measured, and the memory of both programs left idle for a
 // few seconds after their start, as /proc tells it.
+#include "benchsetup.h"
 #include "processrun.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QSettings>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <functional>
@@ -43,21 +41,6 @@ constexpr double PrivateDirtyBound = 3.0;
 const char* verdict(double ratio, double bound)
 {
     return ratio <= bound ? "met" : "NOT MET";
-}
-
-// The program's own settings for its runs, in `home`: no question at the first start, no updates.
-QMap<QString, QString> velmoraEnvironment(const QTemporaryDir& home)
-{
-    {
-        QSettings settings(home.filePath(QStringLiteral("config/Corvalis prod/Velmora.conf")), QSettings::IniFormat);
-        settings.setValue(QStringLiteral("first_use"), QStringLiteral("false"));
-        settings.setValue(QStringLiteral("auto_update"), false);
-    }
-    QDir().mkpath(home.filePath(QStringLiteral("data")));
-    return {
-        {QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config"))},
-        {QStringLiteral("VELMORA_DATA_DIR"), home.filePath(QStringLiteral("data")) + QLatin1Char('/')},
-    };
 }
 
 // The two programs in turns, `runs` times each; neither always follows the other.
@@ -87,13 +70,11 @@ struct Starts
 
 // `Runs` starts of each program on the Qt platform `platform`, each told to quit after its first
 // paint; false when one did not start and quit by itself.
-bool measureStarts(const QTemporaryDir& home, const QString& platform, Starts* velmora, Starts* bare)
+bool measureStarts(const BenchSetup::ProgramHome& home, const QString& platform, Starts* velmora, Starts* bare)
 {
-    QMap<QString, QString> velmoraEnv = velmoraEnvironment(home);
-    velmoraEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
-    velmoraEnv.insert(QStringLiteral("VELMORA_QUIT_AFTER_FIRST_PAINT"), QStringLiteral("1"));
+    const QMap<QString, QString> velmoraEnv = BenchSetup::quitAfterFirstPaint(home, home.dataFolder(), platform);
     const QMap<QString, QString> bareEnv{{QStringLiteral("QT_QPA_PLATFORM"), platform}};
-    const QStringList velmoraArgs{QStringLiteral("-qwindowgeometry"), QStringLiteral("800x480")};
+    const QStringList velmoraArgs = BenchSetup::windowArguments();
     const auto startVelmora = [&] { return ProcessRun::run(QStringLiteral(VELMORA_BINARY), velmoraArgs, velmoraEnv); };
     const auto startBare = [&] { return ProcessRun::run(QStringLiteral(BARE_WINDOW), {}, bareEnv); };
 
@@ -107,7 +88,7 @@ bool measureStarts(const QTemporaryDir& home, const QString& platform, Starts* v
     return ok;
 }
 
-int offscreen(const QTemporaryDir& home)
+int offscreen(const BenchSetup::ProgramHome& home)
 {
     Starts velmora, bare;
     if (!measureStarts(home, QStringLiteral("offscreen"), &velmora, &bare))
@@ -141,17 +122,17 @@ bool report(const char* what, const char* unit, const std::vector<double>& velmo
     return bound <= 0 || ratio <= bound;
 }
 
-int onDisplay(const QTemporaryDir& home)
+int onDisplay(const BenchSetup::ProgramHome& home)
 {
     Starts velmora, bare;
     if (!measureStarts(home, QStringLiteral("xcb"), &velmora, &bare))
         return 1;
-    QMap<QString, QString> idleEnv = velmoraEnvironment(home);
+    QMap<QString, QString> idleEnv = home.environment(home.dataFolder());
     idleEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     // The program keeps other processes of its user out of its memory, /proc's figures included.
     idleEnv.insert(QStringLiteral("VELMORA_ALLOW_CORE_DUMPS"), QStringLiteral("1"));
     const QMap<QString, QString> bareEnv{{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}};
-    const QStringList velmoraArgs{QStringLiteral("-qwindowgeometry"), QStringLiteral("800x480")};
+    const QStringList velmoraArgs = BenchSetup::windowArguments();
     std::vector<double> peak[2], rss[2], pss[2], dirty[2];
     const auto keep = [&](int which, const ProcessRun::Memory& memory) {
         peak[which].push_back(memory.peakMiB);
@@ -189,7 +170,13 @@ int onDisplay(const QTemporaryDir& home)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir home;
+    // The program's own settings for its runs: no question at the first start, no updates.
+    BenchSetup::ProgramHome home;
+    home.setValue(QStringLiteral("auto_update"), false);
+    if (!home.isValid()) {
+        std::printf("could not prepare the starts\n");
+        return 1;
+    }
     if (app.arguments().contains(QStringLiteral("--on-display")))
         return onDisplay(home);
 

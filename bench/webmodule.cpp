@@ -1,6 +1,6 @@
 // Pages through the web module, against the same pages loaded with a bare QWebEnginePage by a
 // program linked with the web engine (bench-engine-linked), against the campus simulator run
-// here on a thread of its own. Every figure is a median over fresh processes, one of each kind in
+// beside it as a process of its own. Every figure is a median over fresh processes, one of each kind in
 // turn:
 // - the first page load of a process, timed as the whole process from exec to exit: for the
 //   program's side (bench-module-first-load, linked as the program is), its start, loading the
@@ -13,9 +13,9 @@
 //   nine pages loaded one after the other on one page, with the engine already started by one
 //   page before (the goal) and as the first thing the process does.
 // Before the first load, no library of the engine may be mapped in the program's process.
+#include "benchsetup.h"
 #include "processrun.h"
-
-#include "campussim.h"
+#include "simprocess.h"
 
 #include "app/startup.h"
 #include "import/reportpages.h"
@@ -28,7 +28,6 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 
 #include <cstdio>
@@ -68,9 +67,8 @@ int runChild(const QStringList& args)
 {
     const QString kind = args.at(2);
     const QString host = args.at(3);
-    QTemporaryDir settingsDir;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
-    Startup::setApplicationNames();
+    QTemporaryDir folder;
+    BenchSetup::useFolder(folder);
     QSettings().setValue(QStringLiteral("hosts/timetable"), host);
     const QUrl start = QUrl(QStringLiteral("http://") + host + ReportPages::startPath());
 
@@ -110,56 +108,6 @@ QStringList runAndRead(const QString& program, const QStringList& args, double* 
     return QString::fromLocal8Bit(output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-// The simulator answers from a thread of its own, so that this thread can wait for a child
-// without an event loop and time it as a whole process.
-class SimThread
-{
-public:
-    SimThread()
-    {
-        anchor.moveToThread(&thread);
-        thread.start();
-        // Made there, so that everything it holds belongs to that thread.
-        QMetaObject::invokeMethod(
-            &anchor,
-            [this] {
-                sim = new CampusSim::Server;
-                started = sim->start();
-            },
-            Qt::BlockingQueuedConnection);
-    }
-    ~SimThread()
-    {
-        // Its sockets belong to that thread, and go with it.
-        QMetaObject::invokeMethod(&anchor, [this] { delete sim; }, Qt::BlockingQueuedConnection);
-        thread.quit();
-        thread.wait();
-    }
-    const CampusSim::Server* server() const { return started ? sim : nullptr; }
-    // The addresses asked for with GET since the last call, in order.
-    QStringList takeRequests()
-    {
-        QStringList urls;
-        QMetaObject::invokeMethod(
-            &anchor,
-            [this, &urls] {
-                for (const QString& line : sim->requestLog()) {
-                    if (line.startsWith(QLatin1String("GET ")))
-                        urls.append(sim->httpUrl(line.mid(4)).toString());
-                }
-                sim->clearRequestLog();
-            },
-            Qt::BlockingQueuedConnection);
-        return urls;
-    }
-
-private:
-    QThread thread;
-    QObject anchor;  // lives in the thread, to run code there
-    CampusSim::Server* sim = nullptr;
-    bool started = false;
-};
-
 void printRatio(const char* what, const std::vector<double>& velmora, const std::vector<double>& bare, const char* goal)
 {
     const double v = ProcessRun::median(velmora);
@@ -182,15 +130,25 @@ int main(int argc, char** argv)
     if (args.size() == 4 && args.at(1) == QLatin1String("--child"))
         return runChild(args);
 
-    SimThread simThread;
-    const CampusSim::Server* sim = simThread.server();
-    if (!sim) {
+    // In a process of its own, it answers while this thread waits for a child without an event
+    // loop, to time it as a whole process.
+    SimProcess sim;
+    if (!sim.start()) {
         std::printf("the simulator did not start\n");
         return 1;
     }
+    // The addresses asked for with GET since the last call, in order.
+    const auto takeRequests = [&sim] {
+        QStringList urls;
+        for (const QString& line : sim.takeRequests()) {
+            if (line.startsWith(QLatin1String("GET ")))
+                urls.append(sim.httpUrl(line.mid(4)).toString());
+        }
+        return urls;
+    };
     const QString self = QCoreApplication::applicationFilePath();
     const QString linked = QStringLiteral(ENGINE_LINKED);
-    const QString startUrl = sim->httpUrl(ReportPages::startPath()).toString();
+    const QString startUrl = sim.httpUrl(ReportPages::startPath()).toString();
 
     std::vector<double> firstProcess, bareFirstProcess, firstLoad, moduleLoad, afterModule, bareFirstLoad, importWarm, bareWarm, importCold, bareCold;
     bool mappedBefore = false;
@@ -211,10 +169,10 @@ int main(int argc, char** argv)
             runFirst();
         }
         // The import's pages as the simulator saw them asked for, after the warm-up's one.
-        simThread.takeRequests();
-        const QStringList warm = runAndRead(self, {QStringLiteral("--child"), QStringLiteral("import-warm"), sim->httpHost()});
-        const QStringList pages = simThread.takeRequests().mid(1);
-        const QStringList cold = runAndRead(self, {QStringLiteral("--child"), QStringLiteral("import-cold"), sim->httpHost()});
+        takeRequests();
+        const QStringList warm = runAndRead(self, {QStringLiteral("--child"), QStringLiteral("import-warm"), sim.httpHost()});
+        const QStringList pages = takeRequests().mid(1);
+        const QStringList cold = runAndRead(self, {QStringLiteral("--child"), QStringLiteral("import-cold"), sim.httpHost()});
         if (first.size() != 3 || bareFirst.size() != 1 || warm.size() != 1 || cold.size() != 1 || pages.size() != 9) {
             std::printf("a child failed: %s | %s | %s | %s | %lld pages asked for\n", qPrintable(first.join(' ')),
                         qPrintable(bareFirst.join(' ')), qPrintable(warm.join(' ')), qPrintable(cold.join(' ')),

@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include <cstdlib>
-#include <utility>
+#include <set>
 
 namespace {
 
@@ -51,20 +51,21 @@ ScheduleWidget::ScheduleWidget(Schedule* schedule, QWidget* window)
     , earlierDays(nullptr)
     , laterDays(nullptr)
 {
+    // The known weeks in order of their days, to find among many the one that holds an event.
+    std::set<QDate> weeks;
     for (const Event& event : *schedule->getEvents()) {
         const QDate startDate = event.start.date();
         const QDate endDate = event.end.date();
         if (!startDate.isValid())
             continue;
-        bool covered = false;
-        for (const QDate& week : std::as_const(knownWeeks)) {
-            if (week <= startDate && endDate <= week.addDays(6)) {
-                covered = true;
-                break;
-            }
-        }
-        if (!covered)
+        // A known week holds the event when it begins on or before the event's first day and
+        // ends on or after its last: of the weeks that end late enough, the earliest is the one
+        // that may begin early enough.
+        const auto holder = weeks.lower_bound(endDate.addDays(-6));
+        if (holder == weeks.end() || startDate < *holder) {
             knownWeeks.append(mondayOf(startDate));
+            weeks.insert(mondayOf(startDate));
+        }
     }
 
     table = new WeekEventsTableWidget(&weekEvents, this);

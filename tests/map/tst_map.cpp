@@ -50,6 +50,17 @@ const int RunOutTimeoutMs = 2000;
 
 const QByteArray SearchTail = "&dosearch=Go!&posted=1&selection_type=&selection_coords=&tool=pan";
 
+// Answers of the map service recorded under tests/data/map/ as the simulator sends them, asked
+// for as host RecordedHost: NAME.html holds the answer's bytes (Latin-1), NAME.cleaned.html the
+// page the program makes of it with that host as the institution's (UTF-8).
+const QString RecordedHost = QStringLiteral("plan.campus.example");
+const char* const RecordedAnswers[] = {"mobile-fr", "search-co1-fr", "search-co1-en", "search-unknown-fr"};
+
+QByteArray recorded(const char* name, const char* suffix)
+{
+    return TestSupport::readAll(QStringLiteral(TEST_DATA_DIR "/map/%1%2").arg(QLatin1String(name), QLatin1String(suffix)));
+}
+
 enum Outcome { Waiting, Shown, Unreachable, ReplyError, ShownOrReplyError };
 
 // Waits in short steps, as QTRY_VERIFY does: QTest::qWaitFor hands the whole timeout to one
@@ -136,12 +147,15 @@ struct Answer
     int status = 0;
 };
 
-Answer fetch(const QUrl& url, const QByteArray& postBody = QByteArray(), const QByteArray& cookie = QByteArray())
+Answer fetch(const QUrl& url, const QByteArray& postBody = QByteArray(), const QByteArray& cookie = QByteArray(),
+             const QString& host = QString())
 {
     QNetworkAccessManager manager;
     QNetworkRequest request(url);
     if (!cookie.isEmpty())
         request.setRawHeader("Cookie", cookie);
+    if (!host.isEmpty())
+        request.setRawHeader("Host", host.toLatin1());
     QNetworkReply* reply = nullptr;
     if (postBody.isNull()) {
         reply = manager.get(request);
@@ -196,6 +210,7 @@ private slots:
     void narrowWindows();
 
     void serviceSessionAndAnswers();
+    void recordedAnswersAreTheSimulators();
     void serviceKnowsTheTimetableRooms();
 
     void knownRoomShowsCleanedMap();
@@ -303,24 +318,13 @@ void TestMap::cleanMapPage_data()
 
     const QString host = QStringLiteral("www.campus.example");
     const QString portal = QStringLiteral("<a href=\"http://www.campus.example/mobile/lang.jsp?fr\">ZIDE mobile</a>");
-    const char* const fragments[] = {
-        "[<a href=\"./mobile.php?lang=fr\">fr</a>]",
-        "[<a href=\"./mobile.php?lang=en\">en</a>]",
-        "<br /><br />",
-        "<form method=\"post\" action=\"./mobile.php\" name=\"carto_form\"> ",
-        "Chercher un lieu ou une personne :<br />",
-        "Look for a room or a person:<br />",
-        "<input type=\"hidden\" value=\"room\" name=\"search_type\" />",
-        "<input type=\"text\" id=\"search_input\" name=\"search_input\"",
-        "value=\"\" maxlength=\"40\" />",
-        "<input type=\"submit\" name=\"dosearch\" value=\"Go!\" />",
-    };
 
-    QTest::newRow("fragment 1, the portal link") << "a" + portal + "b" << host << "ab";
-    for (int i = 0; i < int(std::size(fragments)); ++i) {
-        QTest::addRow("fragment %d", i + 2)
-            << QStringLiteral("<p>") + QLatin1String(fragments[i]) + QStringLiteral("</p>") << host << "<p></p>";
+    // The portal link, the language links and the search form go; the rest stays as it came.
+    for (const char* name : RecordedAnswers) {
+        QTest::addRow("recorded %s", name) << MapSearch::answerText(recorded(name, ".html")) << RecordedHost
+                                           << QString::fromUtf8(recorded(name, ".cleaned.html"));
     }
+    QTest::newRow("fragment 1, the portal link") << "a" + portal + "b" << host << "ab";
     QTest::newRow("every occurrence")
         << "[<a href=\"./mobile.php?lang=fr\">fr</a>]x[<a href=\"./mobile.php?lang=fr\">fr</a>]" << host << "x";
     QTest::newRow("portal link kept without the institution's host") << portal << "" << portal;
@@ -414,6 +418,30 @@ void TestMap::serviceSessionAndAnswers()
     QVERIFY(image.loadFromData(plan.body, "PNG"));
     QCOMPARE(image.size(), QSize(480, 320));
     QCOMPARE(fetch(sim.httpUrl(QStringLiteral("/plan.php?room=NOPE"))).status, 404);
+}
+
+void TestMap::recordedAnswersAreTheSimulators()
+{
+    // Asked for in the order that gives each its session: the first page starts one, the searches
+    // carry it, the language link switches it to English.
+    const QUrl url = sim.httpUrl(QStringLiteral("/mobile.php"));
+    const Answer first = fetch(url, QByteArray(), QByteArray(), RecordedHost);
+    const QByteArray cookie = first.setCookie.left(first.setCookie.indexOf(';'));
+    QVERIFY2(cookie.startsWith("PHPSESSID="), first.setCookie.constData());
+    const QByteArray co1 = fetch(url, MapSearch::requestBody(QStringLiteral("co 1")), cookie, RecordedHost).body;
+    const QByteArray unknown =
+        fetch(url, MapSearch::requestBody(QStringLiteral("<b>XY 99</b>")), cookie, RecordedHost).body;
+    fetch(sim.httpUrl(QStringLiteral("/mobile.php?lang=en")), QByteArray(), cookie, RecordedHost);
+    const QByteArray english = fetch(url, MapSearch::requestBody(QStringLiteral("co 1")), cookie, RecordedHost).body;
+
+    const QByteArray answers[] = {first.body, co1, english, unknown};
+    for (int i = 0; i < int(std::size(RecordedAnswers)); ++i) {
+        const QByteArray expected = recorded(RecordedAnswers[i], ".html");
+        if (answers[i] != expected)
+            qDebug().noquote() << RecordedAnswers[i] << "as the simulator sends it now:\n" << answers[i];
+        QVERIFY2(!expected.isEmpty(), RecordedAnswers[i]);
+        QCOMPARE(answers[i], expected);
+    }
 }
 
 void TestMap::serviceKnowsTheTimetableRooms()

@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <ctime>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <functional>
 #include <future>
@@ -27,6 +29,25 @@ QDateTime at(int y, int mo, int d, int h, int mi, int s = 0, int ms = 0)
 {
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms));
 }
+
+// Seconds since the epoch of a wall-clock time on the campus, `offset` hours ahead of UTC: +1 in
+// winter, +2 in summer, which tells the two passes of the hour repeated in October apart.
+qint64 campusClock(int y, int mo, int d, int h, int mi, int offset)
+{
+    return QDateTime(QDate(y, mo, d), QTime(h, mi), Qt::OffsetFromUTC, offset * 3600).toSecsSinceEpoch();
+}
+
+// An event's time in the form it has read from the file (the system's zone), or just imported
+// from the timetable service (local time).
+QDateTime eventTime(qint64 seconds, bool readFromFile)
+{
+    return readFromFile ? Event::fromSeconds(QString::number(seconds))
+                        : QDateTime::fromSecsSinceEpoch(seconds, Qt::LocalTime);
+}
+
+// How many times Qt has asked the C library to convert a local time, which reads the system's
+// zone rules again each time: see mktime() below.
+int localConversions = 0;
 
 void writeAll(const QString& path, const QByteArray& bytes)
 {
@@ -69,6 +90,16 @@ bool endsWithoutWaiting(const QString& fifo, const std::function<void()>& work)
 
 } // namespace
 
+// The test program's own mktime comes before the C library's for Qt as well; it counts each call
+// and hands it on.
+extern "C" time_t mktime(struct tm* time)
+{
+    ++localConversions;
+    using Mktime = time_t (*)(struct tm*);
+    static const auto next = reinterpret_cast<Mktime>(dlsym(RTLD_NEXT, "mktime"));
+    return next(time);
+}
+
 class TestSchedule : public QObject
 {
     Q_OBJECT
@@ -85,6 +116,10 @@ private slots:
 
     void queries_data();
     void queries();
+    void queriesAcrossClockChanges_data();
+    void queriesAcrossClockChanges();
+    void queriesConvertNowOnce_data();
+    void queriesConvertNowOnce();
     void queriesOnEmptyStore();
 
     void changesEmitOnce();
@@ -255,6 +290,103 @@ void TestSchedule::queries()
     out.name = "untouched";
     QCOMPARE(s.getNextEvent(out, now), !next.isEmpty());
     QCOMPARE(out.name, next.isEmpty() ? QStringLiteral("untouched") : next);
+}
+
+void TestSchedule::queriesAcrossClockChanges_data()
+{
+    QTest::addColumn<bool>("readFromFile");
+    QTest::addColumn<qint64>("start");
+    QTest::addColumn<qint64>("end");
+    QTest::addColumn<qint64>("now");
+    QTest::addColumn<bool>("current");
+    QTest::addColumn<bool>("next");
+
+    struct Row
+    {
+        const char* name;
+        qint64 start, end, now;
+        bool current, next;
+    };
+    // The clocks go forward from 02:00 to 03:00 on 29 March 2026 and back from 03:00 to 02:00 on
+    // 25 October 2026.
+    const Row rows[] = {
+        {"an hour over the change in March, in its middle", campusClock(2026, 3, 29, 1, 30, 1),
+         campusClock(2026, 3, 29, 3, 30, 2), campusClock(2026, 3, 29, 3, 0, 2), true, false},
+        {"before a course that starts as the clocks go forward", campusClock(2026, 3, 29, 3, 0, 2),
+         campusClock(2026, 3, 29, 4, 0, 2), campusClock(2026, 3, 29, 1, 59, 1), false, true},
+        {"the end of an hour over the change in March", campusClock(2026, 3, 29, 1, 30, 1),
+         campusClock(2026, 3, 29, 3, 30, 2), campusClock(2026, 3, 29, 3, 30, 2), false, false},
+        {"in October, a course in the repeated hour's second pass, at its first",
+         campusClock(2026, 10, 25, 2, 15, 1), campusClock(2026, 10, 25, 2, 45, 1),
+         campusClock(2026, 10, 25, 2, 30, 2), false, true},
+        {"in October, a course in the repeated hour's first pass, at its second",
+         campusClock(2026, 10, 25, 2, 0, 2), campusClock(2026, 10, 25, 2, 50, 2),
+         campusClock(2026, 10, 25, 2, 30, 1), false, false},
+        {"two hours over the change in October, in the second pass", campusClock(2026, 10, 25, 1, 30, 2),
+         campusClock(2026, 10, 25, 2, 30, 1), campusClock(2026, 10, 25, 2, 15, 1), true, false},
+        {"over midnight, at midnight", campusClock(2026, 11, 9, 23, 0, 1), campusClock(2026, 11, 10, 1, 0, 1),
+         campusClock(2026, 11, 10, 0, 0, 1), true, false},
+        {"a minute before midnight, starting at midnight", campusClock(2026, 11, 10, 0, 0, 1),
+         campusClock(2026, 11, 10, 2, 0, 1), campusClock(2026, 11, 9, 23, 59, 1), false, true},
+        {"ending at midnight, at midnight", campusClock(2026, 11, 9, 22, 0, 1), campusClock(2026, 11, 10, 0, 0, 1),
+         campusClock(2026, 11, 10, 0, 0, 1), false, false},
+    };
+    for (const bool readFromFile : {true, false}) {
+        for (const Row& row : rows) {
+            QTest::addRow("%s, %s", row.name, readFromFile ? "read from the file" : "just imported")
+                << readFromFile << row.start << row.end << row.now << row.current << row.next;
+        }
+    }
+}
+
+void TestSchedule::queriesAcrossClockChanges()
+{
+    QFETCH(bool, readFromFile);
+    QFETCH(qint64, start);
+    QFETCH(qint64, end);
+    QFETCH(qint64, now);
+    QFETCH(bool, current);
+    QFETCH(bool, next);
+    Schedule s(QVector<Event>{makeEvent("A", eventTime(start, readFromFile), eventTime(end, readFromFile))}, nullptr);
+    // Local time, as the current time comes.
+    const QDateTime moment = QDateTime::fromSecsSinceEpoch(now, Qt::LocalTime);
+    Event out;
+    QCOMPARE(s.getCurrentEvent(out, moment), current);
+    QCOMPARE(s.getNextEvent(out, moment), next);
+}
+
+void TestSchedule::queriesConvertNowOnce_data()
+{
+    QTest::addColumn<bool>("readFromFile");
+    QTest::newRow("read from the file") << true;
+    QTest::newRow("just imported") << false;
+}
+
+void TestSchedule::queriesConvertNowOnce()
+{
+    QFETCH(bool, readFromFile);
+    // A thousand hours that are all over, each look goes through every event; all of them in
+    // winter time as the moment is, so that local times compare as they are, with no conversion.
+    QVector<Event> events;
+    const qint64 first = campusClock(2025, 11, 3, 8, 15, 1);
+    for (int i = 0; i < 1000; ++i) {
+        const qint64 start = first + i * 3600;
+        events << makeEvent("A", eventTime(start, readFromFile), eventTime(start + 2700, readFromFile));
+    }
+    Schedule s(events, nullptr);
+    const QDateTime now = at(2026, 1, 20, 12, 0);
+
+    // The count sees such a conversion at all.
+    localConversions = 0;
+    QVERIFY(now.toMSecsSinceEpoch() > 0);
+    QVERIFY(localConversions > 0);
+
+    localConversions = 0;
+    Event out;
+    QVERIFY(!s.getCurrentEvent(out, now));
+    QVERIFY(!s.getNextEvent(out, now));
+    // At most one for each look, whatever the timetable's size.
+    QCOMPARE_LE(localConversions, 2);
 }
 
 void TestSchedule::queriesOnEmptyStore()

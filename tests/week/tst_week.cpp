@@ -129,6 +129,8 @@ private slots:
     void range();
     void emptyWeek();
     void eventAcrossWeeksShownNowhere();
+    void knownWeeks_data();
+    void knownWeeks();
     void navigation();
 
     void swipe_data();
@@ -305,6 +307,49 @@ void TestWeek::eventAcrossWeeksShownNowhere()
     QVERIFY(week.view->getWeekEvents().isEmpty());
     // It still names its starting week among the known ones.
     QCOMPARE(week.view->getKnownWeeks(), QList<QDate>{thisMonday()});
+}
+
+void TestWeek::knownWeeks_data()
+{
+    QTest::addColumn<QVector<Event>>("events");
+    QTest::addColumn<QList<QDate>>("knownWeeks");
+
+    const QDate monday = thisMonday();
+    const auto span = [](QDate from, QDate to) {
+        return makeEvent(QStringLiteral("Span"), QDateTime(from, QTime(10, 0)), QDateTime(to, QTime(11, 0)));
+    };
+    const auto on = [&](QDate day) { return span(day, day); };
+    const auto endless = [](QDate day) {
+        return makeEvent(QStringLiteral("Endless"), QDateTime(day, QTime(10, 0)), QDateTime());
+    };
+
+    QTest::newRow("in the order first met, each once")
+        << QVector<Event>{on(monday.addDays(15)), on(monday), on(monday.addDays(16)), on(monday.addDays(4))}
+        << QList<QDate>{monday.addDays(14), monday};
+    QTest::newRow("one ending before it starts, held by an earlier week")
+        << QVector<Event>{on(monday), span(monday.addDays(8), monday.addDays(2))} << QList<QDate>{monday};
+    QTest::newRow("one ending before it starts, with no week to hold it")
+        << QVector<Event>{on(monday.addDays(14)), span(monday.addDays(8), monday.addDays(2))}
+        << QList<QDate>{monday.addDays(14), monday.addDays(7)};
+    QTest::newRow("one without an end, held by any week before it")
+        << QVector<Event>{on(monday), endless(monday.addDays(9))} << QList<QDate>{monday};
+    QTest::newRow("one without an end, before every known week")
+        << QVector<Event>{on(monday), endless(monday.addDays(-3))} << QList<QDate>{monday, monday.addDays(-7)};
+    QVector<Event> backwards;
+    QList<QDate> mondays;
+    for (int week = 59; week >= 0; --week) {
+        backwards << on(monday.addDays(7 * week + 2)) << on(monday.addDays(7 * week));
+        mondays << monday.addDays(7 * week);
+    }
+    QTest::newRow("sixty weeks from the last to the first") << backwards << mondays;
+}
+
+void TestWeek::knownWeeks()
+{
+    QFETCH(QVector<Event>, events);
+    QFETCH(QList<QDate>, knownWeeks);
+    WeekWindow week(events);
+    QCOMPARE(week.view->getKnownWeeks(), knownWeeks);
 }
 
 void TestWeek::navigation()
