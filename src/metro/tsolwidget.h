@@ -83,7 +83,7 @@ private:
     //                              before the service last went out of reach
     //   Fresh       -> Refreshing  on a refresh
     //   Failed      -> Retrying    on a refresh
-    //   Fetching, Refreshing, Retrying
+    //   Fetching, Refreshing, Retrying (or Offline, asked for during a fetch)
     //               -> Fresh       on a fetch that succeeded
     //               -> Failed      on one that failed
     //   Fresh       -> Earlier     when the service goes out of reach (Refreshing -> Fetching)
@@ -98,13 +98,15 @@ private:
     void buildTexts(QGridLayout* grid);
     void buildTimes(QGridLayout* grid);
     void buildLoader();
-    // The first fetch, with automatic updating, once the service is in reach.
+    // With automatic updating, the first fetch and the periodic refresh, when the service is in
+    // reach; else they wait for it to come back.
     void startUpdating();
 
     bool inReach() const;
     void onWentOffline(const QString& host);
     void onCameBack(const QString& host);
-    bool fetchRunning() const;    void countDown();
+    bool fetchRunning() const;
+    void countDown();
     void showError();
     void showLoading();
     void showStatus();
