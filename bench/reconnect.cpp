@@ -2,7 +2,8 @@
 // campus simulator, which runs as a process of its own, against the slowest of the three
 // refreshed alone: they refresh side by side, so together they should take little more than the
 // slowest, where cards refreshing one after another would take about the three added up. Each
-// card has a reachability door of its own, driven by the benchmark as a test drives it;
+// card has a reachability door of its own, driven by the benchmark as a test drives it, and
+// watched with no wait for the network to settle and no least time between two refreshes;
 // "together" opens the three in one go, as the system's door reaches every card at once.
 //   metro: both departure pages read; balance: the logout that follows the balance read asked
 //   for; menus: the run over the twelve feeds of today (none kept) ended.
@@ -16,6 +17,7 @@
 #include "campuscard/camiprowidget.h"
 #include "metro/tsolinternetloader.h"
 #include "metro/tsolwidget.h"
+#include "platform/networkwatcher.h"
 #include "restaurants/restaurants.h"
 #include "restaurants/restobutton.h"
 #include "restaurants/restodownloader.h"
@@ -124,14 +126,19 @@ int main(int argc, char** argv)
         return 1;
     }
     sim.applyToSettings();
-    QSettings().setValue(QStringLiteral("auto_update"), true);
     QSettings().setValue(QStringLiteral("keyring/timeout_ms"), 1000);
 
     FakeReachability doors[CardCount] = {FakeReachability(false), FakeReachability(false), FakeReachability(false)};
+    NetworkWatcher watchers[CardCount] = {NetworkWatcher(&doors[Metro], nullptr, 0),
+                                          NetworkWatcher(&doors[Balance], nullptr, 0),
+                                          NetworkWatcher(&doors[Menus], nullptr, 0)};
     RestoDownloader downloader;
-    TsolWidget metro(nullptr, true, &doors[Metro]);
-    CamiproWidget balance(nullptr, StatusIcon::ErrorDisplayMs, &doors[Balance]);
-    RestoButton menus(&downloader, nullptr, &doors[Menus]);
+    TsolWidget metro(nullptr, true, true, &watchers[Metro]);
+    CamiproWidget balance(nullptr, StatusIcon::ErrorDisplayMs, true, &watchers[Balance]);
+    RestoButton menus(&downloader, nullptr, true, &watchers[Menus]);
+    metro.setReturnInterval(0);
+    balance.setReturnInterval(0);
+    menus.setReturnInterval(0);
     doors[Balance].setOnline(true);
     if (!logIn(&balance, sim)) {
         out << "the campus card did not log in\n";

@@ -4,7 +4,9 @@
 #include "campuscard/camiprowidget.h"
 #include "metro/tsolwidget.h"
 #include "platform/fingerscroll.h"
+#include "platform/networkwatcher.h"
 #include "platform/reachability.h"
+#include "platform/settings.h"
 #include "restaurants/restobutton.h"
 #include "schedule/schedule.h"
 #include "views/coursewidget.h"
@@ -21,19 +23,20 @@ const HomeWidget::Card ColumnOrder[] = {HomeWidget::Header, HomeWidget::Course, 
 } // namespace
 
 HomeWidget::HomeWidget(Schedule* schedule, RestoDownloader* restoDownloader, QWidget* parent,
-                       Reachability* reachability)
+                       NetworkWatcher* network)
     : QWidget(parent)
     , schedule(schedule)
-    , reachability(reachability ? reachability : Reachability::system())
+    , network(network ? network : new NetworkWatcher(Reachability::system(), this))
     , board(new QWidget(this))
 {
+    const bool autoUpdate = Settings::value(Settings::AutoUpdate);
     header = new HeaderWidget(board, schedule);
-    tsol = new TsolWidget(board, startsAtCampus(schedule, QDateTime::currentDateTime()), this->reachability);
+    tsol = new TsolWidget(board, startsAtCampus(schedule, QDateTime::currentDateTime()), autoUpdate, this->network);
     course = new CourseWidget(board, schedule);
-    camipro = new CamiproWidget(board, StatusIcon::ErrorDisplayMs, this->reachability);
+    camipro = new CamiproWidget(board, StatusIcon::ErrorDisplayMs, autoUpdate, this->network);
     connect(course, &CourseWidget::mapViewRequested, this, &HomeWidget::displayRoomMap);
     connect(course, &CourseWidget::weekViewRequested, this, &HomeWidget::displaySchedule);
-    resto = new RestoButton(restoDownloader, board, this->reachability);
+    resto = new RestoButton(restoDownloader, board, autoUpdate, this->network);
     board->setObjectName(QStringLiteral("board"));
     board->installEventFilter(this);
     connect(resto, &RestoButton::restoViewRequested, this, &HomeWidget::displayResto);
@@ -121,6 +124,8 @@ bool HomeWidget::startsAtCampus(const Schedule* schedule, const QDateTime& now)
 void HomeWidget::setAutoUpdate(bool on)
 {
     tsol->setAutoUpdate(on);
+    camipro->setAutoUpdate(on);
+    resto->setAutoUpdate(on);
 }
 
 void HomeWidget::setCourse()

@@ -8,7 +8,7 @@ class CourseWidget;
 class QScrollArea;
 class QDateTime;
 class HeaderWidget;
-class Reachability;
+class NetworkWatcher;
 class RestoButton;
 class RestoDownloader;
 class Schedule;
@@ -23,10 +23,11 @@ class HomeWidget : public QWidget
 public:
     enum Card { Header, Tsol, Course, Camipro, Resto };
 
-    // The cards pause their automatic refreshes while `reachability` (the system's when none is
-    // given) says their service is out of reach, and refresh at once when it is back.
+    // The cards pause their automatic refreshes while `network` (one over the system's
+    // reachability when none is given) says their service is out of reach, and refresh when it
+    // is back. Whether they refresh by themselves is read from the settings here, once.
     HomeWidget(Schedule* schedule, RestoDownloader* restoDownloader, QWidget* parent,
-               Reachability* reachability = nullptr);
+               NetworkWatcher* network = nullptr);
 
     // The dashboard's size in an 800 x 480 window, which its arrangement was drawn for.
     static constexpr QSize DesignedSize = QSize(800, 424);
@@ -53,6 +54,7 @@ public:
     // today the student is likely still away from the campus, at the station they choose most.
     static bool startsAtCampus(const Schedule* schedule, const QDateTime& now);
 
+    // Tells each card whether it refreshes by itself.
     void setAutoUpdate(bool on);
 
 public slots:
@@ -81,7 +83,7 @@ private:
     void stackCards();
 
     Schedule* schedule;
-    Reachability* reachability;
+    NetworkWatcher* network;
     HeaderWidget* header;
     TsolWidget* tsol;
     CourseWidget* course;

@@ -7,8 +7,6 @@
 #include "metro/tsolinternetloader.h"
 #include "reminders/remindersettings.h"
 
-#include <cstdlib>
-
 MetroDepartures::MetroDepartures(QObject* parent, const QString& keptFile)
     : DepartureSource(parent)
     // No parent: it lives as long as this source, whichever window is shown or not.
@@ -45,17 +43,8 @@ HomeStations MetroDepartures::homeStations()
 
 LeaveNow::Commute MetroDepartures::commute() const
 {
-    return commuteFrom(homeStation());
-}
-
-LeaveNow::Commute MetroDepartures::commuteFrom(int station)
-{
-    return {TsolInternetLoader::stationName(station), std::abs(station - CAMPUS_STATION)};
-}
-
-int MetroDepartures::directionTowardsCampus(int station)
-{
-    return station < CAMPUS_STATION ? TsolInternetLoader::TowardsFlon : TsolInternetLoader::TowardsRenens;
+    const int station = homeStation();
+    return {TsolInternetLoader::stationName(station), stopsToCampus(station)};
 }
 
 LeaveNow::Board MetroDepartures::boardOf(const Departures& departures, const QDateTime& now)

@@ -40,9 +40,6 @@ public:
     // The stations as the reminders dialog offers them, with the metro card's picker.
     static HomeStations homeStations();
 
-    static LeaveNow::Commute commuteFrom(int station);
-    // The loader's direction from `station` towards the campus station.
-    static int directionTowardsCampus(int station);
     // The departures towards the campus from the station of `departures`, as the metro card
     // counts them at `now`.
     static LeaveNow::Board boardOf(const Departures& departures, const QDateTime& now);

@@ -4,7 +4,7 @@
 #include "campuscard/gaspardialog.h"
 #include "campuscard/loginscript.h"
 #include "platform/locations.h"
-#include "platform/reachability.h"
+#include "platform/networkwatcher.h"
 #include "platform/securestore.h"
 #include "platform/settings.h"
 #include "platform/style.h"
@@ -23,10 +23,10 @@
 namespace {
 } // namespace
 
-CamiproWidget::CamiproWidget(QWidget* parent, int errorDisplayMs, Reachability* reachability)
+CamiproWidget::CamiproWidget(QWidget* parent, int errorDisplayMs, bool autoUpdate, NetworkWatcher* network)
     : QFrame(parent)
     , balance(-1)
-    , step(EntryPage)
+    , stage(Stage::Idle)
     , state(PressToConfig)
     , grid(nullptr)
     , caption(nullptr)
@@ -35,7 +35,8 @@ CamiproWidget::CamiproWidget(QWidget* parent, int errorDisplayMs, Reachability* 
     , infoLabel(nullptr)
     , webView(nullptr)
     , store(new SecureStore(SecureStore::campusLoginKey(), this))
-    , reachability(reachability)
+    , network(network)
+    , autoUpdating(autoUpdate)
 {
     setObjectName(QStringLiteral("camiprowidget"));
     Style::apply(this, QStringLiteral(":/style/camiprowidget.css"));
@@ -73,17 +74,16 @@ CamiproWidget::CamiproWidget(QWidget* parent, int errorDisplayMs, Reachability* 
     loginTimer.setSingleShot(true);
     connect(&loginTimer, &QTimer::timeout, this, &CamiproWidget::onLoginTimeout);
 
-    if (reachability)
-        connect(reachability, &Reachability::changed, this, &CamiproWidget::onReachabilityChanged);
+    if (network)
+        connect(network, &NetworkWatcher::cameBack, this, &CamiproWidget::onCameBack);
 
     goNormal();
-    if (!Settings::value(Settings::AutoUpdate))
+    if (!autoUpdating)
         return;
     // Asked only for an update at start: the first question loads the system's reachability
     // backend, which a start without automatic updates does without.
-    online = inReach();
-    if (!online) {
-        startUpdatePending = true;
+    if (!inReach()) {
+        stage = Stage::AwaitingService;
         return;
     }
     updateAutomatically();
@@ -105,9 +105,42 @@ int CamiproWidget::currentState() const
     return state;
 }
 
+void CamiproWidget::setAutoUpdate(bool on)
+{
+    autoUpdating = on;
+    // From now on the service's returns are told to the card.
+    if (on)
+        inReach();
+}
+
+bool CamiproWidget::autoUpdate() const
+{
+    return autoUpdating;
+}
+
+void CamiproWidget::setReturnInterval(int ms)
+{
+    returnIntervalMs = ms;
+}
+
 int CamiproWidget::currentStep() const
 {
-    return step;
+    switch (stage) {
+    case Stage::AfterLogin:
+        return AfterLogin;
+    case Stage::LoggingOut:
+    case Stage::UpdateAfterLogout:
+    case Stage::LoggedOut:
+        return LogoutPage;
+    default:
+        return EntryPage;
+    }
+}
+
+bool CamiproWidget::awaitingPage() const
+{
+    return stage == Stage::EntryPage || stage == Stage::AfterLogin || stage == Stage::LoggingOut
+            || stage == Stage::UpdateAfterLogout;
 }
 
 void CamiproWidget::clearPassword()
@@ -118,24 +151,24 @@ void CamiproWidget::clearPassword()
 
 bool CamiproWidget::inReach() const
 {
-    return !reachability || reachability->reaches(Locations::host(Settings::CampusCardHost));
+    return !network || network->reaches(Locations::host(Settings::CampusCardHost));
 }
 
-void CamiproWidget::onReachabilityChanged()
+void CamiproWidget::onCameBack(const QString& host)
 {
-    const bool wasOnline = online;
-    online = inReach();
-    if (!online || wasOnline || !Settings::value(Settings::AutoUpdate))
+    if (host != Locations::host(Settings::CampusCardHost) || !autoUpdating)
         return;
-    // Back in reach: the update that start-up could not make, or the one after it with the
-    // password of this run. A password that the user did not give in this run is not asked for
-    // at every return of the network.
-    if (startUpdatePending) {
-        startUpdatePending = false;
+    // Back in reach: the update that start-up could not make, or one with the password of this
+    // run. A password that the user did not give in this run is not asked for at every return
+    // of the network.
+    if (stage == Stage::AwaitingService) {
+        stage = Stage::Idle;
         updateAutomatically();
-    } else if (!password.isEmpty() && state != Updating) {
-        onReload();
+        return;
     }
+    const bool due = !sinceUpdate.isValid() || sinceUpdate.elapsed() >= returnIntervalMs;
+    if (due && !password.isEmpty() && state != Updating)
+        onReload();
 }
 
 void CamiproWidget::updateAutomatically()
@@ -149,7 +182,7 @@ void CamiproWidget::updateAutomatically()
     QPointer<CamiproWidget> self(this);
     const quint64 asked = updateCount;
     GasparDialog::readRememberedPassword(store, [self, asked](const QString& remembered) {
-        if (self && !remembered.isEmpty() && self->updateCount == asked && self->online)
+        if (self && !remembered.isEmpty() && self->updateCount == asked && self->inReach())
             self->onReload();
     });
 }
@@ -169,17 +202,16 @@ void CamiproWidget::onReload()
     }();
     Q_UNUSED(sslChecked);
     ++updateCount;
+    sinceUpdate.start();
     loginTimer.stop();
     goUpdating();
     // The new update waits for the logout to end (within the bounded wait): a logout cut short
     // may never reach the service, and the session would stay open there.
-    if (step == LogoutPage && awaitingPage && webView->isLoading()) {
-        reloadAfterLogout = true;
+    if ((stage == Stage::LoggingOut || stage == Stage::UpdateAfterLogout) && webView->isLoading()) {
+        stage = Stage::UpdateAfterLogout;
         return;
     }
-    reloadAfterLogout = false;
-    step = EntryPage;
-    awaitingPage = true;
+    stage = Stage::EntryPage;
     webView->load(CAMIPRO_URL());
 }
 
@@ -251,31 +283,31 @@ void CamiproWidget::onPageLoaded(bool ok, const QString& html)
 {
     // Pages the card did not ask for (one that the page opens by itself while the credentials
     // dialog is up, or after the logout) are not read.
-    if (!awaitingPage)
+    if (!awaitingPage())
         return;
-    if (reloadAfterLogout && step == LogoutPage) {
-        awaitingPage = false;
+    if (stage == Stage::UpdateAfterLogout) {
+        stage = Stage::Idle;
         onReload();
         return;
     }
     loginTimer.stop();
     if (!ok) {
         qDebug("onPageLoaded(false)");
-        awaitingPage = false;
+        stage = Stage::Idle;
         webView->close();
         goError();
         return;
     }
-    switch (step) {
-    case EntryPage:
+    switch (stage) {
+    case Stage::EntryPage:
         fillLoginForm(html);
         break;
-    case AfterLogin:
+    case Stage::AfterLogin:
         readPageAfterLogin(html);
         break;
     default:
         // The logout ends the session's pages: the last one's scripts stop with it.
-        awaitingPage = false;
+        stage = Stage::LoggedOut;
         webView->close();
         break;
     }
@@ -288,11 +320,12 @@ void CamiproWidget::fillLoginForm(const QString& html)
         readCamiproStatus(html);
         return;
     }
-    awaitingPage = false;
+    stage = Stage::LoginForm;
     // A login page that came from anywhere but the campus hosts over HTTPS gets nothing, and
     // the user is not asked for a password for it.
     if (!CamiproPages::mayReceiveCredentials(webView->url(), CamiproPages::loginHosts())) {
         qDebug("Login page not on the campus card service.");
+        stage = Stage::Idle;
         webView->close();
         goError();
         return;
@@ -320,6 +353,7 @@ void CamiproWidget::onLoginFormChecked(bool ready)
     // Nobody is asked for a password that the page could not take.
     if (!ready) {
         qDebug("Login form not found.");
+        stage = Stage::Idle;
         webView->close();
         goError();
         return;
@@ -335,6 +369,7 @@ void CamiproWidget::onLoginFormChecked(bool ready)
         if (!self || run != updateCount)
             return;
         if (!validated) {
+            stage = Stage::Idle;
             webView->close();
             goNormal();
             return;
@@ -347,8 +382,7 @@ void CamiproWidget::onLoginFormChecked(bool ready)
     setElementValue(webView, QStringLiteral("username"), username, submit, origins);
     setElementValue(webView, QStringLiteral("password"), password, submit, origins);
     clickElement(webView, submit, origins);
-    step = AfterLogin;
-    awaitingPage = true;
+    stage = Stage::AfterLogin;
     loginTimer.start(Locations::networkTimeoutMs());
 }
 
@@ -390,16 +424,14 @@ void CamiproWidget::readCamiproStatus(const QString& html)
 
 void CamiproWidget::logOut()
 {
-    step = LogoutPage;
-    awaitingPage = true;
+    stage = Stage::LoggingOut;
     webView->load(CamiproPages::logoutUrl());
 }
 
 void CamiproWidget::abort()
 {
     ++updateCount;
-    reloadAfterLogout = false;
-    awaitingPage = false;
+    stage = Stage::Idle;
     loginTimer.stop();
     webView->close();
     goNormal();
@@ -409,7 +441,7 @@ void CamiproWidget::onLoginTimeout()
 {
     qDebug("No answer to the login.");
     ++updateCount;
-    awaitingPage = false;
+    stage = Stage::Idle;
     webView->stop();
     goError();
     logOut();

@@ -2,19 +2,22 @@
 
 #include "platform/statusicon.h"
 
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QString>
 #include <QTimer>
 
+class NetworkWatcher;
 class QGridLayout;
 class QLabel;
-class Reachability;
 class SecureStore;
 class WebPage;
 
 // Home card with the campus card's balance and the time it was read. An update logs in to the
 // campus card service's mobile pages by script, reads the balance and logs out. With automatic
-// updating it updates once at start, or as soon as the service is in reach when it was not.
+// updating it updates once at start, or as soon as the service is in reach when it was not, and
+// when the service comes back while the password of the run is known, at most once in
+// ReturnIntervalMs.
 class CamiproWidget : public QFrame
 {
     Q_OBJECT
@@ -23,17 +26,31 @@ public:
     enum State { PressToConfig = 0, Updating = 1, Normal = 2, Error = 3 };
     enum Step { EntryPage = 0, AfterLogin = 1, LogoutPage = 2 };
 
+    // Each update is a scripted login: one at every return of a flapping network could lock the
+    // student's account.
+    static constexpr int ReturnIntervalMs = 10 * 60 * 1000;
+
     // `errorDisplayMs`: how long the error text stays before the last balance is shown again.
-    // Without `reachability` the service is taken as always in reach.
+    // With `autoUpdate` the card updates at start. Without `network` the service is taken as
+    // always in reach.
     explicit CamiproWidget(QWidget* parent, int errorDisplayMs = StatusIcon::ErrorDisplayMs,
-                           Reachability* reachability = nullptr);
+                           bool autoUpdate = false, NetworkWatcher* network = nullptr);
 
     // Draws the card's type and pictures `scale` times their designed size, for a dashboard
     // grown with a large window; 1 is the card as designed.
     void setScale(qreal scale);
     ~CamiproWidget() override;
 
+    // Whether the card updates when the service comes back; does not update at once.
+    void setAutoUpdate(bool on);
+    bool autoUpdate() const;
+    // The least time from one update to the next that a return of the service brings,
+    // ReturnIntervalMs unless a test shortens it.
+    void setReturnInterval(int ms);
+
     int currentState() const;
+    // The page the update is at: the logout page from the logout on, the entry page while no
+    // update has reached further.
     int currentStep() const;
 
     // Forgets the password of this run and the remembered one; the user name stays.
@@ -55,8 +72,39 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    // Where the update stands:
+    //
+    //   Idle, LoggedOut  -> EntryPage   on an update: the entry page loads
+    //   AwaitingService  -> (update)    when the service comes back: the update of the start,
+    //                                   which waits while the service is out of reach
+    //   EntryPage        -> LoginForm   on the login page from the campus hosts: its form is
+    //                                   checked, then the password asked for when none is known
+    //   EntryPage        -> LoggingOut  on the status page itself (a session still open)
+    //   LoginForm        -> AfterLogin  on the form filled in and sent
+    //   AfterLogin       -> LoggingOut  on the page the login brings, read or not
+    //   LoggingOut       -> LoggedOut   on the logout page's end
+    //   LoggingOut       -> UpdateAfterLogout  on an update asked for meanwhile
+    //   UpdateAfterLogout -> EntryPage  on the logout page's end
+    //   LoginForm, AfterLogin -> LoggingOut  when the login gets no answer in time
+    //   any              -> Idle        on a failed load, a login page from elsewhere, a form
+    //                                   unfit for the password, the dialog closed, an abort
+    //
+    // Only EntryPage, AfterLogin, LoggingOut and UpdateAfterLogout wait for a page; a page
+    // that comes in another stage is not the card's.
+    enum class Stage {
+        Idle,
+        AwaitingService,
+        EntryPage,
+        LoginForm,
+        AfterLogin,
+        LoggingOut,
+        UpdateAfterLogout,
+        LoggedOut
+    };
+
     bool inReach() const;
-    void onReachabilityChanged();
+    void onCameBack(const QString& host);
+    bool awaitingPage() const;
     // The update that automatic updating makes: when a password is known, in this run, left in
     // the settings or remembered by the secure store.
     void updateAutomatically();
@@ -72,7 +120,7 @@ private:
     void describe();
 
     int balance;  // hundredths of a franc; negative when none is known
-    int step;
+    Stage stage;
     int state;
     QGridLayout* grid;
     QLabel* caption;
@@ -84,17 +132,15 @@ private:
     // The only copy of its buffer (the dialog hands over one of its own), wiped when dropped.
     QString password;
     SecureStore* store;
-    Reachability* reachability;
-    bool online = true;
-    // The update at start waits for the service to come in reach.
-    bool startUpdatePending = false;
+    NetworkWatcher* network;
+    bool autoUpdating;
+    int returnIntervalMs = ReturnIntervalMs;
+    // Since the last update started; invalid before the first.
+    QElapsedTimer sinceUpdate;
     // Bounds the wait for the check of the login form, and then for the page its submission
     // loads: a page that stops answering scripts, or a form that leads nowhere, ends the update.
     QTimer loginTimer;
     // Every update, and every abort, changes it; a script answer or dialog of an earlier update
     // that comes back afterwards is dropped.
     quint64 updateCount = 0;
-    bool awaitingPage = false;
-    // An update asked for while the logout page still loads; it starts once that load ends.
-    bool reloadAfterLogout = false;
 };

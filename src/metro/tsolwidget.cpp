@@ -6,7 +6,7 @@
 #include "metro/tsolinternetloader.h"
 #include "platform/images.h"
 #include "platform/locations.h"
-#include "platform/reachability.h"
+#include "platform/networkwatcher.h"
 #include "platform/settings.h"
 #include "platform/statusicon.h"
 #include "platform/style.h"
@@ -59,10 +59,11 @@ QLabel* timeLabel(const QString& text, const QString& name, QWidget* parent)
 
 } // namespace
 
-TsolWidget::TsolWidget(QWidget* parent, bool startAtCampus, Reachability* reachability)
+TsolWidget::TsolWidget(QWidget* parent, bool startAtCampus, bool autoUpdate, NetworkWatcher* network)
     : QFrame(parent)
     , station(CAMPUS_STATION)
-    , reachability(reachability)
+    , network(network)
+    , autoUpdating(autoUpdate)
 {
     station = startAtCampus ? CAMPUS_STATION : favorites.favorite();
 
@@ -75,8 +76,29 @@ TsolWidget::TsolWidget(QWidget* parent, bool startAtCampus, Reachability* reacha
     grid->setSizeConstraint(QLayout::SetNoConstraint);
     grid->setContentsMargins(CardMargins);
     grid->setVerticalSpacing(CardSpacing);
+    buildPictures(grid);
+    buildTexts(grid);
+    buildTimes(grid);
+    setAccessibleName(tr("Metro departures"));
+    buildLoader();
 
-    // Created first, so that everything after it is drawn over it.
+    // Before the first paint: a start shows what the last good refresh brought, whether or not
+    // the network answers.
+    kept = DeparturesFile::read(DeparturesFile::path()).value_or(Departures());
+    startUpdating();
+    showAt(QDateTime::currentDateTime());
+
+    countdownTimer.setSingleShot(true);
+    // A coarse timer may fire a little early, in the minute before the one it was set for.
+    countdownTimer.setTimerType(Qt::PreciseTimer);
+    connect(&countdownTimer, &QTimer::timeout, this, &TsolWidget::countDown);
+    countdownTimer.start(msToNextMinute(QTime::currentTime()));
+}
+
+// The strip of the line, the marker, the arrows of the two ends and the status icon.
+void TsolWidget::buildPictures(QGridLayout* grid)
+{
+    // The strip is created first, so that everything after it is drawn over it.
     const QPixmap stripPicture = Images::pixmap(QStringLiteral(":/images/dot.png"));
     strip = pictureLabel(stripPicture, this);
     strip->setObjectName(QStringLiteral("strip"));
@@ -92,7 +114,12 @@ TsolWidget::TsolWidget(QWidget* parent, bool startAtCampus, Reachability* reacha
     lausanneArrow->setObjectName(QStringLiteral("lausannearrow"));
     // The metro's error stays until the next fetch: it shows the warning without a timed return.
     statusIcon = new StatusIcon(this);
+    grid->addWidget(renensArrow, 2, 0, 1, 2, Qt::AlignHCenter);
+    grid->addWidget(lausanneArrow, 2, 2, 1, 2, Qt::AlignHCenter);
+}
 
+void TsolWidget::buildTexts(QGridLayout* grid)
+{
     caption = new QLabel(tr("M1 metro"), this);
     caption->setObjectName(QStringLiteral("caption"));
     errorLabel = new QLabel(tr("Download failed. Please check your connection and retry."), this);
@@ -108,26 +135,30 @@ TsolWidget::TsolWidget(QWidget* parent, bool startAtCampus, Reachability* reacha
     stationButton->setFixedWidth(StationButtonWidth);
     stationButton->setAccessibleName(tr("Choose the station"));
     connect(stationButton, &QPushButton::clicked, this, &TsolWidget::changeStation);
-    bigTimeRenens = timeLabel(tr("---"), QStringLiteral("bigtime"), this);
-    bigTimeLausanne = timeLabel(tr("---"), QStringLiteral("bigtime"), this);
-    smallTimeRenens = timeLabel(tr("---"), QStringLiteral("smalltime"), this);
-    smallTimeLausanne = timeLabel(tr("---"), QStringLiteral("smalltime"), this);
 
     grid->addWidget(caption, 0, 0, 1, 2);
     grid->addWidget(errorLabel, 3, 1, 2, 2, Qt::AlignCenter);
     errorLabel->hide();
     grid->addWidget(stationButton, 0, 2, 1, 2);
-    grid->addWidget(renensArrow, 2, 0, 1, 2, Qt::AlignHCenter);
-    grid->addWidget(bigTimeRenens, 3, 0, 2, 2, Qt::AlignHCenter);
-    grid->addWidget(smallTimeRenens, 5, 0, 1, 2, Qt::AlignHCenter);
-    grid->addWidget(lausanneArrow, 2, 2, 1, 2, Qt::AlignHCenter);
     // Between the two arrows, right over the times it speaks of.
     grid->addWidget(ageLabel, 2, 1, 1, 2, Qt::AlignCenter);
     ageLabel->hide();
+}
+
+void TsolWidget::buildTimes(QGridLayout* grid)
+{
+    bigTimeRenens = timeLabel(tr("---"), QStringLiteral("bigtime"), this);
+    bigTimeLausanne = timeLabel(tr("---"), QStringLiteral("bigtime"), this);
+    smallTimeRenens = timeLabel(tr("---"), QStringLiteral("smalltime"), this);
+    smallTimeLausanne = timeLabel(tr("---"), QStringLiteral("smalltime"), this);
+    grid->addWidget(bigTimeRenens, 3, 0, 2, 2, Qt::AlignHCenter);
+    grid->addWidget(smallTimeRenens, 5, 0, 1, 2, Qt::AlignHCenter);
     grid->addWidget(bigTimeLausanne, 3, 2, 2, 2, Qt::AlignHCenter);
     grid->addWidget(smallTimeLausanne, 5, 2, 1, 2, Qt::AlignHCenter);
-    setAccessibleName(tr("Metro departures"));
+}
 
+void TsolWidget::buildLoader()
+{
     loader = new TsolInternetLoader(this);
     loader->setStation(station);
     connect(loader, &TsolInternetLoader::loadFinished, this, &TsolWidget::onResult);
@@ -136,32 +167,25 @@ TsolWidget::TsolWidget(QWidget* parent, bool startAtCampus, Reachability* reacha
     refreshTimer->setSingleShot(false);
     refreshTimer->setInterval(RefreshIntervalMs);
     connect(refreshTimer, &QTimer::timeout, this, &TsolWidget::reloadData);
-    if (reachability)
-        connect(reachability, &Reachability::changed, this, &TsolWidget::onReachabilityChanged);
+    if (network) {
+        connect(network, &NetworkWatcher::wentOffline, this, &TsolWidget::onWentOffline);
+        connect(network, &NetworkWatcher::cameBack, this, &TsolWidget::onCameBack);
+    }
+}
 
-    // Before the first paint: a start shows what the last good refresh brought, whether or not
-    // the network answers.
-    kept = DeparturesFile::read(DeparturesFile::path()).value_or(Departures());
-    autoUpdating = Settings::value(Settings::AutoUpdate);
+void TsolWidget::startUpdating()
+{
     // Asked only of a card that refreshes by itself: the first question loads the system's
     // reachability backend, which a start without automatic updates does without. A press asks
     // again.
-    if (autoUpdating)
-        online = inReach();
-    if (autoUpdating && online) {
-        fetching = true;
-        // From the event loop: the window is built and shown before the web engine starts,
-        // which costs about as much as the rest of the start-up.
-        QTimer::singleShot(0, loader, &TsolInternetLoader::load);
-        refreshTimer->start();
-    }
-    showAt(QDateTime::currentDateTime());
-
-    countdownTimer.setSingleShot(true);
-    // A coarse timer may fire a little early, in the minute before the one it was set for.
-    countdownTimer.setTimerType(Qt::PreciseTimer);
-    connect(&countdownTimer, &QTimer::timeout, this, &TsolWidget::countDown);
-    countdownTimer.start(msToNextMinute(QTime::currentTime()));
+    if (!autoUpdating || !inReach())
+        return;
+    state = FetchState::Fetching;
+    sinceFetch.start();
+    // From the event loop: the window is built and shown before the web engine starts, which
+    // costs about as much as the rest of the start-up.
+    QTimer::singleShot(0, loader, &TsolInternetLoader::load);
+    refreshTimer->start();
 }
 
 void TsolWidget::setScale(qreal newScale)
@@ -201,10 +225,8 @@ const Departures& TsolWidget::departures() const
 void TsolWidget::setAutoUpdate(bool on)
 {
     autoUpdating = on;
-    if (on)
-        online = inReach();
     // Out of reach, the refreshes wait for the service to come back.
-    if (on && online)
+    if (on && inReach())
         refreshTimer->start();
     else
         refreshTimer->stop();
@@ -215,37 +237,54 @@ bool TsolWidget::autoUpdate() const
     return autoUpdating;
 }
 
-bool TsolWidget::inReach() const
+void TsolWidget::setReturnInterval(int ms)
 {
-    return !reachability || reachability->reaches(Locations::host(Settings::TransitHost));
+    returnIntervalMs = ms;
 }
 
-void TsolWidget::onReachabilityChanged()
+bool TsolWidget::inReach() const
 {
-    const bool wasOnline = online;
-    online = inReach();
-    if (online == wasOnline)
+    return !network || network->reaches(Locations::host(Settings::TransitHost));
+}
+
+bool TsolWidget::fetchRunning() const
+{
+    return state == FetchState::Fetching || state == FetchState::Refreshing || state == FetchState::Retrying;
+}
+
+void TsolWidget::onWentOffline(const QString& host)
+{
+    if (host != Locations::host(Settings::TransitHost))
         return;
-    if (!online) {
-        refreshTimer->stop();
+    refreshTimer->stop();
+    // What the last refresh brought is no longer what the service says now.
+    if (state == FetchState::Fresh)
+        state = FetchState::Earlier;
+    else if (state == FetchState::Refreshing)
+        state = FetchState::Fetching;
+    showAt(QDateTime::currentDateTime());
+}
+
+void TsolWidget::onCameBack(const QString& host)
+{
+    if (host != Locations::host(Settings::TransitHost))
+        return;
+    if (state == FetchState::Offline)
+        state = FetchState::Earlier;
+    if (!autoUpdating) {
         showAt(QDateTime::currentDateTime());
         return;
     }
-    offlineAsked = false;
-    if (autoUpdating) {
+    refreshTimer->start();
+    if (!sinceFetch.isValid() || sinceFetch.elapsed() >= returnIntervalMs)
         reloadData();
-        refreshTimer->start();
-        return;
-    }
-    showAt(QDateTime::currentDateTime());
+    else
+        showAt(QDateTime::currentDateTime());
 }
 
 void TsolWidget::onResult(bool ok)
 {
-    fetching = false;
-    offlineAsked = false;
-    refreshFailed = !ok;
-    keptFromLastRefresh = ok;
+    state = ok ? FetchState::Fresh : FetchState::Failed;
     if (!ok || !loader->readAt().isValid()) {
         showAt(QDateTime::currentDateTime());
         return;
@@ -264,14 +303,15 @@ void TsolWidget::onResult(bool ok)
 void TsolWidget::showAt(const QDateTime& now)
 {
     const bool known = kept.showableAt(station, now);
-    if ((refreshFailed || offlineAsked) && !known) {
+    const bool failed = state == FetchState::Failed || state == FetchState::Retrying || state == FetchState::Offline;
+    if (failed && !known) {
         showError();
     } else {
         showTimesDisplay();
         const bool shown = fillSides(known ? kept : Departures(), now);
         // Departures that no refresh just brought say when they were fetched; once none is
         // left, there is nothing for the age to speak of.
-        const bool aged = !keptFromLastRefresh || !online || offlineAsked;
+        const bool aged = state != FetchState::Fresh && state != FetchState::Refreshing;
         showAge(shown && aged ? kept.fetched : QDateTime());
     }
     showStatus();
@@ -308,8 +348,9 @@ void TsolWidget::showAge(const QDateTime& fetched)
         return;
     }
     const QString time = QLocale().toString(fetched.toLocalTime().time(), QStringLiteral("HH:mm"));
-    ageLabel->setText(offlineAsked ? tr("Offline, as of %1").arg(time) : tr("as of %1").arg(time));
-    ageDescription = (offlineAsked ? tr("Offline.") + QLatin1Char(' ') : QString()) + tr("Departures as of %1.").arg(time);
+    const bool offline = state == FetchState::Offline;
+    ageLabel->setText(offline ? tr("Offline, as of %1").arg(time) : tr("as of %1").arg(time));
+    ageDescription = (offline ? tr("Offline.") + QLatin1Char(' ') : QString()) + tr("Departures as of %1.").arg(time);
     ageLabel->show();
 }
 
@@ -372,14 +413,18 @@ void TsolWidget::changeStation()
 
 void TsolWidget::reloadData()
 {
-    online = inReach();
-    if (!online) {
-        offlineAsked = true;
+    if (!inReach()) {
+        state = FetchState::Offline;
         showAt(QDateTime::currentDateTime());
         return;
     }
-    offlineAsked = false;
-    fetching = true;
+    if (state == FetchState::Fresh)
+        state = FetchState::Refreshing;
+    else if (state == FetchState::Failed)
+        state = FetchState::Retrying;
+    else if (!fetchRunning())
+        state = FetchState::Fetching;
+    sinceFetch.start();
     showLoading();
     loader->load();
 }
@@ -408,7 +453,8 @@ void TsolWidget::showError()
         label->hide();
     renensArrow->hide();
     lausanneArrow->hide();
-    errorLabel->setText(offlineAsked ? tr("Offline") : tr("Download failed. Please check your connection and retry."));
+    errorLabel->setText(state == FetchState::Offline ? tr("Offline")
+                                                     : tr("Download failed. Please check your connection and retry."));
     errorLabel->show();
     describe();
 }
@@ -423,10 +469,10 @@ void TsolWidget::showStatus()
 {
     // The loading animation stays until the fetch ends; the warning tells that the last refresh
     // failed, over the departures of an earlier one as well.
-    if (fetching) {
+    if (fetchRunning()) {
         if (!statusIcon->isLoading())
             statusIcon->showLoading();
-    } else if (refreshFailed || offlineAsked) {
+    } else if (state == FetchState::Failed || state == FetchState::Offline) {
         statusIcon->showWarning();
     } else {
         statusIcon->hideStatus();

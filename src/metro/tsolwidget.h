@@ -4,15 +4,17 @@
 #include "metro/favoritestations.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QTime>
 #include <QTimer>
 #include <QVector>
 
+class NetworkWatcher;
+class QGridLayout;
 class QLabel;
 class QPropertyAnimation;
 class QPushButton;
-class Reachability;
 class StatusIcon;
 class TsolInternetLoader;
 
@@ -21,7 +23,8 @@ class TsolInternetLoader;
 // departures towards each end of the line. It counts down every minute from the departures of
 // the last good refresh, which it keeps for the next start and shows with their age when they
 // did not come from the refresh just made. With automatic updating it fetches every 30 s while
-// the transit service is in reach.
+// the transit service is in reach, and when the service comes back, unless its last fetch is
+// more recent than that.
 class TsolWidget : public QFrame
 {
     Q_OBJECT
@@ -32,8 +35,9 @@ public:
     // Distance between two station dots of the strip picture.
     static constexpr int DotSpacing = 62;
 
-    // Without `reachability` the transit service is taken as always in reach.
-    TsolWidget(QWidget* parent, bool startAtCampus, Reachability* reachability = nullptr);
+    // With `autoUpdate` the card fetches at once and then periodically. Without `network` the
+    // transit service is taken as always in reach.
+    TsolWidget(QWidget* parent, bool startAtCampus, bool autoUpdate = false, NetworkWatcher* network = nullptr);
 
     // Draws the card's type and pictures `scale` times their designed size, for a dashboard
     // grown with a large window; 1 is the card as designed.
@@ -47,6 +51,10 @@ public:
     // Starts or stops the periodic refresh; does not fetch at once.
     void setAutoUpdate(bool on);
     bool autoUpdate() const;
+    // The least time from one fetch to the next that a return of the service brings,
+    // RefreshIntervalMs unless a test shortens it: a network that keeps coming back brings no
+    // more fetches than the periodic refresh.
+    void setReturnInterval(int ms);
 
     // Fills both sides from departure times as the card shows them at `now`.
     void showTimes(const QVector<QTime>& towardsRenens, const QVector<QTime>& towardsFlon, const QTime& now);
@@ -69,8 +77,35 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // What the departures shown are, and whether a fetch is on its way:
+    //
+    //   Earlier     -> Fetching    on a refresh; Earlier: kept from an earlier run, or fetched
+    //                              before the service last went out of reach
+    //   Fresh       -> Refreshing  on a refresh
+    //   Failed      -> Retrying    on a refresh
+    //   Fetching, Refreshing, Retrying (or Offline, asked for during a fetch)
+    //               -> Fresh       on a fetch that succeeded
+    //               -> Failed      on one that failed
+    //   Fresh       -> Earlier     when the service goes out of reach (Refreshing -> Fetching)
+    //   any         -> Offline     on a refresh asked for while the service is out of reach
+    //   Offline     -> Earlier     when the service comes back; on a refresh, as Earlier does
+    //
+    // A refresh during a fetch replaces the fetch and keeps the state.
+    enum class FetchState { Earlier, Fresh, Failed, Offline, Fetching, Refreshing, Retrying };
+
+    // The constructor's parts, in the order the card is built.
+    void buildPictures(QGridLayout* grid);
+    void buildTexts(QGridLayout* grid);
+    void buildTimes(QGridLayout* grid);
+    void buildLoader();
+    // With automatic updating, the first fetch and the periodic refresh, when the service is in
+    // reach; else they wait for it to come back.
+    void startUpdating();
+
     bool inReach() const;
-    void onReachabilityChanged();
+    void onWentOffline(const QString& host);
+    void onCameBack(const QString& host);
+    bool fetchRunning() const;
     void countDown();
     void showError();
     void showLoading();
@@ -111,16 +146,13 @@ private:
     QString timesDescription;
     QString ageDescription;
 
-    Reachability* reachability;
-    bool online = true;
-    bool autoUpdating = false;
-    bool fetching = false;
-    // The last refresh failed, or a refresh was asked for while out of reach.
-    bool refreshFailed = false;
-    bool offlineAsked = false;
+    NetworkWatcher* network;
+    bool autoUpdating;
+    FetchState state = FetchState::Earlier;
+    int returnIntervalMs = RefreshIntervalMs;
+    // Since the last fetch started; invalid before the first.
+    QElapsedTimer sinceFetch;
     Departures kept;
-    // Whether `kept` came from the last refresh, which succeeded.
-    bool keptFromLastRefresh = false;
     // Fires at the start of each minute of the clock, re-armed each time so that it never drifts.
     QTimer countdownTimer;
 };

@@ -4,8 +4,7 @@
 #include <QString>
 
 // Whether the services can be reached over the network, as far as this machine knows. The
-// home cards pause their automatic refreshes while a service's host is out of reach, and
-// refresh at once when it comes back.
+// home cards hear of it through NetworkWatcher.
 class Reachability : public QObject
 {
     Q_OBJECT

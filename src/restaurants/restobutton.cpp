@@ -1,7 +1,7 @@
 #include "restaurants/restobutton.h"
 
 #include "platform/locations.h"
-#include "platform/reachability.h"
+#include "platform/networkwatcher.h"
 #include "platform/settings.h"
 #include "platform/style.h"
 #include "restaurants/restaurants.h"
@@ -19,12 +19,13 @@ constexpr int TextPixelSize = 30;
 constexpr int SmallestPixelSize = 14;
 } // namespace
 
-RestoButton::RestoButton(RestoDownloader* downloader, QWidget* parent, Reachability* reachability)
+RestoButton::RestoButton(RestoDownloader* downloader, QWidget* parent, bool autoUpdate, NetworkWatcher* network)
     : QFrame(parent)
     , downloader(downloader)
     , captionLabel(new QLabel(tr("Menus"), this))
     , textLabel(new QLabel(this))
-    , reachability(reachability)
+    , network(network)
+    , autoUpdating(autoUpdate)
 {
     setObjectName(QStringLiteral("resto"));
     Style::apply(this, QStringLiteral(":/style/restobutton.css"));
@@ -48,15 +49,12 @@ RestoButton::RestoButton(RestoDownloader* downloader, QWidget* parent, Reachabil
     connect(downloader, &RestoDownloader::bestRestoFound, this, &RestoButton::onBestRestoFound);
     updateBestResto();
     connect(downloader, &RestoDownloader::restoDlEnd, this, &RestoButton::updateBestResto);
-    if (reachability)
-        connect(reachability, &Reachability::changed, this, &RestoButton::onReachabilityChanged);
+    if (network)
+        connect(network, &NetworkWatcher::cameBack, this, &RestoButton::onCameBack);
     // Asked only when the card fetches by itself: the first question loads the system's
     // reachability backend, which a start without automatic updates does without.
-    if (Settings::value(Settings::AutoUpdate)) {
-        online = inReach();
-        if (online)
-            downloader->downloadMenus(-1);
-    }
+    if (autoUpdating && inReach())
+        fetchMissingFeeds();
     connect(downloader, &RestoDownloader::favFoodListChanged, this, &RestoButton::updateBestResto);
 }
 
@@ -67,18 +65,42 @@ void RestoButton::setScale(qreal newScale)
     fitText();
 }
 
-bool RestoButton::inReach() const
+void RestoButton::setAutoUpdate(bool on)
 {
-    return !reachability || reachability->reaches(Locations::host(Settings::RestaurantsHost));
+    autoUpdating = on;
+    // From now on the service's returns are told to the card.
+    if (on)
+        inReach();
 }
 
-void RestoButton::onReachabilityChanged()
+bool RestoButton::autoUpdate() const
 {
-    const bool wasOnline = online;
-    online = inReach();
-    // Back in reach: what is still missing of today's feeds (the run skips those it has).
-    if (online && !wasOnline && Settings::value(Settings::AutoUpdate))
-        downloader->downloadMenus(-1);
+    return autoUpdating;
+}
+
+void RestoButton::setReturnInterval(int ms)
+{
+    returnIntervalMs = ms;
+}
+
+bool RestoButton::inReach() const
+{
+    return !network || network->reaches(Locations::host(Settings::RestaurantsHost));
+}
+
+void RestoButton::onCameBack(const QString& host)
+{
+    if (host != Locations::host(Settings::RestaurantsHost) || !autoUpdating)
+        return;
+    if (!sinceFetch.isValid() || sinceFetch.elapsed() >= returnIntervalMs)
+        fetchMissingFeeds();
+}
+
+// What is still missing of today's feeds: the run skips those it has.
+void RestoButton::fetchMissingFeeds()
+{
+    sinceFetch.start();
+    downloader->downloadMenus(-1);
 }
 
 QString RestoButton::suggestionText(const QString& restoName, const QStringList& dishes)

@@ -8,11 +8,13 @@
 #include "app/iconstyle.h"
 #include "app/startup.h"
 #include "app/window.h"
+#include "campuscard/camiprowidget.h"
 #include "metro/tsolwidget.h"
 #include "platform/images.h"
 #include "platform/stackedwindow.h"
 #include "platform/webpage.h"
 #include "reminders/remindersdialog.h"
+#include "restaurants/restobutton.h"
 #include "views/eventremover.h"
 #include "views/scheduleeventwidget.h"
 #include "views/schedulewidget.h"
@@ -799,17 +801,28 @@ void TestApp::firstUseAskedOnce()
     QCOMPARE(TestSupport::menuAction(&again, "Auto update")->isChecked(), autoUpdate);
 }
 
+// The choice is stored, and the dashboard tells it to each card that refreshes by itself.
 void TestApp::menuStoresAutoUpdate()
 {
     QSettings().setValue("first_use", "false");
     Window window;
+    auto* metro = window.dashboard()->findChild<TsolWidget*>();
+    auto* campusCard = window.dashboard()->findChild<CamiproWidget*>();
+    auto* menus = window.dashboard()->findChild<RestoButton*>();
+    QVERIFY(metro && campusCard && menus);
+    const auto cardsFollow = [&](bool on) {
+        return metro->autoUpdate() == on && campusCard->autoUpdate() == on && menus->autoUpdate() == on;
+    };
     QAction* autoUpdate = TestSupport::menuAction(&window, "Auto update");
     QVERIFY(autoUpdate && autoUpdate->isCheckable());
     QVERIFY(!autoUpdate->isChecked());
+    QVERIFY(cardsFollow(false));
     autoUpdate->trigger();
     QCOMPARE(QSettings().value("auto_update").toBool(), true);
+    QVERIFY(cardsFollow(true));
     autoUpdate->trigger();
     QCOMPARE(QSettings().value("auto_update").toBool(), false);
+    QVERIFY(cardsFollow(false));
 }
 
 void TestApp::menuStartsTimetableImport()

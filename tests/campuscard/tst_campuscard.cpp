@@ -10,6 +10,7 @@
 #include "campuscard/camiprowidget.h"
 #include "campuscard/gaspardialog.h"
 #include "campuscard/loginscript.h"
+#include "platform/networkwatcher.h"
 #include "platform/securestore.h"
 #include "platform/statusicon.h"
 #include "platform/webpage.h"
@@ -801,7 +802,8 @@ void TestCampusCard::frenchTexts()
     fresh.goError();
     QCOMPARE(f.info->text(), QStringLiteral("Echec du chargement !"));
     FakeReachability network(false);
-    CamiproWidget offline(nullptr, ShortErrorDisplayMs, &network);
+    NetworkWatcher watcher(&network);
+    CamiproWidget offline(nullptr, ShortErrorDisplayMs, false, &watcher);
     offline.onReload();
     QCOMPARE(partsOf(offline).info->text(), QStringLiteral("Hors ligne"));
 
@@ -1404,7 +1406,9 @@ void TestCampusCard::autoUpdateAtStart()
     QFETCH(bool, updates);
     secrets << remembered << legacy;
     QSettings settings;
-    settings.setValue(QStringLiteral("auto_update"), autoUpdate);
+    // The dashboard tells the card whether it updates by itself: the setting is not the card's
+    // to read.
+    settings.setValue(QStringLiteral("auto_update"), !autoUpdate);
     if (!remembered.isEmpty())
         storePassword(remembered);
     if (!legacy.isEmpty())
@@ -1414,7 +1418,7 @@ void TestCampusCard::autoUpdateAtStart()
 
     // The password in memory is empty at start: the dialog opens with the remembered one in it.
     CredentialDialogs dialogs(updates ? QList<Answer>{loginAs(CampusCardService::firstAccount())} : QList<Answer>{});
-    CamiproWidget card(nullptr);
+    CamiproWidget card(nullptr, StatusIcon::ErrorDisplayMs, autoUpdate);
     QCOMPARE(storedPassword(), remembered);
     if (updates) {
         QCOMPARE(card.currentState(), int(CamiproWidget::Updating));
@@ -1443,22 +1447,23 @@ void TestCampusCard::offlineAndBack_data()
 }
 
 // Out of reach, the update at start waits and a press says "Offline" over the stored balance,
-// which stays as it was; back in reach, a card with auto update updates at once, and with the
-// password of the run it does so at every return without asking again.
+// which stays as it was; back in reach, a card with auto update updates at once. With the
+// password of the run it updates at a return without asking again, but not within its
+// interval from the last update: each update is a login.
 void TestCampusCard::offlineAndBack()
 {
     QFETCH(bool, autoUpdate);
     secrets << QStringLiteral("remembered one");
     const QDateTime read(QDate(2011, 3, 7), QTime(8, 0));
-    QSettings().setValue(QStringLiteral("auto_update"), autoUpdate);
     QSettings().setValue(QStringLiteral("username"), CampusCardService::firstAccount().username);
     storePassword(QStringLiteral("remembered one"));
     seedBalance(990, read);
     FakeReachability network(false);
+    NetworkWatcher watcher(&network, nullptr, 0);
     QSignalSpy requests(&server, &CampusSim::Server::requestReceived);
 
     CredentialDialogs dialogs(autoUpdate ? QList<Answer>{loginAs(CampusCardService::firstAccount())} : QList<Answer>{});
-    CamiproWidget card(nullptr, ShortErrorDisplayMs, &network);
+    CamiproWidget card(nullptr, ShortErrorDisplayMs, autoUpdate, &watcher);
     const CardParts p = partsOf(card);
     QCOMPARE(card.currentState(), int(CamiproWidget::Normal));
     QCOMPARE(p.balance->text(), QStringLiteral("9.90 CHF"));
@@ -1486,6 +1491,12 @@ void TestCampusCard::offlineAndBack()
     QCOMPARE(p.balance->text(), QStringLiteral("12.50 CHF"));
     QTRY_COMPARE_WITH_TIMEOUT(service()->logouts(), 1, UpdateWait);
 
+    network.setOnline(false);
+    network.setOnline(true);
+    QCOMPARE(card.currentState(), int(CamiproWidget::Normal));
+    QCOMPARE(service()->logins().size(), 1);
+
+    card.setReturnInterval(0);
     network.setOnline(false);
     network.setOnline(true);
     QCOMPARE(card.currentState(), int(CamiproWidget::Updating));

@@ -13,6 +13,7 @@
 #include "metro/stations.h"
 #include "metro/tsolinternetloader.h"
 #include "metro/tsolwidget.h"
+#include "platform/networkwatcher.h"
 #include "schedule/schedule.h"
 
 #include <QAction>
@@ -761,10 +762,12 @@ void TestMetro::construction_data()
 void TestMetro::construction()
 {
     QFETCH(bool, autoUpdate);
-    QSettings().setValue(QStringLiteral("auto_update"), autoUpdate);
+    // The dashboard tells the card whether it refreshes by itself: the setting is not the card's
+    // to read.
+    QSettings().setValue(QStringLiteral("auto_update"), !autoUpdate);
     QSignalSpy requests(&sim, &CampusSim::Server::requestReceived);
 
-    TsolWidget widget(nullptr, true);
+    TsolWidget widget(nullptr, true, autoUpdate);
     widget.resize(492, 236);
     widget.show();
     const Card card = partsOf(widget);
@@ -1091,11 +1094,10 @@ void TestMetro::keptAcrossRestart_data()
 void TestMetro::keptAcrossRestart()
 {
     QFETCH(bool, otherStation);
-    QSettings().setValue(QStringLiteral("auto_update"), true);
     Departures fetched;
     QStringList shown;
     {
-        TsolWidget widget(nullptr, true);
+        TsolWidget widget(nullptr, true, true);
         QSignalSpy finished(widget.internetLoader(), &TsolInternetLoader::loadFinished);
         QVERIFY(waitForResult(finished));
         QCOMPARE(finished.at(0).at(0).toBool(), true);
@@ -1113,7 +1115,7 @@ void TestMetro::keptAcrossRestart()
     sim.setFault(QStringLiteral("transit"), Fault::Refuse);
     if (otherStation)
         QSettings().setValue(QStringLiteral("favoriteList"), counts({{10, 1}}));
-    TsolWidget widget(nullptr, !otherStation);
+    TsolWidget widget(nullptr, !otherStation, true);
     widget.resize(492, 236);
     widget.show();
     const Card card = partsOf(widget);
@@ -1254,7 +1256,8 @@ void TestMetro::pausesOffline_data()
 }
 
 // Out of reach, no page is loaded and a reload says "Offline"; back in reach, a card with auto
-// update refreshes at once and keeps its rhythm.
+// update refreshes at once and keeps its rhythm, but not again when the service comes back
+// before the rhythm's next refresh.
 void TestMetro::pausesOffline()
 {
     QFETCH(bool, kept);
@@ -1264,11 +1267,11 @@ void TestMetro::pausesOffline()
         const QTime soon = fetched.time().addSecs(20 * 60);
         QVERIFY(DeparturesFile::write(DeparturesFile::path(), keptAt(fetched, {soon}, {soon})));
     }
-    QSettings().setValue(QStringLiteral("auto_update"), autoUpdate);
     FakeReachability network(false);
+    NetworkWatcher watcher(&network, nullptr, 0);
     QSignalSpy requests(&sim, &CampusSim::Server::requestReceived);
 
-    TsolWidget widget(nullptr, true, &network);
+    TsolWidget widget(nullptr, true, autoUpdate, &watcher);
     const Card card = partsOf(widget);
     QVERIFY(complete(card));
     QSignalSpy finished(widget.internetLoader(), &TsolInternetLoader::loadFinished);
@@ -1311,7 +1314,18 @@ void TestMetro::pausesOffline()
     // Out of reach again: the refreshes stop, and the departures say their age.
     network.setOnline(false);
     QVERIFY(!card.timer->isActive());
-    QCOMPARE(card.age->text(), QStringLiteral("as of ") + clock(widget.departures().fetched));
+    const QString age = QStringLiteral("as of ") + clock(widget.departures().fetched);
+    QCOMPARE(card.age->text(), age);
+
+    // Back long before the next refresh is due: the rhythm goes on without a fetch, and the
+    // departures keep their age until the next one.
+    sim.clearRequestLog();
+    network.setOnline(true);
+    QVERIFY(card.timer->isActive());
+    QVERIFY(!card.loading());
+    QCOMPARE(card.age->text(), age);
+    QVERIFY(!requests.wait(1000));
+    QCOMPARE(sim.requestLog(), QStringList());
 }
 
 void TestMetro::picker_data()
@@ -1607,14 +1621,15 @@ void TestMetro::frenchTexts()
 
     // Out of reach, and the age of what was kept.
     FakeReachability network(false);
+    NetworkWatcher watcher(&network);
     {
-        TsolWidget none(nullptr, true, &network);
+        TsolWidget none(nullptr, true, false, &watcher);
         none.reloadData();
         QCOMPARE(partsOf(none).error->text(), QStringLiteral("Hors ligne"));
     }
     const QDateTime fetched = QDateTime::currentDateTime();
     QVERIFY(DeparturesFile::write(DeparturesFile::path(), keptAt(fetched, {fetched.time().addSecs(600)}, {})));
-    TsolWidget kept(nullptr, true, &network);
+    TsolWidget kept(nullptr, true, false, &watcher);
     QCOMPARE(partsOf(kept).age->text(), QStringLiteral("\u00e0 ") + clock(fetched));
     QVERIFY(kept.accessibleDescription().endsWith(QStringLiteral("D\u00e9parts \u00e0 ") + clock(fetched) + QLatin1Char('.')));
     kept.reloadData();

@@ -51,6 +51,13 @@ QDateTime at(const QString& text)
                                                         : QStringLiteral("yyyy-MM-dd HH:mm"));
 }
 
+// The way to the campus from `station`, as MetroDepartures::commute() makes it for that home
+// station (commuteFromHome holds it to that).
+LeaveNow::Commute commuteFrom(int station)
+{
+    return {TsolInternetLoader::stationName(station), stopsToCampus(station)};
+}
+
 Event course(const QString& start, const QString& end, const QString& name = QStringLiteral("Analyse II"),
              Event::Type type = Event::Course, const QStringList& rooms = {QStringLiteral("CO 1")})
 {
@@ -339,7 +346,7 @@ void TestReminders::rule()
     QFETCH(QString, summary);
     QFETCH(QString, body);
 
-    const LeaveNow::Commute commute = MetroDepartures::commuteFrom(home);
+    const LeaveNow::Commute commute = commuteFrom(home);
     const QVector<LeaveNow::Reminder> planned =
         LeaveNow::plan(events, QSet<QString>(made.cbegin(), made.cend()), LeaveNow::Settings(), commute, now);
     const QVector<LeaveNow::Reminder> due = LeaveNow::due(planned, now);
@@ -381,7 +388,7 @@ void TestReminders::nextMoment()
     QFETCH(QDateTime, next);
 
     const QVector<LeaveNow::Reminder> planned =
-        LeaveNow::plan(events, {}, LeaveNow::Settings(), MetroDepartures::commuteFrom(home), now);
+        LeaveNow::plan(events, {}, LeaveNow::Settings(), commuteFrom(home), now);
     QCOMPARE(LeaveNow::nextMoment(planned, now), next);
 }
 
@@ -406,11 +413,14 @@ void TestReminders::commuteFromHome()
     QFETCH(int, stops);
     QFETCH(int, direction);
 
-    const LeaveNow::Commute commute = MetroDepartures::commuteFrom(home);
+    QSettings().setValue(QStringLiteral("reminders/home_station"), name);
+    const LeaveNow::Commute commute = MetroDepartures().commute();
     QCOMPARE(commute.homeStation, name);
     QCOMPARE(commute.stops, stops);
+    QCOMPARE(commuteFrom(home).homeStation, name);
+    QCOMPARE(commuteFrom(home).stops, stops);
     if (stops > 0)
-        QCOMPARE(MetroDepartures::directionTowardsCampus(home), direction);
+        QCOMPARE(directionTowardsCampus(home), direction);
 }
 
 void TestReminders::dishMoment_data()
@@ -801,7 +811,7 @@ void TestReminders::cardAndReminderAgree()
     const Event event = makeEvent("Analyse II", now.addSecs(3600), now.addSecs(7200), Event::Course, {"CO 1"});
     const LeaveNow::Reminder reminder{event, LeaveNow::key(event), now, now.addSecs(1800)};
     const LeaveNow::Text text =
-        LeaveNow::text(reminder, MetroDepartures::commuteFrom(Mouline), MetroDepartures::boardOf(kept, now), now);
+        LeaveNow::text(reminder, commuteFrom(Mouline), MetroDepartures::boardOf(kept, now), now);
     static const QRegularExpression said(QStringLiteral("at (\\d\\d:\\d\\d) \\(in (\\d+) min\\)"));
     QStringList minutes;
     QRegularExpressionMatchIterator matches = said.globalMatch(text.body);
@@ -1032,7 +1042,7 @@ void TestReminders::texts()
     QVERIFY(translation.loaded());
     const QDateTime now = at("2024-03-11 09:56");
     const int station = TsolInternetLoader::stationIndex(home);
-    const LeaveNow::Commute commute = MetroDepartures::commuteFrom(station);
+    const LeaveNow::Commute commute = commuteFrom(station);
     const QVector<LeaveNow::Reminder> planned =
         LeaveNow::plan({course("2024-03-11 10:15", "2024-03-11 12:00")}, {}, LeaveNow::Settings(), commute, now);
     QCOMPARE(planned.size(), 1);

@@ -7,6 +7,7 @@
 #include "app/homewidget.h"
 #include "app/window.h"
 #include "platform/locations.h"
+#include "platform/networkwatcher.h"
 #include "restaurants/favdishesdialog.h"
 #include "restaurants/favouritesearch.h"
 #include "restaurants/menufeed.h"
@@ -1309,9 +1310,11 @@ void TestRestaurants::cardAutoUpdate()
         QCOMPARE(server.requestLog(), QStringList());
         QCOMPARE(suggestionLabel(card)->text(), QStringLiteral("Click to compare."));
     }
-    QSettings().setValue(QStringLiteral("auto_update"), true);
+    // The dashboard tells the card whether it fetches by itself: the setting is not the card's
+    // to read.
+    QSettings().setValue(QStringLiteral("auto_update"), false);
     RestoDownloader downloader;
-    RestoButton card(&downloader, nullptr);
+    RestoButton card(&downloader, nullptr, true);
     QCOMPARE(downloader.state(), int(RestoDownloader::Running));
     QTRY_COMPARE_WITH_TIMEOUT(downloader.state(), int(RestoDownloader::Finished), 30000);
     QCOMPARE(server.requestLog(), feedRequests(0, 11));
@@ -1321,16 +1324,16 @@ void TestRestaurants::cardAutoUpdate()
 }
 
 // Out of reach, the card's automatic run waits; back in reach, it fetches what today still
-// lacks, every time the network returns.
+// lacks, at a return of the network once its interval from the last run has passed.
 void TestRestaurants::cardFetchesMissingFeedsWhenBack()
 {
     for (int n = 0; n < 6; ++n)
         writeFeed(n, asStored(RestaurantService::feed(n, TODAY)), TODAY);
-    QSettings().setValue(QStringLiteral("auto_update"), true);
     FakeReachability network(false);
+    NetworkWatcher watcher(&network, nullptr, 0);
     QSignalSpy requests(&server, &CampusSim::Server::requestReceived);
     RestoDownloader downloader;
-    RestoButton card(&downloader, nullptr, &network);
+    RestoButton card(&downloader, nullptr, true, &watcher);
     QCOMPARE(downloader.state(), int(RestoDownloader::NeverStarted));
     QVERIFY(!requests.wait(500));
 
@@ -1339,12 +1342,19 @@ void TestRestaurants::cardFetchesMissingFeedsWhenBack()
     QTRY_COMPARE_WITH_TIMEOUT(downloader.state(), int(RestoDownloader::Finished), 30000);
     QCOMPARE(server.requestLog(), feedRequests(6, 11));
 
-    // A feed that failed is fetched at the next return of the network.
+    // A feed that failed waits while the network comes back within the card's interval, and is
+    // fetched at the next return after it.
     QSettings().remove(RestoDownloader::updateKey(8));
     server.clearRequestLog();
     network.setOnline(false);
+    network.setOnline(true);
+    QCOMPARE(downloader.state(), int(RestoDownloader::Finished));
+    QVERIFY(!requests.wait(500));
+    card.setReturnInterval(0);
+    network.setOnline(false);
     QVERIFY(!requests.wait(500));
     network.setOnline(true);
+    QCOMPARE(downloader.state(), int(RestoDownloader::Running));
     QTRY_COMPARE_WITH_TIMEOUT(downloader.state(), int(RestoDownloader::Finished), 30000);
     QCOMPARE(server.requestLog(), feedRequests(8, 8));
 }

@@ -40,6 +40,7 @@
 #include "demoimport.h"
 #include "map/mapwidget.h"
 #include "metro/stationdialog.h"
+#include "metro/stations.h"
 #include "metro/tsolinternetloader.h"
 #include "metro/tsolwidget.h"
 #include "platform/images.h"
@@ -580,7 +581,7 @@ QPixmap withReminder(QPixmap shot)
     Event course = sampleEvent(QStringLiteral("Analyse II"), Event::Course, today, QTime(10, 15), QTime(12, 0),
                                {QStringLiteral("CO 1")});
     const int mouline = TsolInternetLoader::stationIndex(QStringLiteral("Mouline"));
-    const LeaveNow::Commute commute = MetroDepartures::commuteFrom(mouline);
+    const LeaveNow::Commute commute{TsolInternetLoader::stationName(mouline), stopsToCampus(mouline)};
     const QVector<LeaveNow::Reminder> due =
         LeaveNow::due(LeaveNow::plan({course}, {}, LeaveNow::Settings(), commute, now), now);
     if (due.isEmpty())
