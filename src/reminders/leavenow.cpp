@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QHash>
 
 #include <algorithm>
 
@@ -18,11 +19,13 @@ bool isReminded(Event::Type type)
     return type == Event::Course || type == Event::Exercice || type == Event::Practical;
 }
 
-bool followsAnother(const Event& event, const QVector<Event>& events)
+// `sameDay`: the events of the event's day. Looked up by day, so that a plan over a long
+// timetable looks at each day's few events, not at every event for every event.
+bool followsAnother(const Event& event, const QVector<const Event*>& sameDay)
 {
     const QDateTime hourBefore = event.start.addSecs(-OnCampusSeconds);
-    return std::any_of(events.cbegin(), events.cend(), [&](const Event& other) {
-        return other.start.date() == event.start.date() && other.start < event.start && other.end > hourBefore;
+    return std::any_of(sameDay.cbegin(), sameDay.cend(), [&](const Event* other) {
+        return other->start < event.start && other->end > hourBefore;
     });
 }
 
@@ -50,6 +53,12 @@ QString key(const Event& event)
 QVector<Reminder> plan(const QVector<Event>& events, const QSet<QString>& made, const Settings& settings,
                        const Commute& commute, const QDateTime& now)
 {
+    // Only the days still to come, and today's, hold what a reminder may follow.
+    QHash<QDate, QVector<const Event*>> byDay;
+    for (const Event& event : events) {
+        if (event.start.date() >= now.date())
+            byDay[event.start.date()].append(&event);
+    }
     QVector<Reminder> planned;
     QSet<QString> keys;
     for (const Event& event : events) {
@@ -61,7 +70,7 @@ QVector<Reminder> plan(const QVector<Event>& events, const QSet<QString>& made, 
             continue;
         keys.insert(eventKey);
         Reminder reminder{event, eventKey, QDateTime(), QDateTime()};
-        if (commute.stops > 0 && !followsAnother(event, events)) {
+        if (commute.stops > 0 && !followsAnother(event, byDay.value(event.start.date()))) {
             reminder.leaveBy =
                 event.start.addSecs(-60 * (settings.walkMinutes + commute.stops * settings.minutesPerStop));
             reminder.moment = reminder.leaveBy.addSecs(-60 * settings.minutesBefore);
