@@ -1,5 +1,7 @@
 #include "reminders/leavenow.h"
 
+#include "schedule/moment.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QHash>
@@ -59,10 +61,11 @@ QVector<Reminder> plan(const QVector<Event>& events, const QSet<QString>& made, 
         if (event.start.date() >= now.date())
             byDay[event.start.date()].append(&event);
     }
+    const Moment moment(now);
     QVector<Reminder> planned;
     QSet<QString> keys;
     for (const Event& event : events) {
-        if (!isReminded(event.type) || !event.start.isValid() || event.start <= now)
+        if (!isReminded(event.type) || !event.start.isValid() || !(moment.like(event.start) < event.start))
             continue;
         const QString eventKey = key(event);
         // The same event stored twice is reminded once.
