@@ -2,7 +2,8 @@
 // towards Renens then towards Lausanne-Flon, read after their scripts ran) against the lower
 // bound measured in the same run: two bare QWebEnginePage loads of the same two URLs, one after
 // the other. Both are served by the in-process campus simulator and warmed up once first.
-#include "app/startup.h"
+#include "app/identity.h"
+#include "app/process.h"
 #include "campussim.h"
 #include "metro/tsolinternetloader.h"
 #include "transitservice.h"

@@ -5,7 +5,8 @@
 // the three in one go, as the system's door reaches every card at once.
 //   metro: both departure pages read; balance: the logout that follows the balance read asked
 //   for; menus: the run over the twelve feeds of today (none kept) ended.
-#include "app/startup.h"
+#include "app/identity.h"
+#include "app/process.h"
 #include "campuscard/camiprowidget.h"
 #include "campuscardservice.h"
 #include "campussim.h"

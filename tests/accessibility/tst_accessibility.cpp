@@ -3,7 +3,7 @@
 #include "campussim.h"
 
 #include "app/headerwidget.h"
-#include "app/startup.h"
+#include "app/process.h"
 #include "campuscard/camiprowidget.h"
 #include "metro/stationdialog.h"
 #include "metro/tsolwidget.h"

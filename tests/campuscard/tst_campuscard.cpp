@@ -5,7 +5,7 @@
 #include "campussim.h"
 
 #include "app/homewidget.h"
-#include "app/startup.h"
+#include "app/process.h"
 #include "app/window.h"
 #include "campuscard/camipropages.h"
 #include "campuscard/camiprowidget.h"
@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocalServer>
+#include <QLoggingCategory>
 #include <QMenuBar>
 #include <QMovie>
 #include <QProcess>
@@ -347,6 +348,9 @@ private:
 void TestCampusCard::initTestCase()
 {
     TestSupport::pinEnvironment(&dataDir);
+    // Every debug line of the program is written: the card's are part of what the tests check,
+    // and no secret may reach any of them.
+    QLoggingCategory::setFilterRules(QStringLiteral("velmora.*.debug=true"));
     // After the test framework's own handler, which it installs when the tests start.
     previousHandler = qInstallMessageHandler(captureMessage);
     QVERIFY(server.start());

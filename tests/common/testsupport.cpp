@@ -2,7 +2,7 @@
 
 #include "restaurantservice.h"
 
-#include "app/startup.h"
+#include "app/identity.h"
 #include "platform/securestore.h"
 #include "restaurants/restaurants.h"
 

@@ -4,8 +4,8 @@
 #include "timetableservice.h"
 
 #include "app/homewidget.h"
+#include "app/process.h"
 #include "restaurants/restodownloader.h"
-#include "app/startup.h"
 #include "import/scheduleinternetloader.h"
 #include "platform/statusicon.h"
 #include "schedule/schedule.h"

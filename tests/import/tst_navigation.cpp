@@ -2,7 +2,7 @@
 
 #include "eventlines.h"
 
-#include "app/startup.h"
+#include "app/process.h"
 #include "campussim.h"
 #include "import/reportpages.h"
 #include "import/scheduleinternetloader.h"

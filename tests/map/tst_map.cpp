@@ -5,7 +5,7 @@
 #include "timetableservice.h"
 
 #include "app/homewidget.h"
-#include "app/startup.h"
+#include "app/process.h"
 #include "app/window.h"
 #include "map/mapsearch.h"
 #include "map/mapwidget.h"

@@ -5,7 +5,7 @@
 #include "transitservice.h"
 
 #include "app/homewidget.h"
-#include "app/startup.h"
+#include "app/process.h"
 #include "app/window.h"
 #include "metro/departurepage.h"
 #include "metro/departuresfile.h"
@@ -24,6 +24,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMenuBar>
 #include <QMovie>
 #include <QNetworkAccessManager>
@@ -324,6 +325,8 @@ private:
 void TestMetro::initTestCase()
 {
     TestSupport::pinEnvironment(&dataDir);
+    // The metro card's debug lines are part of what the tests check.
+    QLoggingCategory::setFilterRules(QStringLiteral("velmora.metro.debug=true"));
     QVERIFY(sim.start());
     QVERIFY(sim.setOption(QStringLiteral("transit"), QStringLiteral("time"), SimTime.toString(QStringLiteral("HH:mm"))));
 }

@@ -4,7 +4,7 @@
 #include "service.h"
 #include "testsupport.h"
 
-#include "app/startup.h"
+#include "app/process.h"
 #include "platform/navigationrule.h"
 #include "platform/networkaccess.h"
 #include "platform/webpage.h"

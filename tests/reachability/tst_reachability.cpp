@@ -6,7 +6,7 @@
 #include "transitservice.h"
 
 #include "app/homewidget.h"
-#include "app/startup.h"
+#include "app/process.h"
 #include "metro/stations.h"
 #include "metro/tsolinternetloader.h"
 #include "metro/tsolwidget.h"
@@ -16,6 +16,7 @@
 #include "schedule/schedule.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
@@ -50,6 +51,8 @@ private:
 void TestReachability::initTestCase()
 {
     TestSupport::pinEnvironment(&dataDir);
+    // The reachability's debug line is part of what the tests check.
+    QLoggingCategory::setFilterRules(QStringLiteral("velmora.platform.reachability.debug=true"));
     if (!qEnvironmentVariableIsSet(ChildMode))
         QVERIFY(sim.start());
 }

@@ -4,8 +4,8 @@
 #include "campussim.h"
 
 #include "app/metrodepartures.h"
+#include "app/process.h"
 #include "app/restaurantdishes.h"
-#include "app/startup.h"
 #include "metro/departuresfile.h"
 #include "metro/favoritestations.h"
 #include "metro/stationdialog.h"
@@ -25,6 +25,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -170,6 +171,8 @@ private:
 void TestReminders::initTestCase()
 {
     TestSupport::pinEnvironment(&dataDir);
+    // The reminders' debug lines are part of what the tests check.
+    QLoggingCategory::setFilterRules(QStringLiteral("velmora.reminders.debug=true"));
     // The notifications go to the service of the test, on its own session bus.
     qunsetenv(DesktopNotifications::BusVariable);
     QGuiApplication::setDesktopFileName(AppId);

@@ -1,6 +1,6 @@
 #include "testsupport.h"
 
-#include "app/startup.h"
+#include "app/process.h"
 #include "campussim.h"
 #include "metro/departurepage.h"
 #include "platform/webpage.h"

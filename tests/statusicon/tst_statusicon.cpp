@@ -1,6 +1,6 @@
 #include "testsupport.h"
 
-#include "app/startup.h"
+#include "app/process.h"
 #include "platform/images.h"
 #include "platform/statusicon.h"
 
