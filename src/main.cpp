@@ -24,6 +24,7 @@ int main(int argc, char* argv[])
 {
     Startup::keepMemoryPrivate();
     Startup::prepareProcess();
+    Startup::quietEngineOutput();
     Startup::prepareCommandLine(argc, argv);
     QApplication app(argc, argv);
     Startup::installStyle();

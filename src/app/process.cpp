@@ -54,20 +54,6 @@ void endProgram()
     QCoreApplication::exit(0);
 }
 
-// A start with nothing wrong writes nothing: the engine's own report of how it started, and Qt's
-// informational lines (the engine's note that its sandbox is off, as it is for root), stay quiet.
-// QT_LOGGING_RULES, which takes precedence over these rules, brings them back.
-void quietEngineOutput()
-{
-    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false\n"
-                                                    "default.info=false"));
-    // Chromium writes its own lines straight to standard error, among them the handshake it
-    // fails on a self-signed certificate before the program is asked whether to accept it.
-    // Fatal ones only, unless the caller's flags choose a level or a log of their own.
-    const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    if (!flags.contains("--log-level") && !flags.contains("--enable-logging"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --log-level=3").trimmed());
-}
 } // namespace
 
 void keepMemoryPrivate()
@@ -87,7 +73,6 @@ void prepareProcess()
     // decided otherwise, is it turned off.
     if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    quietEngineOutput();
     // Qt WebEngine shows its pages through an OpenGL context that it shares with the windows.
     // Loaded once the application object exists, as the web module is, it warns unless
     // Qt::AA_ShareOpenGLContexts was set before then (set later, Qt warns instead), and with that
@@ -100,6 +85,21 @@ void prepareProcess()
     // A file-size limit (ulimit -f) would kill the program in the middle of a save; ignored, the
     // write fails instead, and the save reports it as it does a full disk.
     std::signal(SIGXFSZ, SIG_IGN);
+}
+
+void quietEngineOutput()
+{
+    // What Qt WebEngine writes at the engine's start: its report of how it started, and its note
+    // that the sandbox is off (as it is for root). QT_LOGGING_RULES takes precedence over these
+    // rules and brings them back.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false\n"
+                                                    "default.info=false"));
+    // Chromium writes its own lines straight to standard error, among them the handshake it
+    // fails on a self-signed certificate before the program is asked whether to accept it.
+    // Fatal ones only, unless the caller's flags choose a level or a log of their own.
+    const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!flags.contains("--log-level") && !flags.contains("--enable-logging"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --log-level=3").trimmed());
 }
 
 void quitOnTerminationSignals()

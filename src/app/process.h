@@ -11,10 +11,15 @@ void keepMemoryPrivate();
 
 // What must happen before the application object exists: the web engine's process settings,
 // and the signals the program ignores. The OpenGL context that the engine shares with the windows
-// is left to the web module to make, even in a program linked with the engine. The engine's own
-// console lines (Chromium's logging, its start-up report in "qt.webenginecontext") stay quiet
-// unless asked for: QTWEBENGINE_CHROMIUM_FLAGS with a --log-level of its own, or QT_LOGGING_RULES.
+// is left to the web module to make, even in a program linked with the engine.
 void prepareProcess();
+
+// Before the application object exists: a start with nothing wrong writes nothing, and the web
+// engine's own output is none of the user's business unless asked for: Chromium's console lines
+// come back with a --log-level of the caller's in QTWEBENGINE_CHROMIUM_FLAGS, Qt WebEngine's
+// report of its start with QT_LOGGING_RULES="qt.webenginecontext.info=true". For main alone:
+// test programs and tools keep that output, which tells why a page failed.
+void quietEngineOutput();
 
 // SIGTERM, SIGINT and SIGHUP end the program at any moment, so that it closes as when its window
 // is closed instead of dying where it stands: every open dialog is cancelled and every event
