@@ -1,6 +1,6 @@
 #include "benchsetup.h"
 
-#include "app/startup.h"
+#include "app/identity.h"
 
 #include <QDir>
 #include <QSettings>

@@ -7,7 +7,7 @@
 #include "simprocess.h"
 #include "transitservice.h"
 
-#include "app/startup.h"
+#include "app/process.h"
 #include "metro/tsolinternetloader.h"
 
 #include <QApplication>

@@ -13,7 +13,7 @@
 #include "processrun.h"
 #include "simprocess.h"
 
-#include "app/startup.h"
+#include "app/process.h"
 #include "campuscard/camiprowidget.h"
 #include "metro/tsolinternetloader.h"
 #include "metro/tsolwidget.h"

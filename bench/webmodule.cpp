@@ -17,7 +17,8 @@
 #include "processrun.h"
 #include "simprocess.h"
 
-#include "app/startup.h"
+#include "app/identity.h"
+#include "app/process.h"
 #include "import/reportpages.h"
 #include "import/scheduleinternetloader.h"
 #include "platform/webpage.h"

@@ -1,6 +1,12 @@
+#include "app/commandline.h"
+#include "app/enginehold.h"
 #include "app/homewidget.h"
-#include "app/startup.h"
+#include "app/identity.h"
+#include "app/language.h"
+#include "app/logging.h"
+#include "app/process.h"
 #include "app/window.h"
+#include "app/windowsize.h"
 #include "platform/locations.h"
 #include "platform/singleinstance.h"
 #include "platform/stackedwindow.h"
@@ -18,6 +24,7 @@ int main(int argc, char* argv[])
 {
     Startup::keepMemoryPrivate();
     Startup::prepareProcess();
+    Startup::quietEngineOutput();
     Startup::prepareCommandLine(argc, argv);
     QApplication app(argc, argv);
     Startup::installStyle();
@@ -35,7 +42,7 @@ int main(int argc, char* argv[])
     if (background) {
         const ReminderSettings settings = ReminderSettings::read();
         if (!settings.anyOn() && !settings.startAtLogin) {
-            qDebug("nothing to do in the background: no reminder is on");
+            qCDebug(appLog, "nothing to do in the background: no reminder is on");
             return 0;
         }
     }

@@ -6,7 +6,8 @@
 //   bench-module-first-load URL
 #include "processrun.h"
 
-#include "app/startup.h"
+#include "app/identity.h"
+#include "app/process.h"
 #include "platform/webmodule.h"
 #include "platform/webpage.h"
 

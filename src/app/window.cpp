@@ -1,6 +1,8 @@
 #include "app/window.h"
 
 #include "app/homewidget.h"
+#include "app/language.h"
+#include "app/logging.h"
 #include "app/metrodepartures.h"
 #include "app/reminderservice.h"
 #include "export/calendarexporter.h"
@@ -26,7 +28,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSettings>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QUrl>
@@ -80,7 +81,7 @@ Window::Window(QWidget* parent)
                              QMessageBox::Yes | QMessageBox::No, this);
         question.setDefaultButton(static_cast<QPushButton*>(nullptr));
         // Said from the question's own loop, once the box is up: the start waits for the answer.
-        QTimer::singleShot(0, &question, [] { qDebug("Waiting for the first-use answer."); });
+        QTimer::singleShot(0, &question, [] { qCDebug(appLog, "Waiting for the first-use answer."); });
         autoUpdateModeChange(question.exec() == QMessageBox::Yes);
     }
 }
@@ -279,19 +280,20 @@ void Window::goAboutView()
 
 void Window::chooseLanguage()
 {
-    // Each language is named in its own words, so that a reader finds theirs in any of them.
-    const QStringList codes = {QStringLiteral(""), QStringLiteral("de"), QStringLiteral("en"), QStringLiteral("fr")};
-    const QStringList names = {tr("System language"), QStringLiteral("Deutsch"), QStringLiteral("English"),
-                               QStringLiteral("Fran\u00e7ais")};
-    QSettings settings;
-    const int current = codes.indexOf(settings.value(QStringLiteral("ui/language")).toString().trimmed().toLower());
+    QStringList codes = {QString()};
+    QStringList names = {tr("System language")};
+    for (const Startup::Language& language : Startup::languages()) {
+        codes.append(language.code);
+        names.append(language.name);
+    }
+    const int current = codes.indexOf(Settings::value(Settings::Language).trimmed().toLower());
     bool ok = false;
     const QString chosen =
         ScreenFit::chooseItem(this, tr("Language"), tr("Velmora speaks the chosen language from its next start."),
                               names, qMax(current, 0), &ok);
     const int index = names.indexOf(chosen);
     if (ok && index >= 0)
-        settings.setValue(QStringLiteral("ui/language"), codes.at(index));
+        Settings::setValue(Settings::Language, codes.at(index));
 }
 
 void Window::exportSchedule()
@@ -311,7 +313,7 @@ void Window::exportSchedule()
         box.setEscapeButton(QMessageBox::Ok);
         box.exec();
         if (box.clickedButton() == open && !QDesktopServices::openUrl(QUrl::fromLocalFile(exporter.calendarFile())))
-            qDebug("exportSchedule() : no application opened the calendar");
+            qCDebug(appLog, "exportSchedule() : no application opened the calendar");
     } else {
         QMessageBox::warning(parent, tr("Warning"), tr("The export to the calendar failed."));
     }

@@ -2,6 +2,7 @@
 
 #include "campuscard/camipropages.h"
 #include "campuscard/gaspardialog.h"
+#include "campuscard/logging.h"
 #include "campuscard/loginscript.h"
 #include "platform/locations.h"
 #include "platform/networkwatcher.h"
@@ -197,7 +198,7 @@ void CamiproWidget::onReload()
     // question loads the TLS library, which a start that never reaches the service does without.
     static const bool sslChecked = [] {
         if (!QSslSocket::supportsSsl())
-            qDebug("Warning, SSL not supported !");
+            qCWarning(campusCardLog, "Warning, SSL not supported !");
         return true;
     }();
     Q_UNUSED(sslChecked);
@@ -249,7 +250,7 @@ void CamiproWidget::goNormal()
         const QString when = QLocale().toString(date, tr("d MMMM, hh:mm"));
         infoLabel->setText(tr("Last updated %1.\nPress to update.").arg(when));
     } else {
-        qDebug("goNormal() called, but no camipro_date !");
+        qCDebug(campusCardLog, "goNormal() called, but no camipro_date !");
         infoLabel->clear();
     }
     describe();
@@ -292,7 +293,7 @@ void CamiproWidget::onPageLoaded(bool ok, const QString& html)
     }
     loginTimer.stop();
     if (!ok) {
-        qDebug("onPageLoaded(false)");
+        qCDebug(campusCardLog, "onPageLoaded(false)");
         stage = Stage::Idle;
         webView->close();
         goError();
@@ -316,7 +317,7 @@ void CamiproWidget::onPageLoaded(bool ok, const QString& html)
 void CamiproWidget::fillLoginForm(const QString& html)
 {
     if (!CamiproPages::isLoginPage(html)) {
-        qDebug("Already on the right page !");
+        qCDebug(campusCardLog, "Already on the right page !");
         readCamiproStatus(html);
         return;
     }
@@ -324,7 +325,7 @@ void CamiproWidget::fillLoginForm(const QString& html)
     // A login page that came from anywhere but the campus hosts over HTTPS gets nothing, and
     // the user is not asked for a password for it.
     if (!CamiproPages::mayReceiveCredentials(webView->url(), CamiproPages::loginHosts())) {
-        qDebug("Login page not on the campus card service.");
+        qCDebug(campusCardLog, "Login page not on the campus card service.");
         stage = Stage::Idle;
         webView->close();
         goError();
@@ -352,7 +353,7 @@ void CamiproWidget::onLoginFormChecked(bool ready)
     loginTimer.stop();
     // Nobody is asked for a password that the page could not take.
     if (!ready) {
-        qDebug("Login form not found.");
+        qCDebug(campusCardLog, "Login form not found.");
         stage = Stage::Idle;
         webView->close();
         goError();
@@ -392,7 +393,7 @@ void CamiproWidget::readPageAfterLogin(const QString& html)
         readCamiproStatus(html);
         return;
     }
-    qDebug("Bad page.");
+    qCDebug(campusCardLog, "Bad page.");
     // The login page again: the service refused the credentials. They are not sent a second
     // time; the next update asks for the password (a remembered one fills the dialog).
     if (CamiproPages::isLoginPage(html))
@@ -404,14 +405,14 @@ void CamiproWidget::readPageAfterLogin(const QString& html)
 void CamiproWidget::readCamiproStatus(const QString& html)
 {
     if (!CamiproPages::isStatusPage(html)) {
-        qDebug("Bad page.");
+        qCDebug(campusCardLog, "Bad page.");
         goError();
         logOut();
         return;
     }
     const int cents = CamiproPages::balanceCents(html);
     if (cents < 0) {
-        qDebug("regexp not found !");
+        qCDebug(campusCardLog, "regexp not found !");
         goError();
     } else {
         balance = cents;
@@ -439,7 +440,7 @@ void CamiproWidget::abort()
 
 void CamiproWidget::onLoginTimeout()
 {
-    qDebug("No answer to the login.");
+    qCDebug(campusCardLog, "No answer to the login.");
     ++updateCount;
     stage = Stage::Idle;
     webView->stop();

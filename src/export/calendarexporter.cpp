@@ -1,11 +1,11 @@
 #include "export/calendarexporter.h"
 
+#include "export/logging.h"
 #include "platform/calendarwriter.h"
 #include "platform/locations.h"
 #include "schedule/schedule.h"
 
 #include <QCoreApplication>
-#include <QtDebug>
 
 const char* const CALENDAR_NAME = "VelmoraCal";
 
@@ -35,15 +35,15 @@ bool CalendarExporter::exportNow()
     file = result.filePath;
     // One event the calendar cannot hold is no reason to export none of the others.
     for (int i = 0; i < refused; ++i)
-        qDebug("exportNow() : event refused");
+        qCDebug(exportLog, "exportNow() : event refused");
     switch (result.outcome) {
     case CalendarWriter::Outcome::Written:
         return true;
     case CalendarWriter::Outcome::NoCalendar:
-        qDebug("exportNow() : error l.35");
+        qCDebug(exportLog, "exportNow() : error l.35");
         return false;
     case CalendarWriter::Outcome::NotWritten:
-        qDebug("exportNow() : calendar not written");
+        qCDebug(exportLog, "exportNow() : calendar not written");
         return false;
     }
     return false;

@@ -1,8 +1,9 @@
 #include "import/reportpages.h"
 
+#include "import/logging.h"
+
 #include <QCoreApplication>
 #include <QDate>
-#include <QDebug>
 #include <QStringMatcher>
 #include <QStringView>
 
@@ -59,7 +60,7 @@ bool cellAt(QStringView row, qsizetype& cellPos, QStringView& cell)
         return false;
     const qsizetype close = row.indexOf(CellClose, cellPos + CellOpen.size());
     if (close < 0) {
-        qDebug("Pas de balise </td> !");
+        qCDebug(importLog, "Pas de balise </td> !");
         return false;
     }
     // A cell that holds another cell gives the innermost one.
@@ -75,12 +76,12 @@ QDate headingDate(QStringView row, const QDate& previous)
 {
     const QList<QStringView> parts = row.split(u'.');
     if (parts.size() < 3) {
-        qDebug("Date not usable or no date !");
+        qCDebug(importLog, "Date not usable or no date !");
         return previous;
     }
     const QDate date(number(parts[2].left(4)), number(parts[1]), number(parts[0].right(2)));
     if (date.dayOfWeek() != Qt::Monday)
-        qDebug("This day is not monday !");
+        qCDebug(importLog, "This day is not monday !");
     return date;
 }
 
@@ -97,7 +98,7 @@ void readTime(QStringView cell, QTime& start, QTime& end)
             return;
         }
     }
-    qDebug("No ':' found during time parsing !");
+    qCDebug(importLog, "No ':' found during time parsing !");
 }
 
 // 0 for a row that names Monday, up to 4 for Friday; -1 for a row that names no weekday.
@@ -323,7 +324,7 @@ QVector<Event> readWeekPage(const QString& html, int weekCount, bool* weekStated
             if (weekCount < 0)
                 date = date.addDays(21);
             events.append(readEventRow(row, date));
-            qDebug().noquote() << QLatin1Char('"') + events.constLast().name + QLatin1Char('"');
+            qCDebug(importLog).noquote() << QLatin1Char('"') + events.constLast().name + QLatin1Char('"');
         }
         pos += row.size();
     }

@@ -1,5 +1,6 @@
 #include "import/scheduleinternetloader.h"
 
+#include "import/logging.h"
 #include "import/reportpages.h"
 #include "platform/locations.h"
 #include "platform/webpage.h"
@@ -148,7 +149,7 @@ void ScheduleInternetLoader::readWeekPage(const QString& html)
     bool weekStated = false;
     const QVector<Event> week = ReportPages::readWeekPage(html, weekCount, &weekStated);
     if (!weekStated) {
-        qDebug("Bad page.");
+        qCDebug(importLog, "Bad page.");
         end(false);
         return;
     }

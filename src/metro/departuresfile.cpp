@@ -1,11 +1,11 @@
 #include "metro/departuresfile.h"
 
 #include "metro/departurepage.h"
+#include "metro/logging.h"
 #include "metro/stations.h"
 #include "platform/locations.h"
 #include "platform/wholefile.h"
 
-#include <QDebug>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -107,7 +107,7 @@ std::optional<Departures> read(const QString& path)
     const std::optional<QByteArray> bytes = WholeFile::read(path, MaxSize);
     std::optional<Departures> departures = bytes ? fromJson(*bytes) : std::nullopt;
     if (!departures)
-        qDebug("The kept departures are damaged or not ours; they are ignored.");
+        qCDebug(metroLog, "The kept departures are damaged or not ours; they are ignored.");
     return departures;
 }
 

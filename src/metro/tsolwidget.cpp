@@ -1,6 +1,7 @@
 #include "metro/tsolwidget.h"
 
 #include "metro/departuresfile.h"
+#include "metro/logging.h"
 #include "metro/stationdialog.h"
 #include "metro/stations.h"
 #include "metro/tsolinternetloader.h"
@@ -292,7 +293,7 @@ void TsolWidget::onResult(bool ok)
     // A good refresh replaces what was known whole, even with no departure at all.
     kept = Departures{loader->currentStation(), loader->readAt(), loader->towardsRenens(), loader->towardsFlon()};
     if (!DeparturesFile::write(DeparturesFile::path(), kept))
-        qDebug("The departures could not be kept for the next start.");
+        qCDebug(metroLog, "The departures could not be kept for the next start.");
     // As the pages showed them when they were read; when that was in the minute before this
     // one, the count moves on at once.
     showAt(kept.fetched);

@@ -1,12 +1,13 @@
 #include "platform/desktopnotifications.h"
 
+#include "platform/logging.h"
+
 #include <QCoreApplication>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -202,7 +203,7 @@ void DesktopNotifications::onNotified(QDBusPendingCallWatcher* call, int owner)
 void DesktopNotifications::fail(const QString& error)
 {
     if (!toldUnavailable)
-        qDebug().noquote() << "no notification service on the session bus:" << error;
+        qCDebug(notificationsLog).noquote() << "no notification service on the session bus:" << error;
     toldUnavailable = true;
     // A service that answers later may be another one: its capabilities are asked again.
     capabilitiesKnown = false;

@@ -1,10 +1,11 @@
 #include "platform/singleinstance.h"
 
+#include "platform/logging.h"
+
 #include <QCryptographicHash>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
-#include <QDebug>
 
 namespace {
 const QString Path = QStringLiteral("/prod/corvalis/Velmora");
@@ -39,7 +40,7 @@ QString SingleInstance::serviceName() const
 SingleInstance::Claim SingleInstance::claim()
 {
     if (!bus.isConnected() || !bus.interface()) {
-        qDebug("no session bus: another start of Velmora will not find this one");
+        qCDebug(instanceLog, "no session bus: another start of Velmora will not find this one");
         return NoBus;
     }
     // The object is there before the name: a start that finds the name finds the object too,
@@ -50,7 +51,7 @@ SingleInstance::Claim SingleInstance::claim()
                                          QDBusConnectionInterface::DontAllowReplacement);
     if (!reply.isValid()) {
         bus.unregisterObject(Path);
-        qDebug().noquote() << "the session bus refused the instance's name:" << reply.error().name();
+        qCDebug(instanceLog).noquote() << "the session bus refused the instance's name:" << reply.error().name();
         return NoBus;
     }
     registered = true;
@@ -72,14 +73,15 @@ bool SingleInstance::askRunning(const QString& method)
     const QDBusMessage call = QDBusMessage::createMethodCall(service, Path, Interface, method);
     const QDBusMessage reply = bus.call(call, QDBus::Block, answerTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage) {
-        qDebug().noquote() << "the holder of the instance's name did not answer" << method + QLatin1Char(':')
-                           << reply.errorName();
+        qCDebug(instanceLog).noquote() << "the holder of the instance's name did not answer"
+                                       << method + QLatin1Char(':') << reply.errorName();
         return false;
     }
     // Any process can answer a call; only a Velmora on the same files answers with them.
     const QList<QVariant> arguments = reply.arguments();
     if (reply.signature() != QLatin1String("s") || arguments.constFirst().toString() != files) {
-        qDebug().noquote() << "the holder of the instance's name answered" << method << "as no Velmora does";
+        qCDebug(instanceLog).noquote() << "the holder of the instance's name answered" << method
+                                       << "as no Velmora does";
         return false;
     }
     return true;
@@ -98,7 +100,7 @@ QString SingleInstance::notVelmoraText()
 
 QString SingleInstance::Activate()
 {
-    qDebug("brought up by another start");
+    qCDebug(instanceLog, "brought up by another start");
     emit activated();
     return files;
 }

@@ -1,5 +1,7 @@
 #include "platform/systemreachability.h"
 
+#include "platform/logging.h"
+
 #include <QNetworkInformation>
 
 namespace {
@@ -10,7 +12,7 @@ bool loadBackend()
         if (QNetworkInformation::loadDefaultBackend()
             || QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
             return true;
-        qDebug("No network reachability backend; the network is taken as there.");
+        qCDebug(reachabilityLog, "No network reachability backend; the network is taken as there.");
         return false;
     }();
     return loaded && QNetworkInformation::instance();

@@ -1,9 +1,9 @@
 #include "platform/webmodule.h"
 
+#include "platform/logging.h"
 #include "platform/webmoduleinterface.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QPluginLoader>
@@ -15,25 +15,40 @@ namespace {
 WebEngineModule* module = nullptr;
 bool tried = false;
 
-bool insideBuildTree(const QString& folder)
+// "A", "A or B", "A, B or C".
+QString eitherOf(const QStringList& files)
 {
-    const QString root = QFileInfo(QStringLiteral(VELMORA_BUILD_ROOT)).canonicalFilePath();
-    const QString canonical = QFileInfo(folder).canonicalFilePath();
-    return !root.isEmpty() && (canonical == root || canonical.startsWith(root + QLatin1Char('/')));
+    if (files.size() < 2)
+        return files.value(0);
+    return files.mid(0, files.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" or ") + files.constLast();
+}
+
+// Where the module is looked for, in order (see fileName()).
+QStringList candidates()
+{
+    const QString named = qEnvironmentVariable("VELMORA_WEB_MODULE");
+    if (!named.isEmpty())
+        return {named};
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    QStringList files = {
+        QDir::cleanPath(programFolder + QStringLiteral("/" VELMORA_WEB_MODULE_FILE_NAME)),
+        QDir::cleanPath(programFolder + QStringLiteral("/" VELMORA_WEB_MODULE_FROM_BINDIR)),
+        QStringLiteral(VELMORA_WEB_MODULE_INSTALLED),
+    };
+    files.removeDuplicates();
+    return files;
 }
 
 } // namespace
 
 QString fileName()
 {
-    const QString named = qEnvironmentVariable("VELMORA_WEB_MODULE");
-    if (!named.isEmpty())
-        return named;
-    const QString programFolder = QCoreApplication::applicationDirPath();
-    // An installed program never looks into a build tree, which may be anybody's.
-    if (insideBuildTree(programFolder))
-        return QStringLiteral(VELMORA_WEB_MODULE_BUILT);
-    return QDir::cleanPath(programFolder + QLatin1Char('/') + QStringLiteral(VELMORA_WEB_MODULE_INSTALLED));
+    const QStringList files = candidates();
+    for (const QString& file : files) {
+        if (QFileInfo::exists(file))
+            return file;
+    }
+    return QString();
 }
 
 WebEngineModule* load()
@@ -42,6 +57,11 @@ WebEngineModule* load()
         return module;
     tried = true;
     const QString file = fileName();
+    if (file.isEmpty()) {
+        qCWarning(webLog).noquote().nospace() << "No web page can be loaded: the web module is missing (there is no "
+                                              << eitherOf(candidates()) << ").";
+        return nullptr;
+    }
     // Kept for the whole run: the engine's objects live in the library.
     static QPluginLoader loader;
     loader.setFileName(file);
@@ -54,8 +74,8 @@ WebEngineModule* load()
             failure = QStringLiteral("it is not Velmora's web module, or one of another version");
     }
     if (!module)
-        qWarning().noquote().nospace() << "No web page can be loaded: the web module " << file
-                                       << " is unusable (" << failure << ").";
+        qCWarning(webLog).noquote().nospace() << "No web page can be loaded: the web module " << file
+                                              << " is unusable (" << failure << ").";
     return module;
 }
 

@@ -2,8 +2,8 @@
 
 #include "platform/locations.h"
 #include "platform/wholefile.h"
+#include "reminders/logging.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -92,7 +92,7 @@ bool ReminderLog::save(const QDateTime& now)
     QDir().mkpath(QFileInfo(path).path());
     unsaved = !WholeFile::write(path, QJsonDocument(made).toJson(QJsonDocument::Compact));
     if (unsaved)
-        qDebug().noquote() << QStringLiteral("the reminders made could not be written to %1: tried again at the next look")
-                                  .arg(path);
+        qCDebug(remindersLog).noquote()
+            << QStringLiteral("the reminders made could not be written to %1: tried again at the next look").arg(path);
     return !unsaved;
 }

@@ -4,6 +4,7 @@
 #include "platform/networkwatcher.h"
 #include "platform/settings.h"
 #include "platform/style.h"
+#include "restaurants/logging.h"
 #include "restaurants/restaurants.h"
 #include "restaurants/restodownloader.h"
 
@@ -125,7 +126,7 @@ void RestoButton::onBestRestoFound(int resto, const QStringList& dishes)
         textLabel->setTextFormat(Qt::PlainText);
         textLabel->setText(tr("Click to compare."));
         setAccessibleDescription(textLabel->text());
-        qDebug("No best resto found.");
+        qCDebug(restaurantsLog, "No best resto found.");
     } else {
         const QString name = QString::fromUtf8(RESTO_NAMES[resto]);
         textLabel->setTextFormat(Qt::RichText);

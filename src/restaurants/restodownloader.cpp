@@ -5,12 +5,12 @@
 #include "platform/settings.h"
 #include "platform/wholefile.h"
 #include "restaurants/favouritesearch.h"
+#include "restaurants/logging.h"
 #include "restaurants/menufeed.h"
 #include "restaurants/restaurants.h"
 
 #include <QCoreApplication>
 #include <QDate>
-#include <QDebug>
 #include <QFileInfo>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -122,10 +122,10 @@ void RestoDownloader::downloadNextResto()
         }
         if (!isFresh(current, QDate::currentDate()))
             break;
-        qDebug("rss already downloaded");
+        qCDebug(restaurantsLog, "rss already downloaded");
         emit feedHandled(current);
     }
-    qDebug("downloading rss");
+    qCDebug(restaurantsLog, "downloading rss");
     network->get(QNetworkRequest(QUrl(RESTO_FEED_URL() + QLatin1String(RESTO_FEED_NAMES[current]))));
 }
 
@@ -135,7 +135,7 @@ void RestoDownloader::downloadFinished(QNetworkReply* reply)
     // Either failure leaves the restaurant's file and date as they were, so that it is not taken
     // for today's; the run goes on, as the other feeds may still come and be stored.
     if (reply->error() != QNetworkReply::NoError) {
-        qDebug("RestoDownloader::downloadFinished() : reply error");
+        qCDebug(restaurantsLog, "RestoDownloader::downloadFinished() : reply error");
         emit feedHandled(current);
         downloadNextResto();
         return;
@@ -180,8 +180,8 @@ void RestoDownloader::onFeedStored(bool written)
     if (written) {
         Settings::setValue(Settings::restaurantFeedDate(current), QDate::currentDate());
     } else {
-        qDebug("RestoDownloader::downloadFinished() : file write fail");
-        qDebug().noquote() << "Path : " + restoFilePath(current);
+        qCDebug(restaurantsLog, "RestoDownloader::downloadFinished() : file write fail");
+        qCDebug(restaurantsLog).noquote() << "Path : " + restoFilePath(current);
     }
     emit feedHandled(current);
     downloadNextResto();
@@ -247,7 +247,7 @@ void RestoDownloader::searchBestResto()
     // application, and the guarded pointer is looked at only there, on the interface thread.
     const QPointer<RestoDownloader> self(this);
     QThreadPool::globalInstance()->start([self, search, favourites, feedFiles] {
-        qDebug("searching today's feeds for the favourite dishes");
+        qCDebug(restaurantsLog, "searching today's feeds for the favourite dishes");
         const BestResto best = searchFeeds(favourites, feedFiles);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),

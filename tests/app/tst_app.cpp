@@ -4,9 +4,11 @@
 
 #include "app/headerwidget.h"
 #include "app/homewidget.h"
+#include "app/identity.h"
+#include "app/language.h"
+#include "app/process.h"
 #include "restaurants/restodownloader.h"
 #include "app/iconstyle.h"
-#include "app/startup.h"
 #include "app/window.h"
 #include "campuscard/camiprowidget.h"
 #include "metro/tsolwidget.h"
@@ -23,6 +25,7 @@
 #include <QAction>
 #include <QDesktopServices>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMenuBar>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -235,6 +238,8 @@ private:
 void TestApp::initTestCase()
 {
     TestSupport::pinEnvironment(&dataDir);
+    // The start-up's debug lines are part of what the tests check.
+    QLoggingCategory::setFilterRules(QStringLiteral("velmora.app.debug=true"));
 }
 
 void TestApp::init()
@@ -327,16 +332,18 @@ void TestApp::programStarts()
     QTemporaryDir home;
     const QString data = home.filePath("deep/er/data/");
     QProcess program;
-    startProgram(&program, data, home.filePath("config"), lang);
+    startProgram(&program, data, home.filePath("config"), lang, {{"QT_LOGGING_RULES", "velmora.app.debug=true"}});
     QVERIFY(program.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(data).isDir(), 10000);
     QCOMPARE(program.state(), QProcess::Running);
     program.kill();
     program.waitForFinished();
     const QByteArray output = program.readAll();
-    if (!output.contains(line.toUtf8() + '\n'))
+    // Its category's name comes first.
+    const QByteArray written = "velmora.app: " + line.toUtf8();
+    if (!output.contains(written + '\n'))
         qWarning().noquote() << output;
-    QVERIFY(output.startsWith(line.toUtf8()) || output.contains('\n' + line.toUtf8() + '\n'));
+    QVERIFY(output.startsWith(written) || output.contains('\n' + written + '\n'));
     QVERIFY(!QFile::exists(data + "schedule.xml"));
 }
 
@@ -510,7 +517,9 @@ void TestApp::closesOnTerminationSignals()
     QTemporaryDir home;
     const QString data = home.filePath("data/");
     QProcess program;
-    startProgram(&program, data, home.filePath("config"), QString(), {}, firstUse);
+    // The first-use question's debug line says when it is up.
+    startProgram(&program, data, home.filePath("config"), QString(), {{"QT_LOGGING_RULES", "velmora.app.debug=true"}},
+                 firstUse);
     QVERIFY(program.waitForStarted());
     if (firstUse) {
         // The question is up while the main window is built, before the main loop runs.

@@ -4,8 +4,9 @@
 #include "campussim.h"
 
 #include "app/homewidget.h"
+#include "app/identity.h"
+#include "app/process.h"
 #include "app/reminderservice.h"
-#include "app/startup.h"
 #include "app/window.h"
 #include "platform/autostart.h"
 #include "platform/desktopnotifications.h"
@@ -112,6 +113,8 @@ struct Program
         env.insert("VELMORA_DATA_DIR", folder + "/data/");
         env.insert("XDG_CONFIG_HOME", folder + "/config");
         env.insert("QT_QPA_PLATFORM", "offscreen");
+        // The start-up's and the running instance's debug lines tell what the program did.
+        env.insert("QT_LOGGING_RULES", "velmora.app.debug=true;velmora.platform.instance.debug=true");
         process.setProcessEnvironment(env);
         if (display == OwnXServer)
             startAsGroup(&process, withXvfb(), QStringList{QStringLiteral(VELMORA_BINARY)} + arguments);

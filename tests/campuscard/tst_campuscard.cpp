@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocalServer>
+#include <QLoggingCategory>
 #include <QMenuBar>
 #include <QMovie>
 #include <QProcess>
@@ -346,6 +347,9 @@ private:
 void TestCampusCard::initTestCase()
 {
     TestSupport::pinEnvironment(&dataDir);
+    // Every debug line of the program is written: the card's are part of what the tests check,
+    // and no secret may reach any of them.
+    QLoggingCategory::setFilterRules(QStringLiteral("velmora.*.debug=true"));
     // After the test framework's own handler, which it installs when the tests start.
     previousHandler = qInstallMessageHandler(captureMessage);
     QVERIFY(server.start());

@@ -2,7 +2,8 @@
 
 #include "restaurantservice.h"
 
-#include "app/startup.h"
+#include "app/identity.h"
+#include "app/process.h"
 #include "platform/securestore.h"
 #include "restaurants/restaurants.h"
 

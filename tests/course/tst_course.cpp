@@ -4,6 +4,7 @@
 #include "timetableservice.h"
 
 #include "app/homewidget.h"
+#include "app/process.h"
 #include "restaurants/restodownloader.h"
 #include "import/scheduleinternetloader.h"
 #include "platform/statusicon.h"

@@ -5,8 +5,9 @@
 
 #include "campussim.h"
 
+#include "app/enginehold.h"
 #include "app/homewidget.h"
-#include "app/startup.h"
+#include "app/process.h"
 #include "app/window.h"
 #include "import/reportpages.h"
 #include "map/mapwidget.h"

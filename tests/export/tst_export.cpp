@@ -4,6 +4,7 @@
 #include "platform/calendarwriter.h"
 #include "schedule/schedule.h"
 
+#include <QLoggingCategory>
 #include <QSet>
 #include <QSettings>
 #include <QStringDecoder>
@@ -189,6 +190,8 @@ private:
 void TestExport::initTestCase()
 {
     TestSupport::pinEnvironment(&dataDir);
+    // The calendar export's debug lines are part of what the tests check.
+    QLoggingCategory::setFilterRules(QStringLiteral("velmora.export.debug=true"));
 }
 
 void TestExport::init()

@@ -1,7 +1,8 @@
 #include "testsupport.h"
 
 #include "app/homewidget.h"
-#include "app/startup.h"
+#include "app/language.h"
+#include "app/process.h"
 #include "app/window.h"
 #include "campuscard/camiprowidget.h"
 #include "campuscard/gaspardialog.h"
@@ -23,6 +24,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLocale>
+#include <QLoggingCategory>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProcess>
@@ -268,6 +270,8 @@ private:
 void TestLanguage::initTestCase()
 {
     TestSupport::pinEnvironment(&dataDir);
+    // The start-up's debug lines are part of what the tests check.
+    QLoggingCategory::setFilterRules(QStringLiteral("velmora.app.debug=true"));
 }
 
 void TestLanguage::init()
@@ -361,7 +365,7 @@ void TestLanguage::settingChoosesTheLocale_data()
     QTest::addColumn<QVariant>("setting");  // ui/language, unset when invalid
     QTest::addColumn<QString>("system");
     QTest::addColumn<QString>("chosen");
-    QTest::addColumn<bool>("told");  // whether one debug line says the setting was not understood
+    QTest::addColumn<bool>("told");  // whether one warning says the setting was not understood
 
     QTest::newRow("unset, de_CH") << QVariant() << "de_CH" << "de_CH" << false;
     QTest::newRow("unset, de_AT") << QVariant() << "de_AT" << "de_AT" << false;
@@ -389,6 +393,12 @@ void TestLanguage::settingChoosesTheLocale()
     if (setting.isValid())
         QSettings().setValue(QStringLiteral("ui/language"), setting);
 
+    // A user who wrote the setting by hand sees the warning in a terminal.
+    const QRegularExpression warning(QStringLiteral("^ui/language "));
+    if (told)
+        QTest::ignoreMessage(QtWarningMsg, warning);
+    else
+        QTest::failOnWarning(warning);
     QStringList debugLines;
     QLocale locale;
     {
@@ -397,12 +407,7 @@ void TestLanguage::settingChoosesTheLocale()
         debugLines = debug.lines();
     }
     QCOMPARE(locale.name(), chosen);
-    if (told) {
-        QCOMPARE(debugLines.size(), 1);
-        QVERIFY2(debugLines.constFirst().contains(QLatin1String("ui/language")), qPrintable(debugLines.constFirst()));
-    } else {
-        QCOMPARE(debugLines, QStringList());
-    }
+    QCOMPARE(debugLines, QStringList());
 }
 
 void TestLanguage::programSpeaksTheChosenLanguage_data()
@@ -411,7 +416,7 @@ void TestLanguage::programSpeaksTheChosenLanguage_data()
     QTest::addColumn<QString>("setting");  // ui/language, unset when null
     QTest::addColumn<QString>("usage");
     QTest::addColumn<QString>("help");  // the program's own line for --help
-    QTest::addColumn<int>("told");  // debug lines about the setting
+    QTest::addColumn<int>("told");  // warnings about the setting
 
     const QString german = "Diese Hilfe anzeigen und beenden.";
     const QString english = "Show this help and exit.";

@@ -5,8 +5,9 @@
 
 #include "app/headerwidget.h"
 #include "app/homewidget.h"
-#include "app/startup.h"
+#include "app/language.h"
 #include "app/window.h"
+#include "app/windowsize.h"
 #include "campuscard/camiprowidget.h"
 #include "metro/departuresfile.h"
 #include "metro/stations.h"

@@ -23,6 +23,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMenuBar>
 #include <QMovie>
 #include <QNetworkAccessManager>
@@ -323,6 +324,8 @@ private:
 void TestMetro::initTestCase()
 {
     TestSupport::pinEnvironment(&dataDir);
+    // The metro card's debug lines are part of what the tests check.
+    QLoggingCategory::setFilterRules(QStringLiteral("velmora.metro.debug=true"));
     QVERIFY(sim.start());
     QVERIFY(sim.setOption(QStringLiteral("transit"), QStringLiteral("time"), SimTime.toString(QStringLiteral("HH:mm"))));
 }

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -110,6 +111,8 @@ private:
 void TestNotifications::initTestCase()
 {
     TestSupport::pinEnvironment(&dataDir);
+    // The notifications' debug line is part of what the tests check.
+    QLoggingCategory::setFilterRules(QStringLiteral("velmora.platform.notifications.debug=true"));
     // The notifications go to the service of the test, on its own session bus.
     qunsetenv(DesktopNotifications::BusVariable);
     QGuiApplication::setDesktopFileName(AppId);

@@ -1,6 +1,7 @@
 #include "testsupport.h"
 
-#include "app/startup.h"
+#include "app/identity.h"
+#include "app/process.h"
 #include "platform/images.h"
 #include "platform/statusicon.h"
 #include "schedule/schedule.h"

@@ -21,6 +21,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
@@ -86,6 +87,8 @@ private:
 void TestReachability::initTestCase()
 {
     TestSupport::pinEnvironment(&dataDir);
+    // The reachability's debug line is part of what the tests check.
+    QLoggingCategory::setFilterRules(QStringLiteral("velmora.platform.reachability.debug=true"));
     if (!qEnvironmentVariableIsSet(ChildMode))
         QVERIFY(sim.start());
 }

@@ -4,6 +4,7 @@
 #include "campussim.h"
 
 #include "app/metrodepartures.h"
+#include "app/process.h"
 #include "app/restaurantdishes.h"
 #include "metro/departuresfile.h"
 #include "metro/favoritestations.h"
@@ -23,6 +24,7 @@
 #include "schedule/schedule.h"
 
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -175,6 +177,8 @@ private:
 void TestReminders::initTestCase()
 {
     TestSupport::pinEnvironment(&dataDir);
+    // The reminders' debug lines are part of what the tests check.
+    QLoggingCategory::setFilterRules(QStringLiteral("velmora.reminders.debug=true"));
     // The notifications go to the service of the test, on its own session bus.
     qunsetenv(DesktopNotifications::BusVariable);
     QGuiApplication::setDesktopFileName(AppId);

@@ -83,11 +83,14 @@ public:
     }
 };
 
+// The import's debug lines are part of what the tests check, except while a DebugOff lives.
+const QString ImportDebugOn = QStringLiteral("velmora.import.debug=true");
+
 class DebugOff
 {
 public:
-    DebugOff() { QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false")); }
-    ~DebugOff() { QLoggingCategory::setFilterRules(QString()); }
+    DebugOff() { QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false\nvelmora.import.debug=false")); }
+    ~DebugOff() { QLoggingCategory::setFilterRules(ImportDebugOn); }
 };
 
 } // namespace
@@ -139,6 +142,7 @@ private:
 void TestReportPages::initTestCase()
 {
     TestSupport::pinEnvironment(&dataDir);
+    QLoggingCategory::setFilterRules(ImportDebugOn);
 }
 
 void TestReportPages::urls_data()

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLoggingCategory>
 #include <QMainWindow>
 #include <QScrollBar>
 #include <QMutex>
@@ -350,6 +351,8 @@ private:
 void TestRestaurants::initTestCase()
 {
     TestSupport::pinEnvironment(&dataDir);
+    // The menus' debug lines are part of what the tests check.
+    QLoggingCategory::setFilterRules(QStringLiteral("velmora.restaurants.debug=true"));
     TODAY = QDate::currentDate();
     QVERIFY(server.start());
     server.applyToSettings();

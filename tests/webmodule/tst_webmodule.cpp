@@ -1,10 +1,12 @@
 #include "campussim.h"
 #include "testsupport.h"
 
+#include "app/enginehold.h"
 #include "app/homewidget.h"
-#include "app/startup.h"
+#include "app/process.h"
 #include "app/window.h"
 #include "import/reportpages.h"
+#include "platform/webmodule.h"
 #include "platform/webpage.h"
 #include "schedule/schedule.h"
 #include "views/coursewidget.h"
@@ -24,6 +26,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -31,6 +34,7 @@ namespace {
 const int LoadWait = 30000;
 const char* const ChildVariable = "TST_WEBMODULE_CHILD";
 const QString MessageStart = QStringLiteral("No web page can be loaded: the web module ");
+const QString MissingStart = MessageStart + QStringLiteral("is missing (there is no ");
 
 // The files of the engine's libraries mapped into this process.
 QStringList mappedEngineLibraries()
@@ -82,6 +86,8 @@ int runChild()
     QTemporaryDir dataDir;
     TestSupport::pinEnvironment(&dataDir);
     QSettings().setValue(QStringLiteral("hosts/timetable"), qEnvironmentVariable("TST_WEBMODULE_HOST"));
+    if (qEnvironmentVariableIsSet("TST_WEBMODULE_TIMEOUT_MS"))
+        QSettings().setValue(QStringLiteral("network/timeout_ms"), qEnvironmentVariableIntValue("TST_WEBMODULE_TIMEOUT_MS"));
     const QUrl url(QStringLiteral("http://") + qEnvironmentVariable("TST_WEBMODULE_HOST") + ReportPages::startPath());
     auto say = [](const QString& line) {
         std::printf("%s\n", qPrintable(line));
@@ -143,10 +149,82 @@ int runChild()
         const QString shown = card.findChild<QLabel*>(QStringLiteral("white"))->text();
         say(QStringLiteral("card %1 %2 %3").arg(ended).arg(card.currentState()).arg(shown.simplified()));
     }
-    const QString module = qEnvironmentVariable("VELMORA_WEB_MODULE");
-    say(QStringLiteral("module-mapped %1").arg(mapped(module)));
+    say(QStringLiteral("module-mapped %1").arg(mapped(WebModule::fileName())));
     say(QStringLiteral("engine %1").arg(WebPage::engineCreated()));
     return 0;
+}
+
+// Runs `program`, this test program or a copy of it, as the child of runChild() against the
+// simulator at `host`, with the environment `env`; fails the test unless it ends well within
+// `waitMs`.
+// `output` gets what it wrote.
+void runChildProgram(const QString& program, const QString& host, QProcessEnvironment env, int waitMs, QString* output)
+{
+    env.insert(QString::fromLatin1(ChildVariable), QStringLiteral("1"));
+    env.insert(QStringLiteral("TST_WEBMODULE_HOST"), host);
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    QSignalSpy finished(&child, &QProcess::finished);
+    child.start(program, QStringList());
+    // The simulator answers from this event loop while the child runs.
+    const bool ended = finished.wait(waitMs);
+    if (!ended) {
+        child.kill();
+        child.waitForFinished();
+    }
+    *output = QString::fromLocal8Bit(child.readAll());
+    qDebug().noquote() << *output;
+    QVERIFY2(ended, qPrintable(QStringLiteral("the child did not end within %1 ms").arg(waitMs)));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+}
+
+// The rest of the first line of `output` from `start` on (after the category that the message
+// pattern puts first); empty when there is none.
+QString lineFrom(const QString& output, const QString& start)
+{
+    const QStringList lines = output.split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        const int at = line.indexOf(start);
+        if (at >= 0)
+            return line.mid(at);
+    }
+    return QString();
+}
+
+// Judges the lines of runChild(): every way of reaching the engine worked, or, without a usable
+// module, failed as an ordinary load failure, with one message however many loads failed.
+void checkChildReport(const QString& output, bool usable)
+{
+    const QStringList lines = output.split(QLatin1Char('\n'));
+    auto line = [&lines](const QString& key) {
+        for (const QString& l : lines) {
+            if (l.startsWith(key + QLatin1Char(' ')))
+                return l.mid(key.size() + 1);
+        }
+        return QStringLiteral("(missing)");
+    };
+
+    if (usable) {
+        QCOMPARE(output.count(MessageStart), 0);
+        QCOMPARE(line("load"), QStringLiteral("1 1 1"));
+        QCOMPARE(line("sethtml"), QStringLiteral("1 1"));
+        QCOMPARE(line("module-mapped"), QStringLiteral("1"));
+        QCOMPARE(line("engine"), QStringLiteral("1"));
+    } else {
+        QCOMPARE(output.count(MessageStart), 1);
+        QCOMPARE(line("load"), QStringLiteral("1 0 0"));
+        QCOMPARE(line("sethtml"), QStringLiteral("1 0"));
+        QCOMPARE(line("card"), QStringLiteral("1 %1 Internet schedule download failed. Press to retry.")
+                                   .arg(int(CourseWidget::Error)));
+        QCOMPARE(line("engine"), QStringLiteral("0"));
+    }
+    // Requests need no engine.
+    QCOMPARE(line("request"), QStringLiteral("1 1"));
+    QCOMPARE(line("loading-after"), QStringLiteral("0"));
+    QCOMPARE(line("stopped"), QStringLiteral("2 1"));
+    QCOMPARE(line("view"), QStringLiteral("1"));
 }
 
 } // namespace
@@ -166,6 +244,8 @@ private slots:
     void unpaintedWindowReleasesLoads();
     void moduleFile_data();
     void moduleFile();
+    void copiedProgramFindsItsModule_data();
+    void copiedProgramFindsItsModule();
     void installedProgramFindsItsModule_data();
     void installedProgramFindsItsModule();
 
@@ -301,16 +381,19 @@ void TestWebModule::moduleFile_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("usable");
-    QTest::newRow("missing file") << QStringLiteral("missing") << false;
-    QTest::newRow("not a library") << QStringLiteral("text") << false;
-    QTest::newRow("another Qt plugin") << QStringLiteral("plugin") << false;
-    QTest::newRow("a copy of the module under another name") << QStringLiteral("copy") << true;
+    QTest::addColumn<QString>("message");  // %1: the module file
+    const QString unusable = MessageStart + QStringLiteral("%1 is unusable (");
+    QTest::newRow("missing file") << QStringLiteral("missing") << false << MissingStart + QStringLiteral("%1).");
+    QTest::newRow("not a library") << QStringLiteral("text") << false << unusable;
+    QTest::newRow("another Qt plugin") << QStringLiteral("plugin") << false << unusable;
+    QTest::newRow("a copy of the module under another name") << QStringLiteral("copy") << true << QString();
 }
 
 void TestWebModule::moduleFile()
 {
     QFETCH(QString, kind);
     QFETCH(bool, usable);
+    QFETCH(QString, message);
     QTemporaryDir folder;
     QString file = folder.filePath(QStringLiteral("module.so"));
     if (kind == QLatin1String("text")) {
@@ -324,52 +407,78 @@ void TestWebModule::moduleFile()
         QVERIFY(QFile::copy(QStringLiteral(WEB_MODULE_FILE), file));
     }
 
-    QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(ChildVariable), QStringLiteral("1"));
-    env.insert(QStringLiteral("TST_WEBMODULE_HOST"), sim.httpHost());
     env.insert(QStringLiteral("VELMORA_WEB_MODULE"), file);
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    QSignalSpy finished(&child, &QProcess::finished);
-    child.start(QCoreApplication::applicationFilePath(), QStringList());
-    // The simulator answers from this event loop while the child runs.
-    QVERIFY(finished.wait(4 * LoadWait));
-    const QString output = QString::fromLocal8Bit(child.readAll());
-    qDebug().noquote() << output;
-    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(child.exitCode(), 0);
-    const QStringList lines = output.split(QLatin1Char('\n'));
-    auto line = [&lines](const QString& key) {
-        for (const QString& l : lines) {
-            if (l.startsWith(key + QLatin1Char(' ')))
-                return l.mid(key.size() + 1);
-        }
-        return QStringLiteral("(missing)");
-    };
+    QString output;
+    runChildProgram(QCoreApplication::applicationFilePath(), sim.httpHost(), env, 4 * LoadWait, &output);
+    if (QTest::currentTestFailed())
+        return;
+    // One message, naming the file and the reason, however many loads fail.
+    if (!usable)
+        QVERIFY2(output.contains(message.arg(file)), qPrintable(message.arg(file)));
+    checkChildReport(output, usable);
+}
 
-    if (usable) {
-        QCOMPARE(output.count(MessageStart), 0);
-        QCOMPARE(line("load"), QStringLiteral("1 1 1"));
-        QCOMPARE(line("sethtml"), QStringLiteral("1 1"));
-        QCOMPARE(line("module-mapped"), QStringLiteral("1"));
-        QCOMPARE(line("engine"), QStringLiteral("1"));
-    } else {
-        // One message, naming the file and the reason, however many loads fail.
-        QCOMPARE(output.count(MessageStart), 1);
-        QVERIFY(output.contains(MessageStart + file + QStringLiteral(" is unusable (")));
-        QCOMPARE(line("load"), QStringLiteral("1 0 0"));
-        QCOMPARE(line("sethtml"), QStringLiteral("1 0"));
-        // Requests need no engine.
-        QCOMPARE(line("request"), QStringLiteral("1 1"));
-        QCOMPARE(line("card"), QStringLiteral("1 %1 Internet schedule download failed. Press to retry.")
-                                   .arg(int(CourseWidget::Error)));
-        QCOMPARE(line("engine"), QStringLiteral("0"));
+void TestWebModule::copiedProgramFindsItsModule_data()
+{
+    QTest::addColumn<QString>("module");  // beside the copy: "file", "link" or "none"
+    QTest::newRow("copied with its module") << QStringLiteral("file");
+    QTest::newRow("a copy of the build's folders, the module linked as in the build") << QStringLiteral("link");
+    QTest::newRow("copied without its module") << QStringLiteral("none");
+}
+
+// A program of a build tree copied elsewhere (this test program, which reaches the engine every
+// way the program does) takes the module beside it, as the build tree's programs do. Without
+// one, its page loads fail at once, far sooner than their bounded wait, and one line names the
+// files it looked for.
+void TestWebModule::copiedProgramFindsItsModule()
+{
+    QFETCH(QString, module);
+    const QString installed = QStringLiteral(WEB_MODULE_INSTALLED);
+    if (module == QLatin1String("none") && QFile::exists(installed))
+        QSKIP(qPrintable(QStringLiteral("a module is installed at %1, which a copy finds").arg(installed)));
+
+    QTemporaryDir copy;
+    // The folders of a build tree: the tests beside the program's folder, which holds the module.
+    const QString tests = copy.filePath(QStringLiteral("tests"));
+    QVERIFY(QDir().mkpath(tests));
+    const QString program = tests + QStringLiteral("/tst_webmodule");
+    QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), program));
+    const QString beside = tests + QStringLiteral("/") + QFileInfo(QStringLiteral(WEB_MODULE_FILE)).fileName();
+    if (module == QLatin1String("file")) {
+        QVERIFY(QFile::copy(QStringLiteral(WEB_MODULE_FILE), beside));
+    } else if (module == QLatin1String("link")) {
+        // The build's own link, as a copy that keeps links has it: it must lead to the copy's
+        // module, not to the build's.
+        const QString buildLink = QCoreApplication::applicationDirPath() + QStringLiteral("/")
+            + QFileInfo(QStringLiteral(WEB_MODULE_FILE)).fileName();
+        char target[4096] = {};
+        const ssize_t length = ::readlink(QFile::encodeName(buildLink).constData(), target, sizeof target - 1);
+        QVERIFY2(length > 0, qPrintable(buildLink + QStringLiteral(" is no link")));
+        const QString linked = QFile::decodeName(QByteArray(target, int(length)));
+        QVERIFY2(QDir::isRelativePath(linked), qPrintable(linked));
+        const QString copiedModule = QDir::cleanPath(tests + QStringLiteral("/") + linked);
+        QVERIFY(copiedModule.startsWith(copy.path() + QLatin1Char('/')));
+        QVERIFY(QDir().mkpath(QFileInfo(copiedModule).path()));
+        QVERIFY(QFile::copy(QStringLiteral(WEB_MODULE_FILE), copiedModule));
+        QVERIFY(QFile::link(linked, beside));
     }
-    QCOMPARE(line("request"), QStringLiteral("1 1"));
-    QCOMPARE(line("loading-after"), QStringLiteral("0"));
-    QCOMPARE(line("stopped"), QStringLiteral("2 1"));
-    QCOMPARE(line("view"), QStringLiteral("1"));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("VELMORA_WEB_MODULE"));
+    // Far beyond the wait below: a load that waited for it would not end in time.
+    env.insert(QStringLiteral("TST_WEBMODULE_TIMEOUT_MS"), QString::number(10 * LoadWait));
+    QString output;
+    runChildProgram(program, sim.httpHost(), env, module == QLatin1String("none") ? LoadWait : 4 * LoadWait, &output);
+    if (QTest::currentTestFailed())
+        return;
+    if (module == QLatin1String("none")) {
+        // The file beside the program first, the installed one last.
+        const QString missing = lineFrom(output, MissingStart);
+        QVERIFY2(missing.startsWith(MissingStart + beside + QStringLiteral(", ")), qPrintable(missing));
+        QVERIFY2(missing.endsWith(QStringLiteral(" or ") + installed + QStringLiteral(").")), qPrintable(missing));
+    }
+    checkChildReport(output, module != QLatin1String("none"));
 }
 
 void TestWebModule::installedProgramFindsItsModule_data()
@@ -428,8 +537,9 @@ void TestWebModule::installedProgramFindsItsModule()
     qDebug().noquote() << output;
     QCOMPARE(velmora.exitStatus(), QProcess::NormalExit);
     QCOMPARE(velmora.exitCode(), 0);
-    QCOMPARE(output.count(MessageStart + module + QStringLiteral(" is unusable")), removeModule ? 1 : 0);
     QCOMPARE(output.count(MessageStart), removeModule ? 1 : 0);
+    if (removeModule)
+        QVERIFY2(lineFrom(output, MissingStart).contains(module), qPrintable(module));
 }
 
 VELMORA_TEST_MAIN_WITH(TestWebModule, TestSupport::TestMain().childWhen(ChildVariable, runChild))

@@ -12,7 +12,8 @@
 // gives it those of the demo.
 // Exit status: 0 done, 1 the import failed, 2 wrong arguments, 3 imported but the keyring did
 // not take the password.
-#include "app/startup.h"
+#include "app/identity.h"
+#include "app/process.h"
 #include "demoimport.h"
 #include "platform/locations.h"
 #include "platform/securestore.h"

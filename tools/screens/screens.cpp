@@ -30,8 +30,10 @@
 // logs in with the simulator's first account through its credentials dialog, and the metro and
 // the menus come from the simulator as the program fetches them.
 #include "app/homewidget.h"
+#include "app/identity.h"
+#include "app/language.h"
 #include "app/metrodepartures.h"
-#include "app/startup.h"
+#include "app/process.h"
 #include "app/window.h"
 #include "campuscard/camiprowidget.h"
 #include "campuscard/gaspardialog.h"

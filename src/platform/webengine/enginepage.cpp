@@ -1,11 +1,11 @@
 #include "platform/webengine/enginepage.h"
 
+#include "platform/logging.h"
 #include "platform/navigationrule.h"
 #include "platform/networkaccess.h"
 #include "platform/trustedcertificates.h"
 
 #include <QAuthenticator>
-#include <QDebug>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QPointer>
@@ -74,6 +74,14 @@ protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
     {
         return decide(this, url, type, isMainFrame);
+    }
+
+    // A page's own console lines (its scripts' errors among them) are the service's business:
+    // debug lines, where the engine would print them for every start.
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int line,
+                                  const QString& source) override
+    {
+        qCDebug(webLog).nospace() << "console of " << source << ':' << line << ": " << message;
     }
 
 private:
@@ -309,7 +317,7 @@ bool EnginePage::Private::decide(QWebEnginePage* from, const QUrl& url, QWebEngi
     }
     if (NavigationRule::allows(ownDocument ? home : url, places()))
         return true;
-    qDebug().noquote() << "A page was kept from going to" << url.scheme() + QStringLiteral("://") + url.host();
+    qCDebug(webLog).noquote() << "A page was kept from going to" << url.scheme() + QStringLiteral("://") + url.host();
     if (isMainFrame) {
         if (state == State::Idle)
             trackOwnNavigation();
