@@ -9,8 +9,8 @@
 #include "app/windowsize.h"
 #include "platform/locations.h"
 #include "platform/singleinstance.h"
-#include "platform/stackedwindow.h"
 #include "reminders/remindersettings.h"
+#include "widgets/stackedwindow.h"
 
 #include <QApplication>
 #include <QDir>

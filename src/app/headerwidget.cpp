@@ -1,8 +1,8 @@
 #include "app/headerwidget.h"
 
-#include "platform/images.h"
-#include "platform/style.h"
 #include "schedule/schedule.h"
+#include "widgets/images.h"
+#include "widgets/style.h"
 
 #include <QDateTime>
 #include <QGridLayout>

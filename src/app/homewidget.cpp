@@ -3,13 +3,13 @@
 #include "app/headerwidget.h"
 #include "campuscard/camiprowidget.h"
 #include "metro/tsolwidget.h"
-#include "platform/fingerscroll.h"
 #include "platform/networkwatcher.h"
 #include "platform/reachability.h"
 #include "platform/settings.h"
 #include "restaurants/restobutton.h"
 #include "schedule/schedule.h"
 #include "views/coursewidget.h"
+#include "widgets/fingerscroll.h"
 
 #include <QDateTime>
 #include <QEvent>

@@ -1,6 +1,6 @@
 #include "app/iconstyle.h"
 
-#include "platform/images.h"
+#include "widgets/images.h"
 
 IconStyle::IconStyle()
 {

@@ -1,8 +1,8 @@
 #include "app/identity.h"
 
 #include "app/iconstyle.h"
-#include "platform/images.h"
 #include "platform/locations.h"
+#include "widgets/images.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -7,16 +7,16 @@
 #include "app/reminderservice.h"
 #include "export/calendarexporter.h"
 #include "map/mapwidget.h"
-#include "platform/screenfit.h"
 #include "platform/settings.h"
-#include "platform/stackedwindow.h"
-#include "platform/style.h"
 #include "reminders/remindersdialog.h"
 #include "reminders/remindersettings.h"
 #include "restaurants/restowidget.h"
 #include "views/eventremover.h"
 #include "views/scheduleeventwidget.h"
 #include "views/schedulewidget.h"
+#include "widgets/screenfit.h"
+#include "widgets/stackedwindow.h"
+#include "widgets/style.h"
 
 #include <QAction>
 #include <QApplication>

@@ -8,8 +8,8 @@
 #include "platform/networkwatcher.h"
 #include "platform/securestore.h"
 #include "platform/settings.h"
-#include "platform/style.h"
 #include "platform/webpage.h"
+#include "widgets/style.h"
 
 #include <QDateTime>
 #include <QDebug>

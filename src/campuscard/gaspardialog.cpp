@@ -1,8 +1,8 @@
 #include "campuscard/gaspardialog.h"
 
-#include "platform/screenfit.h"
 #include "platform/securestore.h"
 #include "platform/settings.h"
+#include "widgets/screenfit.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -2,8 +2,8 @@
 
 #include "metro/stations.h"
 #include "metro/tsolinternetloader.h"
-#include "platform/screenfit.h"
-#include "platform/style.h"
+#include "widgets/screenfit.h"
+#include "widgets/style.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>

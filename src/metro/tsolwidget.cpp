@@ -5,12 +5,12 @@
 #include "metro/stationdialog.h"
 #include "metro/stations.h"
 #include "metro/tsolinternetloader.h"
-#include "platform/images.h"
 #include "platform/locations.h"
 #include "platform/networkwatcher.h"
 #include "platform/settings.h"
-#include "platform/statusicon.h"
-#include "platform/style.h"
+#include "widgets/images.h"
+#include "widgets/statusicon.h"
+#include "widgets/style.h"
 
 #include <QDebug>
 #include <QEasingCurve>

@@ -1,9 +1,9 @@
 #include "reminders/remindersdialog.h"
 
 #include "platform/autostart.h"
-#include "platform/screenfit.h"
-#include "platform/wrappingcheckbox.h"
 #include "reminders/remindersettings.h"
+#include "widgets/screenfit.h"
+#include "widgets/wrappingcheckbox.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

@@ -1,8 +1,8 @@
 #include "restaurants/favdishesdialog.h"
 
-#include "platform/fingerscroll.h"
-#include "platform/screenfit.h"
 #include "restaurants/restodownloader.h"
+#include "widgets/fingerscroll.h"
+#include "widgets/screenfit.h"
 
 #include <QGridLayout>
 #include <QLineEdit>

@@ -3,10 +3,10 @@
 #include "platform/locations.h"
 #include "platform/networkwatcher.h"
 #include "platform/settings.h"
-#include "platform/style.h"
 #include "restaurants/logging.h"
 #include "restaurants/restaurants.h"
 #include "restaurants/restodownloader.h"
+#include "widgets/style.h"
 
 #include <QDebug>
 #include <QLabel>

@@ -1,13 +1,13 @@
 #include "restaurants/restowidget.h"
 
-#include "platform/fingerscroll.h"
 #include "platform/locations.h"
-#include "platform/style.h"
 #include "platform/wholefile.h"
 #include "restaurants/favdishesdialog.h"
 #include "restaurants/menufeed.h"
 #include "restaurants/restaurants.h"
 #include "restaurants/restodownloader.h"
+#include "widgets/fingerscroll.h"
+#include "widgets/style.h"
 
 #include <QDate>
 #include <QGridLayout>

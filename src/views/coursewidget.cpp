@@ -1,9 +1,9 @@
 #include "views/coursewidget.h"
 
 #include "import/scheduleinternetloader.h"
-#include "platform/style.h"
 #include "schedule/schedule.h"
 #include "views/savewarning.h"
+#include "widgets/style.h"
 
 #include <QDateTime>
 #include <QGridLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/statusicon.h"
+#include "widgets/statusicon.h"
 
 #include <QFrame>
 

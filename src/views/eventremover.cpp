@@ -1,10 +1,10 @@
 #include "views/eventremover.h"
 
-#include "platform/fingerscroll.h"
-#include "platform/wrappingcheckbox.h"
 #include "schedule/schedule.h"
 #include "views/checkboxeslist.h"
 #include "views/savewarning.h"
+#include "widgets/fingerscroll.h"
+#include "widgets/wrappingcheckbox.h"
 
 #include <QCheckBox>
 #include <QLabel>

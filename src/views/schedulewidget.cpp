@@ -1,8 +1,8 @@
 #include "views/schedulewidget.h"
 
-#include "platform/screenfit.h"
 #include "schedule/schedule.h"
 #include "views/weekeventstablewidget.h"
+#include "widgets/screenfit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

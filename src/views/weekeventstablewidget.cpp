@@ -1,7 +1,7 @@
 #include "views/weekeventstablewidget.h"
 
-#include "platform/style.h"
 #include "schedule/event.h"
+#include "widgets/style.h"
 
 #include <QFontMetrics>
 #include <QFrame>

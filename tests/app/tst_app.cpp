@@ -4,22 +4,22 @@
 
 #include "app/headerwidget.h"
 #include "app/homewidget.h"
+#include "app/iconstyle.h"
 #include "app/identity.h"
 #include "app/language.h"
 #include "app/process.h"
-#include "restaurants/restodownloader.h"
-#include "app/iconstyle.h"
 #include "app/window.h"
 #include "campuscard/camiprowidget.h"
 #include "metro/tsolwidget.h"
-#include "platform/images.h"
-#include "platform/stackedwindow.h"
 #include "platform/webpage.h"
 #include "reminders/remindersdialog.h"
 #include "restaurants/restobutton.h"
+#include "restaurants/restodownloader.h"
 #include "views/eventremover.h"
 #include "views/scheduleeventwidget.h"
 #include "views/schedulewidget.h"
+#include "widgets/images.h"
+#include "widgets/stackedwindow.h"
 
 #include <QAbstractButton>
 #include <QAction>

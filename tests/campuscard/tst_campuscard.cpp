@@ -12,10 +12,10 @@
 #include "campuscard/loginscript.h"
 #include "platform/networkwatcher.h"
 #include "platform/securestore.h"
-#include "platform/statusicon.h"
 #include "platform/webpage.h"
 #include "restaurants/restodownloader.h"
 #include "schedule/schedule.h"
+#include "widgets/statusicon.h"
 
 #include <QAction>
 #include <QCheckBox>

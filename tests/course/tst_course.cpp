@@ -5,11 +5,11 @@
 
 #include "app/homewidget.h"
 #include "app/process.h"
-#include "restaurants/restodownloader.h"
 #include "import/scheduleinternetloader.h"
-#include "platform/statusicon.h"
+#include "restaurants/restodownloader.h"
 #include "schedule/schedule.h"
 #include "views/coursewidget.h"
+#include "widgets/statusicon.h"
 
 #include <QGridLayout>
 #include <QInputDialog>

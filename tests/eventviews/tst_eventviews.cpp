@@ -1,11 +1,11 @@
 #include "testsupport.h"
 
 #include "platform/locations.h"
-#include "platform/style.h"
 #include "schedule/schedule.h"
 #include "views/checkboxeslist.h"
 #include "views/eventremover.h"
 #include "views/scheduleeventwidget.h"
+#include "widgets/style.h"
 
 #include <QAbstractButton>
 #include <QApplication>

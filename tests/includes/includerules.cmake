@@ -2,8 +2,9 @@
 # when:
 # - a file outside platform/ includes a header of Qt WebEngine, libical or QtKeychain, however
 #   it is spelt, or a header of the web module in platform/webengine/;
-# - a file of schedule/ or platform/ includes a header of any other folder: those two are what
-#   every other folder builds on.
+# - a file of schedule/ or platform/ includes a header of any other folder, or a file of widgets/
+#   a header of any folder but its own: those are what every other folder builds on, the doors to
+#   the system and the timetable on one side, the program's own widget kit beside them.
 #   cmake -DSOURCE_DIR=src -P includerules.cmake
 cmake_minimum_required(VERSION 3.21)
 if(NOT IS_DIRECTORY "${SOURCE_DIR}")
@@ -62,7 +63,10 @@ foreach(source ${sources})
         endif()
         if(sourceFolder MATCHES "^(schedule|platform)/$" AND oursFolder IN_LIST folders
            AND NOT oursFolder MATCHES "^(schedule|platform)$")
-            set(why "${sourceFolder} includes no folder above it")
+            set(why "${sourceFolder} includes no folder above or beside it")
+        endif()
+        if(sourceFolder STREQUAL "widgets/" AND oursFolder IN_LIST folders AND NOT oursFolder STREQUAL "widgets")
+            set(why "widgets/ includes no folder above or beside it")
         endif()
         if(NOT why STREQUAL "")
             string(STRIP "${line}" line)

@@ -93,8 +93,16 @@ void TestIncludes::plantedInclude_data()
                                                 << QByteArray("#include \"platform/locations.h\"") << true;
     QTest::newRow("platform includes schedule") << "platform/calendar.cpp"
                                                 << QByteArray("#include \"schedule/event.h\"") << true;
-    QTest::newRow("a card includes platform and schedule")
-        << "views/coursewidget.cpp" << QByteArray("#include \"platform/images.h\"\n#include \"schedule/event.h\"")
+    QTest::newRow("widgets includes platform") << "widgets/style.cpp"
+                                               << QByteArray("#include \"platform/locations.h\"") << false;
+    QTest::newRow("platform includes widgets") << "platform/notifications.cpp"
+                                               << QByteArray("#include \"widgets/images.h\"") << false;
+    QTest::newRow("widgets includes a card") << "widgets/statusicon.cpp"
+                                             << QByteArray("#include \"metro/tsolwidget.h\"") << false;
+    QTest::newRow("widgets includes its own") << "widgets/statusicon.cpp"
+                                              << QByteArray("#include \"widgets/images.h\"") << true;
+    QTest::newRow("a card includes the kit and schedule")
+        << "views/coursewidget.cpp" << QByteArray("#include \"widgets/images.h\"\n#include \"schedule/event.h\"")
         << true;
     QTest::newRow("own header named like libical") << "export/exporter.cpp"
                                                    << QByteArray("#include \"export/icalnames.h\"") << true;
@@ -111,7 +119,7 @@ void TestIncludes::plantedInclude()
     QVERIFY(sources.isValid());
     // The folders of the program, with the headers the rows include.
     for (const char* header : {"app/window.h", "views/coursewidget.h", "schedule/event.h", "platform/locations.h",
-                               "platform/images.h", "platform/webengine/enginepage.h", "export/icalnames.h"})
+                               "widgets/images.h", "platform/webengine/enginepage.h", "export/icalnames.h"})
         QVERIFY(writeFile(sources.filePath(QLatin1String(header)), "#pragma once\n"));
     for (const char* folder : {"campuscard", "import", "map", "metro", "restaurants"})
         QVERIFY(QDir(sources.path()).mkpath(QLatin1String(folder)));

@@ -2,10 +2,10 @@
 
 #include "app/identity.h"
 #include "app/process.h"
-#include "platform/images.h"
-#include "platform/statusicon.h"
 #include "schedule/schedule.h"
 #include "views/schedulewidget.h"
+#include "widgets/images.h"
+#include "widgets/statusicon.h"
 
 #include <QApplication>
 #include <QDir>

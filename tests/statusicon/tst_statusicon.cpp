@@ -1,7 +1,7 @@
 #include "testsupport.h"
 
-#include "platform/images.h"
-#include "platform/statusicon.h"
+#include "widgets/images.h"
+#include "widgets/statusicon.h"
 
 #include <QElapsedTimer>
 #include <QFrame>

@@ -45,7 +45,7 @@
 #include "metro/stations.h"
 #include "metro/tsolinternetloader.h"
 #include "metro/tsolwidget.h"
-#include "platform/images.h"
+#include "widgets/images.h"
 #include "platform/locations.h"
 #include "platform/securestore.h"
 #include "reminders/leavenow.h"

@@ -1,4 +1,4 @@
-#include "platform/wrappingcheckbox.h"
+#include "widgets/wrappingcheckbox.h"
 
 #include <QFontMetrics>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
-#include "platform/statusicon.h"
+#include "widgets/statusicon.h"
 
-#include "platform/images.h"
+#include "widgets/images.h"
 
 #include <QEvent>
 #include <QMovie>

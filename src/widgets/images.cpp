@@ -1,4 +1,4 @@
-#include "platform/images.h"
+#include "widgets/images.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "platform/screenfit.h"
+#include "widgets/screenfit.h"
 
 #include <QGuiApplication>
 #include <QInputDialog>

@@ -1,4 +1,4 @@
-#include "platform/fingerscroll.h"
+#include "widgets/fingerscroll.h"
 
 #include <QAbstractScrollArea>
 #include <QScroller>

@@ -1,4 +1,4 @@
-#include "platform/stackedwindow.h"
+#include "widgets/stackedwindow.h"
 
 #include <QMainWindow>
 
