@@ -121,7 +121,7 @@ bool CamiproWidget::autoUpdate() const
 
 void CamiproWidget::setReturnInterval(int ms)
 {
-    returnIntervalMs = ms;
+    returns.setInterval(ms);
 }
 
 int CamiproWidget::currentStep() const
@@ -167,8 +167,7 @@ void CamiproWidget::onCameBack(const QString& host)
         updateAutomatically();
         return;
     }
-    const bool due = !sinceUpdate.isValid() || sinceUpdate.elapsed() >= returnIntervalMs;
-    if (due && !password.isEmpty() && state != Updating)
+    if (returns.due() && !password.isEmpty() && state != Updating)
         onReload();
 }
 
@@ -203,7 +202,7 @@ void CamiproWidget::onReload()
     }();
     Q_UNUSED(sslChecked);
     ++updateCount;
-    sinceUpdate.start();
+    returns.refreshed();
     loginTimer.stop();
     goUpdating();
     // The new update waits for the logout to end (within the bounded wait): a logout cut short

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "platform/refreshspacing.h"
 #include "widgets/statusicon.h"
 
-#include <QElapsedTimer>
 #include <QFrame>
 #include <QString>
 #include <QTimer>
@@ -134,9 +134,7 @@ private:
     SecureStore* store;
     NetworkWatcher* network;
     bool autoUpdating;
-    int returnIntervalMs = ReturnIntervalMs;
-    // Since the last update started; invalid before the first.
-    QElapsedTimer sinceUpdate;
+    RefreshSpacing returns{ReturnIntervalMs};
     // Bounds the wait for the check of the login form, and then for the page its submission
     // loads: a page that stops answering scripts, or a form that leads nowhere, ends the update.
     QTimer loginTimer;

@@ -182,7 +182,7 @@ void TsolWidget::startUpdating()
     if (!autoUpdating || !inReach())
         return;
     state = FetchState::Fetching;
-    sinceFetch.start();
+    returns.refreshed();
     // From the event loop: the window is built and shown before the web engine starts, which
     // costs about as much as the rest of the start-up.
     QTimer::singleShot(0, loader, &TsolInternetLoader::load);
@@ -240,7 +240,7 @@ bool TsolWidget::autoUpdate() const
 
 void TsolWidget::setReturnInterval(int ms)
 {
-    returnIntervalMs = ms;
+    returns.setInterval(ms);
 }
 
 bool TsolWidget::inReach() const
@@ -277,7 +277,7 @@ void TsolWidget::onCameBack(const QString& host)
         return;
     }
     refreshTimer->start();
-    if (!sinceFetch.isValid() || sinceFetch.elapsed() >= returnIntervalMs)
+    if (returns.due())
         reloadData();
     else
         showAt(QDateTime::currentDateTime());
@@ -425,7 +425,7 @@ void TsolWidget::reloadData()
         state = FetchState::Retrying;
     else if (!fetchRunning())
         state = FetchState::Fetching;
-    sinceFetch.start();
+    returns.refreshed();
     showLoading();
     loader->load();
 }

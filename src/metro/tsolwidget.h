@@ -2,9 +2,9 @@
 
 #include "metro/departures.h"
 #include "metro/favoritestations.h"
+#include "platform/refreshspacing.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QFrame>
 #include <QTime>
 #include <QTimer>
@@ -149,9 +149,7 @@ private:
     NetworkWatcher* network;
     bool autoUpdating;
     FetchState state = FetchState::Earlier;
-    int returnIntervalMs = RefreshIntervalMs;
-    // Since the last fetch started; invalid before the first.
-    QElapsedTimer sinceFetch;
+    RefreshSpacing returns{RefreshIntervalMs};
     Departures kept;
     // Fires at the start of each minute of the clock, re-armed each time so that it never drifts.
     QTimer countdownTimer;

@@ -81,7 +81,7 @@ bool RestoButton::autoUpdate() const
 
 void RestoButton::setReturnInterval(int ms)
 {
-    returnIntervalMs = ms;
+    returns.setInterval(ms);
 }
 
 bool RestoButton::inReach() const
@@ -93,14 +93,14 @@ void RestoButton::onCameBack(const QString& host)
 {
     if (host != Locations::host(Settings::RestaurantsHost) || !autoUpdating)
         return;
-    if (!sinceFetch.isValid() || sinceFetch.elapsed() >= returnIntervalMs)
+    if (returns.due())
         fetchMissingFeeds();
 }
 
 // What is still missing of today's feeds: the run skips those it has.
 void RestoButton::fetchMissingFeeds()
 {
-    sinceFetch.start();
+    returns.refreshed();
     downloader->downloadMenus(-1);
 }
 

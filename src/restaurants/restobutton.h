@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QElapsedTimer>
+#include "platform/refreshspacing.h"
+
 #include <QFrame>
 
 class NetworkWatcher;
@@ -66,8 +67,6 @@ private:
     QLabel* textLabel;
     NetworkWatcher* network;
     bool autoUpdating;
-    int returnIntervalMs = ReturnIntervalMs;
-    // Since the card last asked for the missing feeds; invalid before the first time.
-    QElapsedTimer sinceFetch;
+    RefreshSpacing returns{ReturnIntervalMs};
     qreal scale = 1.0;
 };
