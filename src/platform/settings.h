@@ -67,6 +67,18 @@ inline const Key<QString> LegacyPassword{QStringLiteral("password"), QString()};
 inline const Key<int> CampusCardBalance{QStringLiteral("camipro_balance"), -1};
 inline const Key<QDateTime> CampusCardDate{QStringLiteral("camipro_date"), QDateTime()};
 
+// What the timetable import was last asked for, so that the timetable is imported again by itself:
+// the section's value on the report's filter page, the class's name as the class list gives it,
+// the number of weeks; and when it last succeeded (UTC, ISO 8601).
+inline const Key<int> TimetableSection{QStringLiteral("timetable/section"), 0};
+inline const Key<QString> TimetableClass{QStringLiteral("timetable/class"), QString()};
+inline const Key<int> TimetableWeeks{QStringLiteral("timetable/weeks"), 0};
+inline const Key<QString> TimetableLastImport{QStringLiteral("timetable/last_import"), QString()};
+// Notifications of what an import changed in the coming days.
+inline const Key<bool> TimetableChangeNotices{QStringLiteral("reminders/timetable_changes"), true};
+// Set by the first export: from then on every import writes the calendar file again.
+inline const Key<bool> CalendarExported{QStringLiteral("calendar/exported"), false};
+
 // Each a case-insensitive regular expression.
 inline const Key<QStringList> FavouriteDishes{QStringLiteral("fav_dishes"), QStringList()};
 // The day restaurant `n`'s menu feed was last fetched.

@@ -11,6 +11,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <utility>
+
 namespace {
 const QString ROOT = QStringLiteral("schedulerot");
 const QString EVENT = QStringLiteral("event");
@@ -122,6 +124,16 @@ void Schedule::append(const Schedule& other)
     const QVector<Event> added = other.events;
     events += added;
     emit modified();
+}
+
+void Schedule::replaceAll(const QVector<Event>& imported)
+{
+    // As a clear() then an append(), each told as it happens.
+    const QVector<Event> before = std::exchange(events, {});
+    emit modified();
+    events = imported;
+    emit modified();
+    emit replaced(before);
 }
 
 void Schedule::removeEvent(const Event* event)

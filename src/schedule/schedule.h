@@ -29,6 +29,9 @@ public:
 
     void clear();
     void append(const Schedule& other);
+    // Every event replaced by `imported`, as an import replaces the timetable: cleared, then
+    // filled, each with its modified(), then replaced() with what the store held before.
+    void replaceAll(const QVector<Event>& imported);
     void removeEvent(const Event* event);
     void removeCourse(const QString& name, Event::Type type);
 
@@ -45,6 +48,8 @@ public:
 
 signals:
     void modified();
+    // An import replaced the whole timetable (replaceAll); `before` is what it held until then.
+    void replaced(const QVector<Event>& before);
     // The file that the last load could only read in part was copied to `copy`, a name that held
     // nothing before ("schedule.xml.damaged", else "schedule.xml.damaged.1" and so on), just
     // before a save replaced it. Sent once for each such load.

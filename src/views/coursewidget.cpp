@@ -105,9 +105,8 @@ void CourseWidget::onDownloadFinished(bool ok)
         goError();
         return;
     }
-    schedule->clear();
     Schedule* downloaded = loader->createSchedule(this);
-    schedule->append(*downloaded);
+    schedule->replaceAll(*downloaded->getEvents());
     delete downloaded;
     goNormal();
     refresh();

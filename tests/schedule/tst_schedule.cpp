@@ -106,6 +106,7 @@ class TestSchedule : public QObject
 
 private slots:
     void initTestCase();
+    void replaceAllTellsWhatWasBefore();
 
     void setType_data();
     void setType();
@@ -150,6 +151,29 @@ private:
 void TestSchedule::initTestCase()
 {
     TestSupport::pinEnvironment(&dataDir);
+}
+
+// An import's replacement: the store holds the new events when it says so, and tells what it
+// held before, for whoever compares the two.
+void TestSchedule::replaceAllTellsWhatWasBefore()
+{
+    const Event old = makeEvent("Analyse II", at(2011, 3, 7, 8, 15), at(2011, 3, 7, 10, 0));
+    const Event imported = makeEvent("Physique", at(2011, 3, 8, 8, 15), at(2011, 3, 8, 10, 0));
+    Schedule schedule({old}, nullptr);
+    QSignalSpy modified(&schedule, &Schedule::modified);
+    const auto names = [](const QVector<Event>& events) {
+        QStringList list;
+        for (const Event& event : events)
+            list << event.name;
+        return list;
+    };
+    QList<QStringList> seen;
+    connect(&schedule, &Schedule::replaced, this, [&](const QVector<Event>& before) {
+        seen << names(before) << names(*schedule.getEvents());
+    });
+    schedule.replaceAll({imported});
+    QCOMPARE(modified.count(), 2);
+    QCOMPARE(seen, QList<QStringList>({{"Analyse II"}, {"Physique"}}));
 }
 
 void TestSchedule::setType_data()
