@@ -6,6 +6,7 @@
 #include "app/metrodepartures.h"
 #include "app/reminderservice.h"
 #include "export/calendarexporter.h"
+#include "export/calendarfollower.h"
 #include "map/mapwidget.h"
 #include "platform/settings.h"
 #include "reminders/remindersdialog.h"
@@ -42,6 +43,7 @@ Window::Window(QWidget* parent)
     // Queued: the save that makes the copy runs in the middle of a removal or an import, which
     // finishes before the user is told.
     connect(&schedule, &Schedule::damagedFileKept, this, &Window::onDamagedFileKept, Qt::QueuedConnection);
+    new CalendarFollower(&schedule, this);
 
     // The shared style sheet goes on before the dashboard is built inside the window: each
     // card's own style sheet then takes effect once, where applying the shared one afterwards
@@ -208,6 +210,8 @@ void Window::goWeekView()
     connect(menu->addAction(tr("Go to week")), &QAction::triggered, view, &ScheduleWidget::chooseWeek);
     connect(menu->addAction(tr("Remove events")), &QAction::triggered, this, &Window::goEventRemoveView);
     connect(menu->addAction(tr("Export schedule")), &QAction::triggered, this, &Window::exportSchedule);
+    connect(menu->addAction(tr("Remove from the desktop calendar")), &QAction::triggered, this,
+            &Window::removeFromDesktopCalendar);
     StackedWindow::show(window);
 }
 
@@ -307,6 +311,9 @@ void Window::exportSchedule()
         QString text = tr("Export was successful");
         if (refused > 0)
             text += QStringLiteral("\n\n") + tr("%n event(s) left out because they end before they start.", nullptr, refused);
+        if (exporter.onDesktopCalendar())
+            text += QStringLiteral("\n\n")
+                + tr("The timetable also shows in the desktop's calendar, as %1.").arg(QLatin1String(CALENDAR_NAME));
         QMessageBox box(QMessageBox::Information, tr("information"), text, QMessageBox::Ok, parent);
         QPushButton* open = box.addButton(tr("Open in calendar"), QMessageBox::ActionRole);
         box.setDefaultButton(static_cast<QPushButton*>(nullptr));
@@ -317,6 +324,18 @@ void Window::exportSchedule()
     } else {
         QMessageBox::warning(parent, tr("Warning"), tr("The export to the calendar failed."));
     }
+}
+
+void Window::removeFromDesktopCalendar()
+{
+    QWidget* parent = weekView ? weekView->parentWidget() : this;
+    if (CalendarExporter::removeFromDesktopCalendar())
+        QMessageBox::information(parent, tr("information"),
+                                 tr("The timetable no longer shows in the desktop's calendar, and imports no longer "
+                                    "write the exported calendar again: \"%1\" brings both back.")
+                                     .arg(tr("Export schedule")));
+    else
+        QMessageBox::warning(parent, tr("Warning"), tr("The timetable could not be removed from the desktop's calendar."));
 }
 
 void Window::onDamagedFileKept(const QString& copy)

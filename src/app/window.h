@@ -66,6 +66,8 @@ private slots:
     void chooseLanguage();
     void autoUpdateModeChange(bool autoUpOn);
     void exportSchedule();
+    // Takes the timetable out of the desktop's calendar, and the exported calendar off the imports.
+    void removeFromDesktopCalendar();
     void onDamagedFileKept(const QString& copy);
 
 private:

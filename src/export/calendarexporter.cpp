@@ -2,12 +2,37 @@
 
 #include "export/logging.h"
 #include "platform/calendarwriter.h"
+#include "platform/desktopcalendar.h"
 #include "platform/locations.h"
+#include "platform/settings.h"
 #include "schedule/schedule.h"
 
 #include <QCoreApplication>
 
 const char* const CALENDAR_NAME = "VelmoraCal";
+
+namespace {
+
+// True when the desktop's calendar shows `file`.
+bool showOnDesktop(const QString& file)
+{
+    switch (DesktopCalendar::add(QString::fromLatin1(CALENDAR_NAME), file)) {
+    case DesktopCalendar::Outcome::Added:
+        return true;
+    case DesktopCalendar::Outcome::NoStore:
+        qCDebug(exportLog, "no desktop calendar store on the session bus");
+        return false;
+    case DesktopCalendar::Outcome::UnusablePath:
+        qCDebug(exportLog, "the desktop calendar store cannot be given the calendar's path");
+        return false;
+    case DesktopCalendar::Outcome::NotWritten:
+        qCDebug(exportLog, "the desktop calendar's source could not be written");
+        return false;
+    }
+    return false;
+}
+
+} // namespace
 
 CalendarExporter::CalendarExporter(Schedule* schedule)
     : events(schedule->getEvents())
@@ -16,6 +41,41 @@ CalendarExporter::CalendarExporter(Schedule* schedule)
 }
 
 bool CalendarExporter::exportNow()
+{
+    desktop = false;
+    if (!write())
+        return false;
+    Settings::setValue(Settings::CalendarExported, true);
+    desktop = showOnDesktop(file);
+    return true;
+}
+
+bool CalendarExporter::rewrite()
+{
+    desktop = false;
+    if (!write())
+        return false;
+    if (DesktopCalendar::isAdded())
+        desktop = showOnDesktop(file);
+    return true;
+}
+
+bool CalendarExporter::onDesktopCalendar() const
+{
+    return desktop;
+}
+
+bool CalendarExporter::removeFromDesktopCalendar()
+{
+    if (!DesktopCalendar::remove()) {
+        qCDebug(exportLog, "the desktop calendar's source could not be removed");
+        return false;
+    }
+    Settings::setValue(Settings::CalendarExported, false);
+    return true;
+}
+
+bool CalendarExporter::write()
 {
     QVector<CalendarWriter::Entry> entries;
     entries.reserve(events->size());
