@@ -676,6 +676,22 @@ Zum Wiederholen tippen.</translation>
         <source>Quit</source>
         <translation>Beenden</translation>
     </message>
+    <message>
+        <source>Remove from the desktop calendar</source>
+        <translation>Aus dem Kalender des Desktops entfernen</translation>
+    </message>
+    <message>
+        <source>The timetable also shows in the desktop&apos;s calendar, as %1.</source>
+        <translation>Der Stundenplan erscheint auch im Kalender des Desktops, als %1.</translation>
+    </message>
+    <message>
+        <source>The timetable no longer shows in the desktop&apos;s calendar, and imports no longer write the exported calendar again: &quot;%1&quot; brings both back.</source>
+        <translation>Der Stundenplan erscheint nicht mehr im Kalender des Desktops, und Importe schreiben den exportierten Kalender nicht mehr neu: „%1“ stellt beides wieder her.</translation>
+    </message>
+    <message>
+        <source>The timetable could not be removed from the desktop&apos;s calendar.</source>
+        <translation>Der Stundenplan konnte nicht aus dem Kalender des Desktops entfernt werden.</translation>
+    </message>
 </context>
 <context>
     <name>DesktopNotifications</name>

@@ -265,6 +265,22 @@
         <source>Quit</source>
         <translation>Quitter</translation>
     </message>
+    <message>
+        <source>Remove from the desktop calendar</source>
+        <translation>Retirer de l'agenda du bureau</translation>
+    </message>
+    <message>
+        <source>The timetable also shows in the desktop&apos;s calendar, as %1.</source>
+        <translation>L'emploi du temps apparaît aussi dans l'agenda du bureau, sous le nom %1.</translation>
+    </message>
+    <message>
+        <source>The timetable no longer shows in the desktop&apos;s calendar, and imports no longer write the exported calendar again: &quot;%1&quot; brings both back.</source>
+        <translation>L'emploi du temps n'apparaît plus dans l'agenda du bureau, et les importations ne réécrivent plus l'agenda exporté : « %1 » rétablit les deux.</translation>
+    </message>
+    <message>
+        <source>The timetable could not be removed from the desktop&apos;s calendar.</source>
+        <translation>L'emploi du temps n'a pas pu être retiré de l'agenda du bureau.</translation>
+    </message>
 </context>
 <context>
     <name>ScheduleInternetLoader</name>
