@@ -30,6 +30,7 @@
 #include <libical/ical.h>
 
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -303,16 +304,18 @@ QString TestDesktopCalendar::startStore()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     // No settings daemon on the test's bus: the store keeps its settings in memory.
     environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
-    const QList<std::pair<QProcess*, QString>> parts{{&registry, QString::fromLatin1(DesktopCalendar::RegistryService)},
-                                                     {&factory, FactoryService}};
-    for (const auto& [process, name] : parts) {
+    // The registry first: the factory asks it for the calendars.
+    const QList<std::tuple<QProcess*, QString, QString>> parts{
+        {&registry, RegistryProgram, QString::fromLatin1(DesktopCalendar::RegistryService)},
+        {&factory, FactoryProgram, FactoryService}};
+    for (const auto& [process, program, name] : parts) {
         process->setProcessEnvironment(environment);
         process->setProcessChannelMode(QProcess::MergedChannels);
-        process->start(process == &registry ? RegistryProgram : FactoryProgram, {});
+        process->start(program, {});
         if (!QTest::qWaitFor([&] { return hasOwner(name) || process->state() == QProcess::NotRunning; }, StoreWait)
             || !hasOwner(name)) {
-            storeProblem = process->program() + QStringLiteral(" did not take ") + name
-                + QStringLiteral(" on the session bus: ") + QString::fromLocal8Bit(process->readAll());
+            storeProblem = program + QStringLiteral(" did not take ") + name + QStringLiteral(" on the session bus: ")
+                + QString::fromLocal8Bit(process->readAll());
             return storeProblem;
         }
     }
