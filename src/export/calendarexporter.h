@@ -24,7 +24,7 @@ public:
     // it anew: a calendar the user took out of the desktop's calendar stays out. Its registration,
     // while there, follows the file when the calendar folder has moved.
     bool rewrite();
-    // Whether the desktop's calendar shows the calendar after the last exportNow().
+    // Whether the desktop's calendar shows the calendar after the last exportNow() or rewrite().
     bool onDesktopCalendar() const;
     // How many events the last export left out because they end before they start.
     int refusedEvents() const;
