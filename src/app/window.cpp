@@ -70,6 +70,7 @@ Window::Window(QWidget* parent)
     reminders = new ReminderService(&schedule, &restoDownloader, this);
     connect(reminders, &ReminderService::homeRequested, this, &Window::goHome);
     connect(reminders, &ReminderService::menusRequested, this, &Window::goMenusOf);
+    connect(reminders, &ReminderService::weekRequested, this, &Window::goWeekOf);
     reminders->applySettings();
     updateTray();
 
@@ -209,6 +210,14 @@ void Window::goWeekView()
     connect(menu->addAction(tr("Remove events")), &QAction::triggered, this, &Window::goEventRemoveView);
     connect(menu->addAction(tr("Export schedule")), &QAction::triggered, this, &Window::exportSchedule);
     StackedWindow::show(window);
+}
+
+void Window::goWeekOf(const QDate& day)
+{
+    goHome();
+    goWeekView();
+    if (day.isValid())
+        weekView->showWeekOf(day);
 }
 
 void Window::goMapView(QString room)
