@@ -41,8 +41,8 @@ public:
     // Where "now" comes from; the wall clock unless a test fixes it.
     void setClock(Clock clock);
 
-    // The notification of `changes` found at `now` (none of them empty), in the language of the
-    // program and its locale.
+    // The notification of `changes` (at least one) found at `now`, in the program's language and
+    // its locale's names of days and times.
     static Text compose(const QVector<TimetableChange>& changes, const QDateTime& now);
     // One change, as a line: "Analyse II, Tuesday 10:15: now in CO 2 (was CO 1)".
     static QString line(const TimetableChange& change, const QDate& today);
