@@ -123,6 +123,14 @@ Press to retry.</source>
         <translation>Laden des Stundenplans fehlgeschlagen.
 Zum Wiederholen tippen.</translation>
     </message>
+    <message>
+        <source>Room changed today: none was given before.</source>
+        <translation>Raum heute geändert: vorher war keiner angegeben.</translation>
+    </message>
+    <message>
+        <source>Room changed today: it was %1.</source>
+        <translation>Raum heute geändert: vorher %1.</translation>
+    </message>
 </context>
 <context>
     <name>EventRemover</name>
@@ -800,6 +808,10 @@ Zum Wiederholen tippen.</translation>
         <source>Pick another station</source>
         <translation>Andere Station wählen</translation>
     </message>
+    <message>
+        <source>Tell me when my timetable changes in the coming two weeks</source>
+        <translation>Sagen, wenn sich mein Stundenplan in den kommenden zwei Wochen ändert</translation>
+    </message>
 </context>
 <context>
     <name>SingleInstance</name>
@@ -810,6 +822,81 @@ Zum Wiederholen tippen.</translation>
     <message>
         <source>another process holds the instance&apos;s name on the session bus and does not answer as Velmora; running on its own</source>
         <translation>ein anderer Prozess hält den Namen der Instanz auf dem Sitzungsbus und antwortet nicht wie Velmora; dieser Start läuft für sich allein</translation>
+    </message>
+</context>
+<context>
+    <name>TimetableNotice</name>
+    <message>
+        <source>dddd d MMMM</source>
+        <extracomment>How a day further than a week away reads in a change of the timetable (QLocale&apos;s date pattern): &quot;Tuesday 19 March&quot; in English.</extracomment>
+        <translation>dddd, d. MMMM</translation>
+    </message>
+    <message>
+        <source>%1 %2</source>
+        <extracomment>A day and a time of day, as a change of the timetable names them: &quot;Tuesday 10:15&quot;.</extracomment>
+        <translation>%1 %2</translation>
+    </message>
+    <message>
+        <source>no room given any more (was %1)</source>
+        <translation>kein Raum mehr angegeben (vorher %1)</translation>
+    </message>
+    <message>
+        <source>now in %1</source>
+        <translation>jetzt in %1</translation>
+    </message>
+    <message>
+        <source>now in %1 (was %2)</source>
+        <translation>jetzt in %1 (vorher %2)</translation>
+    </message>
+    <message>
+        <source>moved to %1</source>
+        <comment>another day and time</comment>
+        <translation>verschoben auf %1</translation>
+    </message>
+    <message>
+        <source>moved to %1</source>
+        <comment>another time of the same day</comment>
+        <translation>verschoben auf %1</translation>
+    </message>
+    <message>
+        <source>now ends at %1</source>
+        <translation>endet jetzt um %1</translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <extracomment>A move, then a change of room: &quot;moved to 14:15, now in CO 2 (was CO 1)&quot;.</extracomment>
+        <translation>%1, %2</translation>
+    </message>
+    <message>
+        <source>cancelled</source>
+        <translation>fällt aus</translation>
+    </message>
+    <message>
+        <source>new</source>
+        <translation>neu</translation>
+    </message>
+    <message>
+        <source>new, in %1</source>
+        <translation>neu, in %1</translation>
+    </message>
+    <message>
+        <source>%1, %2: %3</source>
+        <extracomment>One change of the timetable: the event&apos;s name, its day and time, what changed.</extracomment>
+        <translation>%1, %2: %3</translation>
+    </message>
+    <message numerus="yes">
+        <source>and %n more</source>
+        <translation>
+            <numerusform>und %n weitere</numerusform>
+            <numerusform>und %n weitere</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n changes in your timetable</source>
+        <translation>
+            <numerusform>%n Änderung in Ihrem Stundenplan</numerusform>
+            <numerusform>%n Änderungen in Ihrem Stundenplan</numerusform>
+        </translation>
     </message>
 </context>
 </TS>

@@ -21,4 +21,21 @@
         </translation>
     </message>
 </context>
+<context>
+    <name>TimetableNotice</name>
+    <message numerus="yes">
+        <source>and %n more</source>
+        <translation>
+            <numerusform>and %n more</numerusform>
+            <numerusform>and %n more</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n changes in your timetable</source>
+        <translation>
+            <numerusform>%n change in your timetable</numerusform>
+            <numerusform>%n changes in your timetable</numerusform>
+        </translation>
+    </message>
+</context>
 </TS>

@@ -399,6 +399,14 @@ indiquée.</translation>
         <source>Rooms: %1.</source>
         <translation>Salles : %1.</translation>
     </message>
+    <message>
+        <source>Room changed today: none was given before.</source>
+        <translation>Salle changée aujourd'hui : aucune n'était indiquée avant.</translation>
+    </message>
+    <message>
+        <source>Room changed today: it was %1.</source>
+        <translation>Salle changée aujourd'hui : c'était %1.</translation>
+    </message>
 </context>
 <context>
     <name>ScheduleWidget</name>
@@ -800,6 +808,10 @@ Appuyer pour mettre à jour.</translation>
         <source>Pick another station</source>
         <translation>Choisir une autre station</translation>
     </message>
+    <message>
+        <source>Tell me when my timetable changes in the coming two weeks</source>
+        <translation>Me dire quand mon emploi du temps change dans les deux semaines à venir</translation>
+    </message>
 </context>
 <context>
     <name>SingleInstance</name>
@@ -810,6 +822,81 @@ Appuyer pour mettre à jour.</translation>
     <message>
         <source>another process holds the instance's name on the session bus and does not answer as Velmora; running on its own</source>
         <translation>un autre processus détient le nom de l'instance sur le bus de session et ne répond pas comme Velmora ; ce démarrage fonctionne seul</translation>
+    </message>
+</context>
+<context>
+    <name>TimetableNotice</name>
+    <message>
+        <source>dddd d MMMM</source>
+        <extracomment>How a day further than a week away reads in a change of the timetable (QLocale&apos;s date pattern): &quot;Tuesday 19 March&quot; in English.</extracomment>
+        <translation>dddd d MMMM</translation>
+    </message>
+    <message>
+        <source>%1 %2</source>
+        <extracomment>A day and a time of day, as a change of the timetable names them: &quot;Tuesday 10:15&quot;.</extracomment>
+        <translation>%1 %2</translation>
+    </message>
+    <message>
+        <source>no room given any more (was %1)</source>
+        <translation>plus de salle indiquée (avant : %1)</translation>
+    </message>
+    <message>
+        <source>now in %1</source>
+        <translation>désormais en %1</translation>
+    </message>
+    <message>
+        <source>now in %1 (was %2)</source>
+        <translation>désormais en %1 (avant : %2)</translation>
+    </message>
+    <message>
+        <source>moved to %1</source>
+        <comment>another day and time</comment>
+        <translation>déplacé au %1</translation>
+    </message>
+    <message>
+        <source>moved to %1</source>
+        <comment>another time of the same day</comment>
+        <translation>déplacé à %1</translation>
+    </message>
+    <message>
+        <source>now ends at %1</source>
+        <translation>finit désormais à %1</translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <extracomment>A move, then a change of room: &quot;moved to 14:15, now in CO 2 (was CO 1)&quot;.</extracomment>
+        <translation>%1, %2</translation>
+    </message>
+    <message>
+        <source>cancelled</source>
+        <translation>annulé</translation>
+    </message>
+    <message>
+        <source>new</source>
+        <translation>nouveau</translation>
+    </message>
+    <message>
+        <source>new, in %1</source>
+        <translation>nouveau, en %1</translation>
+    </message>
+    <message>
+        <source>%1, %2: %3</source>
+        <extracomment>One change of the timetable: the event&apos;s name, its day and time, what changed.</extracomment>
+        <translation>%1, %2 : %3</translation>
+    </message>
+    <message numerus="yes">
+        <source>and %n more</source>
+        <translation>
+            <numerusform>et %n autre</numerusform>
+            <numerusform>et %n autres</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n changes in your timetable</source>
+        <translation>
+            <numerusform>%n changement dans votre emploi du temps</numerusform>
+            <numerusform>%n changements dans votre emploi du temps</numerusform>
+        </translation>
     </message>
 </context>
 </TS>

@@ -6,6 +6,7 @@
 #include "reminders/dishnotice.h"
 #include "reminders/leavenowreminders.h"
 #include "reminders/remindersettings.h"
+#include "reminders/timetablenotice.h"
 
 ReminderService::ReminderService(const Schedule* schedule, RestoDownloader* restaurants, QObject* parent)
     : QObject(parent)
@@ -14,6 +15,7 @@ ReminderService::ReminderService(const Schedule* schedule, RestoDownloader* rest
     , dishes(new RestaurantDishes(restaurants, this))
     , leaveNow(new LeaveNowReminders(schedule, departures, desktop, &log, this))
     , dish(new DishNotice(dishes, desktop, &log, this))
+    , timetableChanges(new TimetableNotice(schedule, desktop, this))
 {
     connect(desktop, &DesktopNotifications::activated, this, &ReminderService::onActivated);
 }
@@ -39,4 +41,6 @@ void ReminderService::onActivated(const QString& key)
         emit homeRequested();
     else if (key == DishNotice::notificationKey() && dish->restaurant() >= 0)
         emit menusRequested(dish->restaurant());
+    else if (TimetableNotice::isNotificationKey(key))
+        emit weekRequested(timetableChanges->firstDay(key));
 }

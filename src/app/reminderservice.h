@@ -2,6 +2,7 @@
 
 #include "reminders/reminderlog.h"
 
+#include <QDate>
 #include <QObject>
 
 class DesktopNotifications;
@@ -11,11 +12,13 @@ class MetroDepartures;
 class RestaurantDishes;
 class RestoDownloader;
 class Schedule;
+class TimetableNotice;
 
 // The reminders of the running program, put together: the leave-now reminders over the
 // timetable and the metro, the favourite-dish notice over the restaurants' menus, both through
-// the desktop's notifications, under the settings of the reminders dialog. A press on a
-// notification asks for the card it is about.
+// the desktop's notifications, under the settings of the reminders dialog, and the notices of
+// what an import changed in the timetable. A press on a notification asks for the card or the
+// week it is about.
 class ReminderService : public QObject
 {
     Q_OBJECT
@@ -32,6 +35,8 @@ signals:
     void homeRequested();
     // The favourite-dish notice was pressed: the menus, on that restaurant.
     void menusRequested(int restaurant);
+    // A notice of the timetable's changes was pressed: the week view, on the week of `day`.
+    void weekRequested(const QDate& day);
 
 private:
     void onActivated(const QString& key);
@@ -42,4 +47,5 @@ private:
     RestaurantDishes* dishes;
     LeaveNowReminders* leaveNow;
     DishNotice* dish;
+    TimetableNotice* timetableChanges;
 };

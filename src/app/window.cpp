@@ -72,6 +72,7 @@ Window::Window(QWidget* parent)
     reminders = new ReminderService(&schedule, &restoDownloader, this);
     connect(reminders, &ReminderService::homeRequested, this, &Window::goHome);
     connect(reminders, &ReminderService::menusRequested, this, &Window::goMenusOf);
+    connect(reminders, &ReminderService::weekRequested, this, &Window::goWeekOf);
     reminders->applySettings();
     updateTray();
 
@@ -213,6 +214,14 @@ void Window::goWeekView()
     connect(menu->addAction(tr("Remove from the desktop calendar")), &QAction::triggered, this,
             &Window::removeFromDesktopCalendar);
     StackedWindow::show(window);
+}
+
+void Window::goWeekOf(const QDate& day)
+{
+    goHome();
+    goWeekView();
+    if (day.isValid())
+        weekView->showWeekOf(day);
 }
 
 void Window::goMapView(QString room)

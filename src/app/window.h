@@ -55,6 +55,8 @@ protected:
 
 private slots:
     void goWeekView();
+    // The window brought up, with the week view over it on the week of `day`.
+    void goWeekOf(const QDate& day);
     void goMapView(QString room);
     void goEventView(const Event* event);
     void goRestoView();

@@ -45,6 +45,8 @@ RemindersDialog::RemindersDialog(QWidget* parent, const HomeStations& homeStatio
     dishNoticeBox->setChecked(settings.dishNotice);
     dishTimeEdit = new QTimeEdit(settings.dishTime, this);
     dishTimeEdit->setDisplayFormat(QStringLiteral("HH:mm"));
+    timetableChangesBox = new WrappingCheckBox(tr("Tell me when my timetable changes in the coming two weeks"), this);
+    timetableChangesBox->setChecked(settings.timetableChanges);
     startAtLoginBox = new WrappingCheckBox(tr("Start at login, in the background"), this);
     // What the desktop will do, which an entry removed by hand may have changed.
     startAtLoginBox->setChecked(settings.startAtLogin && Autostart::isEnabled());
@@ -56,6 +58,7 @@ RemindersDialog::RemindersDialog(QWidget* parent, const HomeStations& homeStatio
     walkMinutesBox->setObjectName(QStringLiteral("walkMinutes"));
     dishNoticeBox->setObjectName(QStringLiteral("dishNotice"));
     dishTimeEdit->setObjectName(QStringLiteral("dishTime"));
+    timetableChangesBox->setObjectName(QStringLiteral("timetableChanges"));
     startAtLoginBox->setObjectName(QStringLiteral("startAtLogin"));
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -82,6 +85,7 @@ RemindersDialog::RemindersDialog(QWidget* parent, const HomeStations& homeStatio
     layout->addRow(tr("Walk from ZIDE to the room"), walkMinutesBox);
     layout->addRow(dishNoticeBox);
     layout->addRow(tr("Look at the menus at"), dishTimeEdit);
+    layout->addRow(timetableChangesBox);
     layout->addRow(startAtLoginBox);
     layout->addRow(buttons);
 
@@ -142,6 +146,7 @@ void RemindersDialog::accept()
     settings.walkMinutes = walkMinutesBox->value();
     settings.dishNotice = dishNoticeBox->isChecked();
     settings.dishTime = dishTimeEdit->time();
+    settings.timetableChanges = timetableChangesBox->isChecked();
     settings.homeStation = stations.pick ? home : ReminderSettings::read().homeStation;
     settings.startAtLogin = startAtLoginBox->isChecked() ? Autostart::enable() : !Autostart::disable();
     settings.write();

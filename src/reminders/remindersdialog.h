@@ -21,8 +21,8 @@ struct HomeStations
 };
 
 // The reminders' settings: when to leave for the next course and from which station, the
-// favourite-dish notice, and the start at login. OK stores them (and writes or removes the
-// autostart entry).
+// favourite-dish notice, the notices of what an import changed in the timetable, and the start
+// at login. OK stores them (and writes or removes the autostart entry).
 class RemindersDialog : public QDialog
 {
     Q_OBJECT
@@ -49,6 +49,7 @@ private:
     QSpinBox* walkMinutesBox;
     QCheckBox* dishNoticeBox;
     QTimeEdit* dishTimeEdit;
+    QCheckBox* timetableChangesBox;
     QCheckBox* startAtLoginBox;
     HomeStations stations;
     QString home;

@@ -24,6 +24,7 @@ ReminderSettings ReminderSettings::read()
     read.dishNotice = Settings::value(Settings::DishNotice);
     const QTime dishTime = QTime::fromString(Settings::value(Settings::DishTime), TimeFormat);
     read.dishTime = dishTime.isValid() ? dishTime : ReminderSettings().dishTime;
+    read.timetableChanges = Settings::value(Settings::TimetableChangeNotices);
     read.startAtLogin = Settings::value(Settings::StartAtLogin);
     read.homeStation = Settings::value(Settings::HomeStation).trimmed();
     return read;
@@ -37,6 +38,7 @@ void ReminderSettings::write() const
     Settings::setValue(Settings::WalkMinutes, walkMinutes);
     Settings::setValue(Settings::DishNotice, dishNotice);
     Settings::setValue(Settings::DishTime, dishTime.toString(TimeFormat));
+    Settings::setValue(Settings::TimetableChangeNotices, timetableChanges);
     Settings::setValue(Settings::StartAtLogin, startAtLogin);
     if (homeStation.isEmpty())
         Settings::remove(Settings::HomeStation);

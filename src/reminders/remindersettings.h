@@ -15,6 +15,7 @@ struct ReminderSettings
     int walkMinutes = Settings::WalkMinutes.byDefault;
     bool dishNotice = Settings::DishNotice.byDefault;
     QTime dishTime = QTime::fromString(Settings::DishTime.byDefault, QStringLiteral("HH:mm"));
+    bool timetableChanges = Settings::TimetableChangeNotices.byDefault;
     bool startAtLogin = Settings::StartAtLogin.byDefault;
     // The name of the station the leave-now reminders start from; empty for the metro card's
     // most picked one.
@@ -29,5 +30,6 @@ struct ReminderSettings
 
     LeaveNow::Settings leaveNowSettings() const;
     // Whether any reminder is on, which is what keeps the program running with its window closed.
+    // The timetable's change notices do not count: they come with an import, not at a moment.
     bool anyOn() const;
 };

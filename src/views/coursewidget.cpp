@@ -13,6 +13,39 @@
 #include <QPushButton>
 #include <QTimer>
 
+namespace {
+
+QStringList named(const QStringList& rooms)
+{
+    QStringList kept;
+    for (const QString& room : rooms) {
+        if (!room.trimmed().isEmpty())
+            kept.append(room);
+    }
+    return kept;
+}
+
+// The rooms of a changed event that it did not have before; when it only lost some, each of
+// those it kept.
+QStringList markedRooms(const TimetableChange& change)
+{
+    const QStringList was = named(change.before.locations);
+    QStringList added;
+    for (const QString& room : named(change.after.locations)) {
+        if (!was.contains(room))
+            added.append(room);
+    }
+    return added.isEmpty() ? named(change.after.locations) : added;
+}
+
+bool sameEvent(const Event& a, const Event& b)
+{
+    return a.name == b.name && a.type == b.type && a.start == b.start && a.end == b.end
+        && a.locations == b.locations;
+}
+
+} // namespace
+
 CourseWidget::CourseWidget(QWidget* parent, Schedule* schedule, int errorDisplayMs)
     : QFrame(parent)
     , schedule(schedule)
@@ -75,6 +108,7 @@ CourseWidget::CourseWidget(QWidget* parent, Schedule* schedule, int errorDisplay
     loader = new ScheduleInternetLoader(this);
     connect(loader, &ScheduleInternetLoader::loadFinished, this, &CourseWidget::onDownloadFinished);
     connect(schedule, &Schedule::modified, this, qOverload<>(&CourseWidget::refresh));
+    connect(schedule, &Schedule::replaced, this, &CourseWidget::onReplaced);
 
     updateTimer = new QTimer(this);
     updateTimer->setSingleShot(false);
@@ -91,6 +125,12 @@ void CourseWidget::setScale(qreal scale)
 int CourseWidget::currentState() const
 {
     return state;
+}
+
+QString CourseWidget::changedRoomMark()
+{
+    // A dot in the button's own colour: it needs no colour of its own on the card's red.
+    return QStringLiteral(" \u25CF");
 }
 
 void CourseWidget::download()
@@ -144,8 +184,37 @@ void CourseWidget::refresh()
     refresh(QDateTime::currentDateTime());
 }
 
+void CourseWidget::onReplaced(const QVector<Event>& before)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    if (changesDay != now.date()) {
+        roomChanges.clear();
+        changesDay = now.date();
+    }
+    for (const TimetableChange& change : TimetableChange::find(before, *schedule->getEvents(), now)) {
+        if ((change.kind == TimetableChange::RoomChanged || change.kind == TimetableChange::Moved)
+            && change.roomsChanged())
+            roomChanges.append(change);
+    }
+    refresh();
+}
+
+const TimetableChange* CourseWidget::roomChangeOf(const Event& event) const
+{
+    // The latest import's word on the event comes last.
+    for (auto it = roomChanges.crbegin(); it != roomChanges.crend(); ++it) {
+        if (sameEvent(it->after, event))
+            return &*it;
+    }
+    return nullptr;
+}
+
 void CourseWidget::refresh(const QDateTime& now)
 {
+    if (changesDay.isValid() && now.date() > changesDay) {
+        roomChanges.clear();
+        changesDay = QDate();
+    }
     if (state != Normal)
         return;
 
@@ -158,6 +227,7 @@ void CourseWidget::refresh(const QDateTime& now)
         roomButton->setText(QString());
         roomButton->hide();
         roomButton->setAccessibleDescription(QString());
+        roomButton->setToolTip(QString());
         describe(mainLabel->text());
         return;
     }
@@ -167,15 +237,29 @@ void CourseWidget::refresh(const QDateTime& now)
     mainLabel->setTextFormat(Qt::RichText);
     mainLabel->setText(QStringLiteral("<b>") + next.titleString().toHtmlEscaped() + QStringLiteral("</b>"));
 
+    const TimetableChange* change = roomChangeOf(next);
+    const QStringList marked = change ? markedRooms(*change) : QStringList();
     const QString rooms = next.locationsString(QStringLiteral("\n"));
     if (rooms.isEmpty()) {
-        roomButton->setText(tr("No specified\nroom."));
+        roomButton->setText(tr("No specified\nroom.") + (change ? changedRoomMark() : QString()));
         roomButton->setEnabled(false);
     } else {
-        // A button reads "&" as a shortcut marker; doubled, it shows as written.
-        roomButton->setText(QString(rooms).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        QStringList lines;
+        for (const QString& room : next.locations) {
+            // A button reads "&" as a shortcut marker; doubled, it shows as written.
+            lines.append(QString(room).replace(QLatin1Char('&'), QStringLiteral("&&"))
+                         + (marked.contains(room) ? changedRoomMark() : QString()));
+        }
+        roomButton->setText(lines.join(QLatin1Char('\n')));
         roomButton->setEnabled(true);
     }
+    QString changeNote;
+    if (change) {
+        const QString was = named(change->before.locations).join(QStringLiteral(", "));
+        changeNote = was.isEmpty() ? tr("Room changed today: none was given before.")
+                                   : tr("Room changed today: it was %1.").arg(was);
+    }
+    roomButton->setToolTip(changeNote);
 
     // Shown again after a moment with nothing to come had hidden them.
     timeLabel->show();
@@ -199,11 +283,16 @@ void CourseWidget::refresh(const QDateTime& now)
     else
         text = tr("%1, %2, from %3 to %4.").arg(next.titleString(), next.dateString(), from, to);
     const QString roomList = next.locationsString(QStringLiteral(", "));
-    roomButton->setAccessibleDescription(roomList);
+    if (changeNote.isEmpty())
+        roomButton->setAccessibleDescription(roomList);
+    else
+        roomButton->setAccessibleDescription(roomList.isEmpty() ? changeNote : roomList + QLatin1Char(' ') + changeNote);
     if (rooms.isEmpty())
         text += QLatin1Char(' ') + tr("No specified\nroom.");
     else
         text += QLatin1Char(' ') + (next.locations.size() == 1 ? tr("Room: %1.") : tr("Rooms: %1.")).arg(roomList);
+    if (!changeNote.isEmpty())
+        text += QLatin1Char(' ') + changeNote;
     describe(text);
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "schedule/timetablechange.h"
 #include "widgets/statusicon.h"
 
+#include <QDate>
 #include <QFrame>
+#include <QVector>
 
 class QDateTime;
 class QLabel;
@@ -12,7 +15,8 @@ class Schedule;
 class ScheduleInternetLoader;
 
 // Home card showing the next timetable event with its rooms and time; it also runs the
-// timetable import that replaces the stored timetable.
+// timetable import that replaces the stored timetable. A room that an import of the day changed
+// carries a mark until the day is over.
 class CourseWidget : public QFrame
 {
     Q_OBJECT
@@ -28,6 +32,9 @@ public:
     void setScale(qreal scale);
 
     int currentState() const;
+
+    // What follows a room that an import of the day changed.
+    static QString changedRoomMark();
 
 signals:
     void mapViewRequested(QString room);
@@ -52,6 +59,9 @@ protected:
 private:
     // Tells assistive technology what the card shows, as one line.
     void describe(const QString& text);
+    void onReplaced(const QVector<Event>& before);
+    // The room change an import of the day found for `event` as it is now; null when none did.
+    const TimetableChange* roomChangeOf(const Event& event) const;
 
     Schedule* schedule;
     ScheduleInternetLoader* loader;
@@ -63,4 +73,7 @@ private:
     QPushButton* weekButton;
     StatusIcon* statusIcon;
     QTimer* updateTimer;
+    // The room changes the imports of `changesDay` found.
+    QVector<TimetableChange> roomChanges;
+    QDate changesDay;
 };

@@ -177,6 +177,15 @@ void ScheduleWidget::next()
     setupWeek();
 }
 
+void ScheduleWidget::showWeekOf(const QDate& day)
+{
+    weekStart = mondayOf(day);
+    weekEnd = weekStart.addDays(6);
+    setupWeek();
+    table->showFromDay(day.dayOfWeek());
+    updateDayPager();
+}
+
 void ScheduleWidget::goEvent(const Event* event)
 {
     emit eventViewRequested(event);

@@ -44,6 +44,8 @@ public slots:
     void previous();
     void next();
     void goEvent(const Event* event);
+    // Shows the week that holds `day`, from that day on when not all of its days fit.
+    void showWeekOf(const QDate& day);
     void chooseWeek();
     void setupWeek();
 

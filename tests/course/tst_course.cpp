@@ -165,6 +165,9 @@ private slots:
     void nextEventTexts();
     void roomButton_data();
     void roomButton();
+    void changedRoomMark_data();
+    void changedRoomMark();
+    void changedRoomMarkHoldsForTheDay();
     void updateOnlyInNormal();
     void frenchTexts();
     void refreshesOnChangeAndTimer();
@@ -400,6 +403,94 @@ void TestCourse::roomButton()
     QCOMPARE(p.room->text(), text);
     QCOMPARE(p.room->isEnabled(), enabled);
     QVERIFY(p.room->isVisible());
+}
+
+void TestCourse::changedRoomMark_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<bool>("moved");
+    QTest::addColumn<QString>("text");  // the room button's, the mark included
+    QTest::addColumn<QString>("note");  // what the button and the card tell assistive technology besides
+
+    const QString mark = CourseWidget::changedRoomMark();
+    QTest::newRow("room changed") << QStringList{"CO 1"} << QStringList{"CO 2"} << false << "CO 2" + mark
+                                  << "Room changed today: it was CO 1.";
+    QTest::newRow("one room of two changed") << QStringList{"CO 1", "CO 2"} << QStringList{"CO 1", "CO 3"} << false
+                                             << "CO 1\nCO 3" + mark << "Room changed today: it was CO 1, CO 2.";
+    QTest::newRow("one room of two taken away") << QStringList{"CO 1", "CO 2"} << QStringList{"CO 1"} << false
+                                                << "CO 1" + mark << "Room changed today: it was CO 1, CO 2.";
+    QTest::newRow("a room where none was") << QStringList() << QStringList{"CO 2"} << false << "CO 2" + mark
+                                           << "Room changed today: none was given before.";
+    QTest::newRow("no room any more") << QStringList{"CO 1"} << QStringList() << false << "No specified\nroom." + mark
+                                      << "Room changed today: it was CO 1.";
+    QTest::newRow("moved to another room") << QStringList{"CO 1"} << QStringList{"CE 4"} << true << "CE 4" + mark
+                                           << "Room changed today: it was CO 1.";
+    QTest::newRow("moved, same room") << QStringList{"CO 1"} << QStringList{"CO 1"} << true << "CO 1" << QString();
+    QTest::newRow("same rooms in another order") << QStringList{"CO 1", "CO 2"} << QStringList{"CO 2", "CO 1"} << false
+                                                 << "CO 2\nCO 1" << QString();
+}
+
+void TestCourse::changedRoomMark()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, after);
+    QFETCH(bool, moved);
+    QFETCH(QString, text);
+    QFETCH(QString, note);
+
+    Schedule schedule(QVector<Event>{comingEvent(before)}, nullptr);
+    CourseWidget card(nullptr, &schedule);
+    card.show();
+    Event imported = comingEvent(after);
+    if (moved) {
+        imported.start = imported.start.addSecs(2 * 3600);
+        imported.end = imported.end.addSecs(2 * 3600);
+    }
+    schedule.replaceAll({imported});
+
+    const Parts p = partsOf(card);
+    const QString rooms = after.join(", ");
+    const QDate today = QDate::currentDate();
+    card.refresh(QDateTime(today, QTime(23, 59)));
+    QCOMPARE(p.room->text(), text);
+    QCOMPARE(p.room->toolTip(), note);
+    QCOMPARE(p.room->accessibleDescription(), QStringList({rooms, note}).join(' ').trimmed());
+    QVERIFY2(card.accessibleDescription().endsWith(note), qPrintable(card.accessibleDescription()));
+
+    // The next day the mark is gone: the room is just the room.
+    card.refresh(QDateTime(today.addDays(1), QTime(0, 0)));
+    QCOMPARE(p.room->text(), QString(text).remove(CourseWidget::changedRoomMark()));
+    QCOMPARE(p.room->toolTip(), QString());
+    QCOMPARE(p.room->accessibleDescription(), rooms);
+    QVERIFY(!card.accessibleDescription().contains("Room changed"));
+}
+
+void TestCourse::changedRoomMarkHoldsForTheDay()
+{
+    const QString mark = CourseWidget::changedRoomMark();
+    Schedule schedule(QVector<Event>(), nullptr);
+    CourseWidget card(nullptr, &schedule);
+    card.show();
+    const Parts p = partsOf(card);
+
+    // A first import changes nothing: it fills an empty timetable.
+    schedule.replaceAll({comingEvent({"CO 1"})});
+    card.goNormal();
+    QCOMPARE(p.room->text(), QStringLiteral("CO 1"));
+    schedule.replaceAll({comingEvent({"CO 2"})});
+    QCOMPARE(p.room->text(), "CO 2" + mark);
+    // Another import of the day that brings the same finds no change; the day's mark stays.
+    schedule.replaceAll({comingEvent({"CO 2"})});
+    QCOMPARE(p.room->text(), "CO 2" + mark);
+    QCOMPARE(p.room->toolTip(), QStringLiteral("Room changed today: it was CO 1."));
+    // Changed back, it says so.
+    schedule.replaceAll({comingEvent({"CO 1"})});
+    QCOMPARE(p.room->text(), "CO 1" + mark);
+    QCOMPARE(p.room->toolTip(), QStringLiteral("Room changed today: it was CO 2."));
+    // The user's removal of the event takes the mark with it.
+    schedule.removeEvent(&schedule.getEvents()->at(0));
+    QCOMPARE(p.room->text(), QString());
 }
 
 void TestCourse::updateOnlyInNormal()
