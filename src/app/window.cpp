@@ -5,6 +5,7 @@
 #include "app/logging.h"
 #include "app/metrodepartures.h"
 #include "app/reminderservice.h"
+#include "app/timetableupdater.h"
 #include "export/calendarexporter.h"
 #include "map/mapwidget.h"
 #include "platform/settings.h"
@@ -72,6 +73,11 @@ Window::Window(QWidget* parent)
     connect(reminders, &ReminderService::menusRequested, this, &Window::goMenusOf);
     reminders->applySettings();
     updateTray();
+    home->timetableUpdater()->setNotifications(reminders->notifications());
+    connect(home->timetableUpdater(), &TimetableUpdater::importRequested, this, [this] {
+        goHome();
+        home->setCourse();
+    });
 
     if (Settings::value(Settings::FirstUse) == QLatin1String("true")) {
         // Asked once, even should the program be ended while the question is up.
@@ -254,6 +260,11 @@ void Window::goRemindersView()
         return;
     reminders->applySettings();
     updateTray();
+    home->timetableUpdater()->setNotifications(reminders->notifications());
+    connect(home->timetableUpdater(), &TimetableUpdater::importRequested, this, [this] {
+        goHome();
+        home->setCourse();
+    });
 }
 
 void Window::goEventRemoveView()

@@ -28,6 +28,9 @@ public:
     void setScale(qreal scale);
 
     int currentState() const;
+    // The card's import: the one walk of the report pages, also for the imports made by
+    // themselves.
+    ScheduleInternetLoader* internetLoader() const;
 
 signals:
     void mapViewRequested(QString room);
@@ -50,6 +53,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void onReplaced();
     // Tells assistive technology what the card shows, as one line.
     void describe(const QString& text);
 
