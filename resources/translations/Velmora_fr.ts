@@ -796,4 +796,15 @@ Appuyer pour mettre à jour.</translation>
         <translation>un autre processus détient le nom de l'instance sur le bus de session et ne répond pas comme Velmora ; ce démarrage fonctionne seul</translation>
     </message>
 </context>
+<context>
+    <name>TimetableUpdater</name>
+    <message>
+        <source>The timetable for %1 is no longer listed: import it again</source>
+        <translation>L'emploi du temps de %1 n'est plus publié : importez-le à nouveau</translation>
+    </message>
+    <message>
+        <source>Velmora keeps the timetable it has until you import it again.</source>
+        <translation>Velmora garde l'emploi du temps actuel jusqu'à ce que vous l'importiez à nouveau.</translation>
+    </message>
+</context>
 </TS>

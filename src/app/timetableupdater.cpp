@@ -181,5 +181,5 @@ void TimetableUpdater::tellNotListed(const QString& className)
     if (!notifications)
         return;
     notifications->notify(noticeKey(), tr("The timetable for %1 is no longer listed: import it again").arg(className),
-                          tr("Velmora keeps the timetable it has, and stops updating it by itself."));
+                          tr("Velmora keeps the timetable it has until you import it again."));
 }
