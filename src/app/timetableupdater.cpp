@@ -91,7 +91,9 @@ void TimetableUpdater::check()
         return;
     }
     if (!isDue(last, now, maxAgeSecs)) {
-        // Imported since the last failure, by the user: nothing to try again.
+        // Not due at start, or imported by the user since a failure: the next comes a day after
+        // the last, and nothing is to be tried again.
+        maxAgeSecs = DayAgeSecs;
         retryAt = QDateTime();
         waitingForNetwork = false;
         wakeAt(last.addSecs(maxAgeSecs));

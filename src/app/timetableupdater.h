@@ -17,7 +17,7 @@ class Schedule;
 
 // Imports the timetable again by itself, with "Auto update" on and the choices of the last
 // import known: at start when the last import is older than StartAgeSecs (or its time is not
-// known), then a day after the last one while the program runs. It walks the card's import with
+// known), then a day after the last import while the program runs. It walks the card's import with
 // the remembered choices, no dialog, and replaces the timetable (less the user's removals) only
 // after the whole walk. A failed one is tried again after the retry delay, and at once when the
 // timetable's host comes back in reach. A section or class the report no longer lists stops it
@@ -29,9 +29,9 @@ class TimetableUpdater : public QObject
 public:
     using Clock = std::function<QDateTime()>;
 
-    // Before this run's first import by itself: how old the last import may be.
+    // At start (and until the start's import succeeded): how old the last import may be.
     static constexpr qint64 StartAgeSecs = 20 * 3600;
-    // After it: the next one comes a day after the last.
+    // After that: the next one comes a day after the last.
     static constexpr qint64 DayAgeSecs = 24 * 3600;
     // A failed one is tried again within the hour.
     static constexpr int RetryMs = 30 * 60 * 1000;

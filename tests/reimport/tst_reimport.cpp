@@ -125,6 +125,7 @@ private slots:
 
     void whenDue_data();
     void whenDue();
+    void atStartThenOnceADay_data();
     void atStartThenOnceADay();
     void failedWalkChangesNothing_data();
     void failedWalkChangesNothing();
@@ -223,24 +224,38 @@ void TestReimport::whenDue()
     QVERIFY(rig.schedule.size() > 0);
 }
 
-// The start's import comes by itself once the program runs; then one a day after the last.
+void TestReimport::atStartThenOnceADay_data()
+{
+    QTest::addColumn<int>("ageAtStart");
+    // Hours after the start at which a look imports nothing, then the hour at which one does.
+    QTest::addColumn<QList<int>>("quiet");
+    QTest::addColumn<int>("walk");
+    QTest::newRow("due at start, then a day after it") << 21 << QList<int>{0, 21, 23} << 24;
+    QTest::newRow("fresh at start, then a day after the last") << 1 << QList<int>{0, 19, 22} << 23;
+}
+
+// The start's import comes by itself once the program runs; after it, one a day after the last.
 void TestReimport::atStartThenOnceADay()
 {
-    ImportChoices::setLastImport(Morning.addSecs(-21 * 3600));
+    QFETCH(int, ageAtStart);
+    QFETCH(QList<int>, quiet);
+    QFETCH(int, walk);
+
+    ImportChoices::setLastImport(Morning.addSecs(-ageAtStart * 3600));
     Rig rig(seed({}));
     rig.updater->start();
-    QTRY_VERIFY_WITH_TIMEOUT(rig.loader->isRunning(), 5000);
-    QCOMPARE(rig.walkEnds(), int(ScheduleInternetLoader::Imported));
-    QCOMPARE(ImportChoices::lastImport(), Morning.toUTC());
-
+    if (ageAtStart >= 20) {
+        QTRY_VERIFY_WITH_TIMEOUT(rig.loader->isRunning(), 5000);
+        QCOMPARE(rig.walkEnds(), int(ScheduleInternetLoader::Imported));
+        QCOMPARE(ImportChoices::lastImport(), Morning.toUTC());
+    }
     QSignalSpy replaced(&rig.schedule, &Schedule::replaced);
-    const QList<int> hoursLater{21, 23};
-    for (int hours : hoursLater) {
+    for (int hours : quiet) {
         rig.now = Morning.addSecs(hours * 3600);
         rig.updater->check();
         QVERIFY2(!rig.loader->isRunning(), qPrintable(QString::number(hours)));
     }
-    rig.now = Morning.addSecs(24 * 3600);
+    rig.now = Morning.addSecs(walk * 3600);
     rig.updater->check();
     QVERIFY(rig.loader->isRunning());
     QCOMPARE(rig.walkEnds(), int(ScheduleInternetLoader::Imported));
