@@ -260,11 +260,6 @@ void Window::goRemindersView()
         return;
     reminders->applySettings();
     updateTray();
-    home->timetableUpdater()->setNotifications(reminders->notifications());
-    connect(home->timetableUpdater(), &TimetableUpdater::importRequested, this, [this] {
-        goHome();
-        home->setCourse();
-    });
 }
 
 void Window::goEventRemoveView()

@@ -5,7 +5,9 @@
 #include "campussim.h"
 #include "timetableservice.h"
 
+#include "app/homewidget.h"
 #include "app/timetableupdater.h"
+#include "app/window.h"
 #include "import/importchoices.h"
 #include "import/scheduleinternetloader.h"
 #include "platform/desktopnotifications.h"
@@ -19,6 +21,7 @@
 
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QLoggingCategory>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTranslator>
@@ -129,6 +132,7 @@ private slots:
     void atStartThenOnceADay();
     void failedWalkChangesNothing_data();
     void failedWalkChangesNothing();
+    void failedSaveIsSaidAndTriedAgain();
     void networkReturn_data();
     void networkReturn();
     void notListedIsSaidOnce_data();
@@ -136,6 +140,7 @@ private slots:
     void roomChangedBetweenTwoWalks();
     void userImportGoesFirst();
     void movedEventIsRemindedForItsNewTimeOnly();
+    void windowSaysItAndAsksForTheImport();
 
 private:
     // A timetable file holding `events`, and no removals beside it.
@@ -309,6 +314,41 @@ void TestReimport::failedWalkChangesNothing()
     QCOMPARE(ended.at(1).first().toInt(), int(ScheduleInternetLoader::Imported));
     QVERIFY(TestSupport::readAll(file) != before);
     QVERIFY(ImportChoices::lastImport().isValid());
+}
+
+// A timetable imported by itself that cannot be written: the file keeps what it held, a debug
+// line says so, and the last import's time does not move on, so the import is made again.
+void TestReimport::failedSaveIsSaidAndTriedAgain()
+{
+    const QDateTime start(ImportDay, QTime(10, 15));
+    const QString file = seed({TestSupport::makeEvent("Kept", start, start.addSecs(3600))});
+    const QByteArray before = TestSupport::readAll(file);
+    Rig rig(file);
+    // The folder of the file has gone.
+    const QString unwritable = dataDir.filePath(QStringLiteral("gone/schedule.xml"));
+    rig.schedule.setFileName(unwritable);
+    QLoggingCategory::setFilterRules(QStringLiteral("velmora.app.debug=true"));
+    auto rulesBack = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+    QStringList lines;
+    {
+        TestSupport::DebugLines debug;
+        rig.updater->start();
+        rig.updater->check();
+        QCOMPARE(rig.walkEnds(), int(ScheduleInternetLoader::Imported));
+        lines = debug.lines();
+    }
+    qDebug() << lines;
+    QVERIFY(rig.schedule.size() > 1);
+    QCOMPARE(TestSupport::readAll(file), before);
+    QVERIFY(!QFile::exists(unwritable));
+    QVERIFY(!ImportChoices::lastImport().isValid());
+    QCOMPARE(lines.filter(unwritable).size(), 1);
+
+    // After the retry delay, it is due again.
+    rig.now = rig.now.addMSecs(TimetableUpdater::RetryMs);
+    rig.updater->check();
+    QVERIFY(rig.loader->isRunning());
+    QCOMPARE(rig.walkEnds(), int(ScheduleInternetLoader::Imported));
 }
 
 void TestReimport::networkReturn_data()
@@ -603,6 +643,36 @@ void TestReimport::movedEventIsRemindedForItsNewTimeOnly()
     door.notify(QStringLiteral("sentinel"), QStringLiteral("sentinel"), QString());
     QTRY_COMPARE(server.calls().size(), 2);
     QCOMPARE(server.calls().last().summary, QStringLiteral("sentinel"));
+}
+
+// In the program: the main window starts the import by itself, its notice reaches the desktop,
+// and pressing the notice brings up the window with the import's first question.
+void TestReimport::windowSaysItAndAsksForTheImport()
+{
+    NotificationServer server;
+    QVERIFY(server.isRegistered());
+    // The timetable's service alone: the other cards, refreshing by themselves too, fail quietly.
+    for (const Settings::Key<QString>* host : {&Settings::TransitHost, &Settings::CampusCardHost,
+                                               &Settings::RestaurantsHost, &Settings::MapHost})
+        Settings::remove(*host);
+    Settings::setValue(Settings::FirstUse, QStringLiteral("false"));
+    Settings::setValue(Settings::AutoUpdate, true);
+    ImportChoices{Informatique, QStringLiteral("Informatique, Master semestre 9"), 2}.remember();
+    seed({});
+
+    Window window;
+    QTRY_COMPARE_WITH_TIMEOUT(server.calls().size(), 1, WalkTimeoutMs);
+    QCOMPARE(server.calls().first().summary,
+             QStringLiteral("The timetable for Informatique, Master semestre 9 is no longer listed: import it again"));
+    QCOMPARE(window.timetable()->size(), 0);
+
+    TestSupport::DialogAnswerer dialogs;
+    dialogs.inputText(QString());
+    server.invoke(server.calls().first().id);
+    QTRY_COMPARE(dialogs.pending(), 0);
+    QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
+    QCOMPARE(dialogs.seen(), QStringList{"Question | How many weeks do you wish to download ?"});
+    QVERIFY(window.isVisible());
 }
 
 VELMORA_TEST_MAIN(TestReimport)
