@@ -899,4 +899,15 @@ Zum Wiederholen tippen.</translation>
         </translation>
     </message>
 </context>
+<context>
+    <name>TimetableUpdater</name>
+    <message>
+        <source>The timetable for %1 is no longer listed: import it again</source>
+        <translation>Der Stundenplan für %1 wird nicht mehr angeboten: Importieren Sie ihn erneut</translation>
+    </message>
+    <message>
+        <source>Velmora keeps the timetable it has until you import it again.</source>
+        <translation>Velmora behält den bisherigen Stundenplan, bis Sie ihn erneut importieren.</translation>
+    </message>
+</context>
 </TS>

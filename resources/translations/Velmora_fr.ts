@@ -899,4 +899,15 @@ Appuyer pour mettre à jour.</translation>
         </translation>
     </message>
 </context>
+<context>
+    <name>TimetableUpdater</name>
+    <message>
+        <source>The timetable for %1 is no longer listed: import it again</source>
+        <translation>L'emploi du temps de %1 n'est plus publié : importez-le à nouveau</translation>
+    </message>
+    <message>
+        <source>Velmora keeps the timetable it has until you import it again.</source>
+        <translation>Velmora garde l'emploi du temps actuel jusqu'à ce que vous l'importiez à nouveau.</translation>
+    </message>
+</context>
 </TS>

@@ -1,6 +1,7 @@
 #include "app/homewidget.h"
 
 #include "app/headerwidget.h"
+#include "app/timetableupdater.h"
 #include "campuscard/camiprowidget.h"
 #include "metro/tsolwidget.h"
 #include "platform/networkwatcher.h"
@@ -37,6 +38,8 @@ HomeWidget::HomeWidget(Schedule* schedule, RestoDownloader* restoDownloader, QWi
     connect(course, &CourseWidget::mapViewRequested, this, &HomeWidget::displayRoomMap);
     connect(course, &CourseWidget::weekViewRequested, this, &HomeWidget::displaySchedule);
     resto = new RestoButton(restoDownloader, board, autoUpdate, this->network);
+    updater = new TimetableUpdater(schedule, course->internetLoader(), this->network, autoUpdate, this);
+    updater->start();
     board->setObjectName(QStringLiteral("board"));
     board->installEventFilter(this);
     connect(resto, &RestoButton::restoViewRequested, this, &HomeWidget::displayResto);
@@ -126,6 +129,12 @@ void HomeWidget::setAutoUpdate(bool on)
     tsol->setAutoUpdate(on);
     camipro->setAutoUpdate(on);
     resto->setAutoUpdate(on);
+    updater->setAutoUpdate(on);
+}
+
+TimetableUpdater* HomeWidget::timetableUpdater() const
+{
+    return updater;
 }
 
 void HomeWidget::setCourse()

@@ -12,6 +12,7 @@ class NetworkWatcher;
 class RestoButton;
 class RestoDownloader;
 class Schedule;
+class TimetableUpdater;
 class TsolWidget;
 
 // The home screen: creates the cards, places them, and carries requests between the cards
@@ -54,8 +55,13 @@ public:
     // today the student is likely still away from the campus, at the station they choose most.
     static bool startsAtCampus(const Schedule* schedule, const QDateTime& now);
 
-    // Tells each card whether it refreshes by itself.
+    // Tells each card whether it refreshes by itself, and the timetable whether it is imported
+    // again by itself.
     void setAutoUpdate(bool on);
+
+    // Imports the timetable again by itself through the course card's import; started with the
+    // dashboard.
+    TimetableUpdater* timetableUpdater() const;
 
 public slots:
     void setCourse();
@@ -89,6 +95,7 @@ private:
     CourseWidget* course;
     CamiproWidget* camipro;
     RestoButton* resto;
+    TimetableUpdater* updater;
     // Holds the cards; the dashboard itself in landscape, the column's contents when upright.
     QWidget* board;
     QScrollArea* scrollColumn = nullptr;

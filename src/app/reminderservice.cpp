@@ -35,6 +35,11 @@ void ReminderService::applySettings()
     dish->setSettings(settings.dishNotice, settings.dishTime);
 }
 
+DesktopNotifications* ReminderService::notifications() const
+{
+    return desktop;
+}
+
 void ReminderService::onActivated(const QString& key)
 {
     if (LeaveNowReminders::isNotificationKey(key))

@@ -30,6 +30,9 @@ public:
     // Takes the settings as they are stored (at start, and after the dialog).
     void applySettings();
 
+    // The door to the desktop's notifications, for the program's other notices.
+    DesktopNotifications* notifications() const;
+
 signals:
     // A leave-now reminder was pressed: the home screen, with the next course and the metro.
     void homeRequested();

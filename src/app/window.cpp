@@ -5,6 +5,7 @@
 #include "app/logging.h"
 #include "app/metrodepartures.h"
 #include "app/reminderservice.h"
+#include "app/timetableupdater.h"
 #include "export/calendarexporter.h"
 #include "export/calendarfollower.h"
 #include "map/mapwidget.h"
@@ -75,6 +76,11 @@ Window::Window(QWidget* parent)
     connect(reminders, &ReminderService::weekRequested, this, &Window::goWeekOf);
     reminders->applySettings();
     updateTray();
+    home->timetableUpdater()->setNotifications(reminders->notifications());
+    connect(home->timetableUpdater(), &TimetableUpdater::importRequested, this, [this] {
+        goHome();
+        home->setCourse();
+    });
 
     if (Settings::value(Settings::FirstUse) == QLatin1String("true")) {
         // Asked once, even should the program be ended while the question is up.

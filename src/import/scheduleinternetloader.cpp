@@ -9,6 +9,7 @@
 #include <QInputDialog>
 #include <QPointer>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -31,33 +32,85 @@ Schedule* ScheduleInternetLoader::createSchedule(QObject* parent) const
     return new Schedule(events, parent);
 }
 
+const QVector<Event>& ScheduleInternetLoader::downloadedEvents() const
+{
+    return events;
+}
+
+ImportChoices ScheduleInternetLoader::choices() const
+{
+    return ImportChoices{sectionValue, className, weekCount};
+}
+
 void ScheduleInternetLoader::setToday(const QDate& day)
 {
     fixedToday = day;
 }
 
+bool ScheduleInternetLoader::isRunning() const
+{
+    return running;
+}
+
 void ScheduleInternetLoader::startDownload()
 {
+    const bool replacesReimport = running && !asking;
     const quint64 current = ++download;
     // A page of an earlier download that is still loading ends unread; this download's first
     // load replaces it.
     loadingFor = 0;
+    asking = true;
+    running = true;
     QPointer<ScheduleInternetLoader> self(this);
+    if (replacesReimport)
+        giveUpReimport();
+    if (!self || !stillCurrent(current))
+        return;
     bool ok = false;
     const int count = QInputDialog::getInt(dialogParent, tr("Question"), tr("How many weeks do you wish to download ?"),
-                                           7, -7, 20, 1, &ok);
+                                           7, ImportChoices::FewestWeeks, ImportChoices::MostWeeks, 1, &ok);
     if (!self || !stillCurrent(current))
         return;
     weekCount = count;
     if (!ok || count == 0) {
+        running = false;
         emit loadFinished(false);
         return;
     }
+    begin();
+}
+
+bool ScheduleInternetLoader::startReimport(const ImportChoices& choices)
+{
+    // The user's import is not broken off by one that nobody asked for.
+    if (running || !choices.isComplete())
+        return false;
+    ++download;
+    loadingFor = 0;
+    asking = false;
+    running = true;
+    given = choices;
+    weekCount = choices.weeks;
+    begin();
+    return true;
+}
+
+void ScheduleInternetLoader::begin()
+{
     today = fixedToday.isValid() ? fixedToday : QDate::currentDate();
     step = SectionPage;
     weekIndex = 0;
+    sectionValue = 0;
+    className.clear();
     events.clear();
     load(timetableUrl(ReportPages::startPath()));
+}
+
+void ScheduleInternetLoader::giveUpReimport()
+{
+    webView->close();
+    qCDebug(importLog, "The timetable's import by itself gives way to the user's.");
+    emit reimportFinished(Failed);
 }
 
 void ScheduleInternetLoader::stopDownload()
@@ -71,7 +124,7 @@ void ScheduleInternetLoader::onPageLoadFinished(bool ok, const QString& html)
         return;
     loadingFor = 0;
     if (!ok) {
-        end(false);
+        end(Failed);
         return;
     }
     switch (step) {
@@ -103,18 +156,37 @@ void ScheduleInternetLoader::readSectionPage(const QString& html)
     // Its html is all the import takes from a page; left open, its scripts would go on running
     // behind the question. A week page is followed by the next load at once, which replaces it.
     webView->close();
-    const quint64 current = download;
-    QPointer<ScheduleInternetLoader> self(this);
-    bool ok = false;
-    const QString section = QInputDialog::getItem(dialogParent, tr("Schedule choice :"), tr("Select your section :"),
-                                                  page.sections, 0, false, &ok);
-    if (!self || !stillCurrent(current))
-        return;
-    if (!ok) {
-        end(false);
-        return;
+    if (asking) {
+        const quint64 current = download;
+        QPointer<ScheduleInternetLoader> self(this);
+        bool ok = false;
+        const QString section = QInputDialog::getItem(dialogParent, tr("Schedule choice :"),
+                                                      tr("Select your section :"), page.sections, 0, false, &ok);
+        if (!self || !stillCurrent(current))
+            return;
+        if (!ok) {
+            end(Failed);
+            return;
+        }
+        sectionValue = page.options.value(section, 0);
+    } else {
+        // A page without a single section is no filter page (a maintenance notice, an error
+        // page sent with status 200): the walk failed, it does not tell that the section went.
+        if (page.sections.isEmpty()) {
+            qCDebug(importLog, "No section on the filter page.");
+            end(Failed);
+            return;
+        }
+        const bool listed = std::any_of(page.sections.cbegin(), page.sections.cend(), [&page, this](const QString& name) {
+            return page.options.value(name) == given.sectionValue;
+        });
+        if (!listed) {
+            qCDebug(importLog) << "The filter page no longer lists the section" << given.sectionValue;
+            end(NotListed);
+            return;
+        }
+        sectionValue = given.sectionValue;
     }
-    sectionValue = page.options.value(section, 0);
     semesterValue = ReportPages::semesterValue(page, today);
     step = ClassPage;
     ++weekIndex;
@@ -125,18 +197,34 @@ void ScheduleInternetLoader::readClassPage(const QString& html)
 {
     const QMap<QString, int> classes = ReportPages::scanClassPage(html);
     webView->close();
-    const quint64 current = download;
-    QPointer<ScheduleInternetLoader> self(this);
-    bool ok = false;
-    const QString name = QInputDialog::getItem(dialogParent, tr("Schedule choice :"), tr("Select your class :"),
-                                               classes.keys(), 0, false, &ok);
-    if (!self || !stillCurrent(current))
-        return;
-    if (!ok) {
-        end(false);
-        return;
+    if (asking) {
+        const quint64 current = download;
+        QPointer<ScheduleInternetLoader> self(this);
+        bool ok = false;
+        const QString name = QInputDialog::getItem(dialogParent, tr("Schedule choice :"), tr("Select your class :"),
+                                                   classes.keys(), 0, false, &ok);
+        if (!self || !stillCurrent(current))
+            return;
+        if (!ok) {
+            end(Failed);
+            return;
+        }
+        className = name;
+    } else {
+        // As on the filter page: a list without a single class is no class list.
+        if (classes.isEmpty()) {
+            qCDebug(importLog, "No class on the class list.");
+            end(Failed);
+            return;
+        }
+        if (!classes.contains(given.className)) {
+            qCDebug(importLog).noquote() << "The class list no longer lists" << given.className;
+            end(NotListed);
+            return;
+        }
+        className = given.className;
     }
-    classValue = classes.value(name, 0);
+    classValue = classes.value(className, 0);
     step = WeekPage;
     load(reportUrl());
 }
@@ -150,20 +238,24 @@ void ScheduleInternetLoader::readWeekPage(const QString& html)
     const QVector<Event> week = ReportPages::readWeekPage(html, weekCount, &weekStated);
     if (!weekStated) {
         qCDebug(importLog, "Bad page.");
-        end(false);
+        end(Failed);
         return;
     }
     events += week;
     if (weekIndex < std::abs(weekCount))
         readSectionPage(html);
     else
-        end(true);
+        end(Imported);
 }
 
-void ScheduleInternetLoader::end(bool ok)
+void ScheduleInternetLoader::end(Outcome outcome)
 {
     webView->close();
-    emit loadFinished(ok);
+    running = false;
+    if (asking)
+        emit loadFinished(outcome == Imported);
+    else
+        emit reimportFinished(outcome);
 }
 
 QUrl ScheduleInternetLoader::classListUrl() const

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QXmlStreamReader>
@@ -19,6 +20,7 @@ const QString EVENT = QStringLiteral("event");
 const QString NOTE = QStringLiteral("note");
 const QString LOCATION = QStringLiteral("location");
 const QString VALUE = QStringLiteral("value");
+const QString REMOVALS = QStringLiteral("removals.json");
 
 // XML 1.0 cannot hold control characters, non-characters or lone surrogates; Qt's writer would
 // drop them and flag the whole document as failed. A title copied from a web page may carry
@@ -59,6 +61,7 @@ Schedule::Schedule(QObject* parent)
     : QObject(parent)
     , file(DATA_DIR() + QStringLiteral("schedule.xml"))
 {
+    userRemovals.setFileName(DATA_DIR() + REMOVALS);
 }
 
 Schedule::Schedule(const QVector<Event>& events, QObject* parent)
@@ -164,6 +167,12 @@ QString Schedule::fileName() const
 void Schedule::setFileName(const QString& name)
 {
     file.setFileName(name);
+    userRemovals.setFileName(QFileInfo(name).dir().filePath(REMOVALS));
+}
+
+Removals* Schedule::removals()
+{
+    return &userRemovals;
 }
 
 bool Schedule::keepDamagedFile()
@@ -232,6 +241,7 @@ bool Schedule::save()
 
 bool Schedule::load()
 {
+    userRemovals.load();
     events.clear();
     damaged = false;
     // Only a regular file is read: a FIFO would block the start for ever and a device never

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "schedule/event.h"
+#include "schedule/removals.h"
 
 #include <QFile>
 #include <QObject>
@@ -35,6 +36,10 @@ public:
     void removeEvent(const Event* event);
     void removeCourse(const QString& name, Event::Type type);
 
+    // What the user removed, for imports to leave out: read by load(), in a file beside the
+    // timetable's ("removals.json"), saved by whoever records a removal.
+    Removals* removals();
+
     // Before the first save after a load that stopped at an error, the damaged file is copied
     // aside (see damagedFileKept); when that copy cannot be made, nothing is written. Only a
     // regular file (or a link to one) is read; anything else but a folder at the file's name is
@@ -43,7 +48,8 @@ public:
     bool load();
 
     QString fileName() const;
-    // For tests and tools: read and write another file than the one in the data folder.
+    // For tests and tools: read and write another file than the one in the data folder (the
+    // removals' file goes beside it).
     void setFileName(const QString& name);
 
 signals:
@@ -60,5 +66,6 @@ private:
 
     QVector<Event> events;
     QFile file;
+    Removals userRemovals;
     bool damaged = false;  // the last load stopped at an error and the file has not been replaced since
 };

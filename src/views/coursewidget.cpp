@@ -1,5 +1,6 @@
 #include "views/coursewidget.h"
 
+#include "import/importchoices.h"
 #include "import/scheduleinternetloader.h"
 #include "schedule/schedule.h"
 #include "views/savewarning.h"
@@ -145,12 +146,27 @@ void CourseWidget::onDownloadFinished(bool ok)
         goError();
         return;
     }
-    Schedule* downloaded = loader->createSchedule(this);
-    schedule->replaceAll(*downloaded->getEvents());
-    delete downloaded;
+    const QDateTime importedAt = QDateTime::currentDateTimeUtc();
+    const ImportChoices choices = loader->choices();
+    // The user's removals belong to the class they were made in: another class's timetable
+    // comes whole.
+    const ImportChoices before = ImportChoices::remembered();
+    if (!before.className.isEmpty() && !before.sameClass(choices) && !schedule->removals()->isEmpty()) {
+        schedule->removals()->clear();
+        schedule->removals()->save();
+    }
+    schedule->replaceAll(schedule->removals()->applyTo(loader->downloadedEvents()));
+    choices.remember();
     goNormal();
     refresh();
-    SaveWarning::saveOrWarn(schedule, this);
+    // A timetable that did not reach its file is imported again by itself at the next start.
+    if (SaveWarning::saveOrWarn(schedule, this))
+        ImportChoices::setLastImport(importedAt);
+}
+
+ScheduleInternetLoader* CourseWidget::internetLoader() const
+{
+    return loader;
 }
 
 void CourseWidget::openWeekView()
@@ -186,6 +202,9 @@ void CourseWidget::refresh()
 
 void CourseWidget::onReplaced(const QVector<Event>& before)
 {
+    // An import made by itself fills the card that had none to show, or whose last import failed.
+    if (state == PressToConfig || state == Error)
+        goNormal();
     const QDateTime now = QDateTime::currentDateTime();
     if (changesDay != now.date()) {
         roomChanges.clear();

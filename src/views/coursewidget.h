@@ -32,6 +32,9 @@ public:
     void setScale(qreal scale);
 
     int currentState() const;
+    // The card's import: the one walk of the report pages, also for the imports made by
+    // themselves.
+    ScheduleInternetLoader* internetLoader() const;
 
     // What follows a room that an import of the day changed.
     static QString changedRoomMark();

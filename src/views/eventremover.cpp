@@ -67,10 +67,19 @@ void EventRemover::listCourses()
 
 void EventRemover::deleteSelected()
 {
+    bool removed = false;
     for (int i = 0; i < checkBoxes.size(); ++i) {
-        if (checkBoxes.at(i)->isChecked())
-            schedule->removeCourse(courses.at(i).first, Event::Type(courses.at(i).second));
+        if (!checkBoxes.at(i)->isChecked())
+            continue;
+        const QString name = courses.at(i).first;
+        const auto type = Event::Type(courses.at(i).second);
+        // Kept for the imports to come, which would bring the course back.
+        schedule->removals()->addCourse(name, type);
+        schedule->removeCourse(name, type);
+        removed = true;
     }
+    if (removed)
+        schedule->removals()->save();
     QPointer<EventRemover> alive(this);
     SaveWarning::saveOrWarn(schedule, this);
     if (!alive)

@@ -184,6 +184,9 @@ void ScheduleEventWidget::removeEvent()
     }
 
     disconnect(schedule, &Schedule::modified, this, &ScheduleEventWidget::onScheduleModified);
+    // Kept for the imports to come, which would bring the event back.
+    schedule->removals()->addEvent(*event);
+    schedule->removals()->save();
     schedule->removeEvent(event);
     event = nullptr;
     SaveWarning::saveOrWarn(schedule, this);

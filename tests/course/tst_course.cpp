@@ -5,7 +5,9 @@
 
 #include "app/homewidget.h"
 #include "app/process.h"
+#include "import/importchoices.h"
 #include "import/scheduleinternetloader.h"
+#include "platform/settings.h"
 #include "restaurants/restodownloader.h"
 #include "schedule/schedule.h"
 #include "views/coursewidget.h"
@@ -190,6 +192,10 @@ private slots:
     void weeklyPageMustBeAReport_data();
     void weeklyPageMustBeAReport();
     void retryDuringErrorDisplayKeepsUpdating();
+    void manualImportAndRemovals_data();
+    void manualImportAndRemovals();
+    void importByItselfFillsTheCard_data();
+    void importByItselfFillsTheCard();
 
     void dashboardPlacesCourse();
     void dashboardPassesRequests();
@@ -825,6 +831,8 @@ void TestCourse::importReplacesTimetable()
     server.setFault(CampusSim::Fault::None);
     server.clearRequestLog();
     QSignalSpy modified(&schedule, &Schedule::modified);
+    // The settings hold seconds: the import's time is no earlier than the second it began in.
+    const QDateTime began = QDateTime::currentDateTimeUtc().addSecs(-1);
     TestSupport::DialogAnswerer dialogs;
     answerImport(dialogs, {"int:2", "item:Informatique", "item:" + className});
     pressCard(card);
@@ -859,6 +867,12 @@ void TestCourse::importReplacesTimetable()
         QCOMPARE(reread.getEvents()->at(i).start, schedule.getEvents()->at(i).start);
         QCOMPARE(reread.getEvents()->at(i).locations, schedule.getEvents()->at(i).locations);
     }
+
+    // What was chosen is remembered for the imports made by themselves, with when it succeeded.
+    QCOMPARE(ImportChoices::remembered(), (ImportChoices{TimetableService::sections().value("Informatique"), className, 2}));
+    const QDateTime lastImport = ImportChoices::lastImport();
+    qDebug() << "last import" << lastImport;
+    QVERIFY(lastImport >= began && lastImport <= QDateTime::currentDateTimeUtc());
 
     // Seen from the start of the first week imported, the next course is the first one.
     card.refresh(QDateTime(ImportDay.addDays(1 - ImportDay.dayOfWeek()), QTime(0, 0)));
@@ -903,6 +917,10 @@ void TestCourse::failedImportKeepsTimetable()
     server.setFault(fault);
     server.clearRequestLog();
     auto noFault = qScopeGuard([this] { server.setFault(CampusSim::Fault::None); });
+    const ImportChoices remembered{942293, "Architecture, Bachelor semestre 1", 3};
+    remembered.remember();
+    const QDateTime lastImport = QDateTime(QDate(2010, 9, 1), QTime(6, 0), Qt::UTC);
+    ImportChoices::setLastImport(lastImport);
     QSignalSpy modified(&schedule, &Schedule::modified);
     TestSupport::DialogAnswerer dialogs;
     answerImport(dialogs, answers);
@@ -917,6 +935,8 @@ void TestCourse::failedImportKeepsTimetable()
     QCOMPARE(modified.count(), 0);
     QCOMPARE(schedule.size(), 2);
     QCOMPARE(fileBytes(file), before);
+    QCOMPARE(ImportChoices::remembered(), remembered);
+    QCOMPARE(ImportChoices::lastImport(), lastImport);
 }
 
 void TestCourse::failedSaveAfterImportIsSaid()
@@ -942,6 +962,7 @@ void TestCourse::failedSaveAfterImportIsSaid()
     QVERIFY(expected > 0);
 
     server.setFault(CampusSim::Fault::None);
+    Settings::remove(Settings::TimetableLastImport);
     QString title;
     QString text;
     int stateDuringWarning = -1;
@@ -963,6 +984,10 @@ void TestCourse::failedSaveAfterImportIsSaid()
     QCOMPARE(schedule.size(), expected);
     QCOMPARE(fileBytes(file), before);
     QVERIFY(!QFile::exists(unwritable));
+    // The choices are the user's; the time stays unknown, so that the next start imports again
+    // what the file does not hold.
+    QCOMPARE(ImportChoices::remembered().className, className);
+    QVERIFY(!ImportChoices::lastImport().isValid());
 }
 
 void TestCourse::pressStopsRunningImport_data()
@@ -1147,6 +1172,102 @@ void TestCourse::retryDuringErrorDisplayKeepsUpdating()
     QCOMPARE(card.currentState(), int(CourseWidget::Normal));
     QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
     QCOMPARE(server.requestLog().size(), 1);
+}
+
+void TestCourse::manualImportAndRemovals_data()
+{
+    QTest::addColumn<int>("classIndex");
+    QTest::addColumn<bool>("removalsHold");
+    QTest::newRow("the same class again") << 0 << true;
+    QTest::newRow("another class") << 1 << false;
+}
+
+// What the user removed stays removed when they import the same class again; another class's
+// timetable comes whole, and the removals made in the first are forgotten.
+void TestCourse::manualImportAndRemovals()
+{
+    QFETCH(int, classIndex);
+    QFETCH(bool, removalsHold);
+
+    const QMap<QString, int> classes = classesOf("Informatique");
+    QVERIFY(classes.size() > classIndex);
+    const int section = TimetableService::sections().value("Informatique");
+    const QString remembered = classes.firstKey();
+    ImportChoices{section, remembered, 1}.remember();
+    const QString chosen = classes.keys().at(classIndex);
+    const QVector<CampusSim::SimEvent> week = TimetableService::timetableWeek(classes.value(chosen), ImportDay);
+    QVERIFY(week.size() > 2);
+
+    const QString file = dataDir.filePath("schedule.xml");
+    seedStoredTimetable(file);
+    Schedule schedule;
+    QVERIFY(schedule.load());
+    // Removed earlier: the week's first course as a whole, and the last event by itself.
+    const CampusSim::SimEvent first = week.first();
+    const CampusSim::SimEvent last = week.last();
+    const QDate monday = ImportDay.addDays(1 - ImportDay.dayOfWeek());
+    const QDateTime lastStart(monday.addDays(last.dayIndex), last.start);
+    schedule.removals()->addCourse(first.name, Event::Course);
+    schedule.removals()->addEvent(makeEvent(last.name, lastStart, lastStart.addSecs(3600), {},
+                                            last.kind == "E" ? Event::Exercice : Event::Course));
+    QVERIFY(schedule.removals()->save());
+
+    CourseWidget card(nullptr, &schedule);
+    card.resize(295, 249);
+    card.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&card));
+    QVERIFY(importOnFixedDay(card));
+    server.setFault(CampusSim::Fault::None);
+    TestSupport::DialogAnswerer dialogs;
+    answerImport(dialogs, {"int:1", "item:Informatique", "item:" + chosen});
+    card.download();
+    QTRY_COMPARE_WITH_TIMEOUT(card.currentState(), int(CourseWidget::Normal), 60000);
+    QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
+
+    int firstCourse = 0;
+    int expected = 0;
+    for (const CampusSim::SimEvent& event : week) {
+        const bool ofFirstCourse = event.name == first.name && event.kind == "C";
+        const bool theLast = event.dayIndex == last.dayIndex && event.start == last.start;
+        firstCourse += ofFirstCourse ? 1 : 0;
+        expected += removalsHold && (ofFirstCourse || theLast) ? 0 : 1;
+    }
+    QVERIFY(firstCourse > 0);
+    QStringList names;
+    for (const Event& event : *schedule.getEvents())
+        names << event.name + " " + event.start.toString(Qt::ISODate);
+    qDebug() << names;
+    QCOMPARE(schedule.size(), expected);
+    Schedule reread;
+    reread.setFileName(file);
+    reread.load();
+    QCOMPARE(reread.size(), expected);
+    QCOMPARE(reread.removals()->isEmpty(), !removalsHold);
+    QCOMPARE(ImportChoices::remembered().className, chosen);
+}
+
+void TestCourse::importByItselfFillsTheCard_data()
+{
+    QTest::addColumn<bool>("afterFailure");
+    QTest::newRow("a card without timetable") << false;
+    QTest::newRow("a card whose import failed") << true;
+}
+
+// An import made by itself replaces the timetable under a card that shows no event: the card
+// shows the next one.
+void TestCourse::importByItselfFillsTheCard()
+{
+    QFETCH(bool, afterFailure);
+    Schedule schedule(QVector<Event>(), nullptr);
+    CourseWidget card(nullptr, &schedule);
+    card.show();
+    if (afterFailure)
+        card.goError();
+    QCOMPARE(card.currentState(), int(afterFailure ? CourseWidget::Error : CourseWidget::PressToConfig));
+    schedule.replaceAll({comingEvent({"CO 1"})});
+    QCOMPARE(card.currentState(), int(CourseWidget::Normal));
+    QCOMPARE(partsOf(card).main->text(), QStringLiteral("<b>Analyse II (course)</b>"));
+    QCOMPARE(partsOf(card).room->text(), QStringLiteral("CO 1"));
 }
 
 void TestCourse::dashboardPlacesCourse()

@@ -3,6 +3,7 @@
 #include "eventlines.h"
 
 #include "campussim.h"
+#include "import/importchoices.h"
 #include "import/reportpages.h"
 #include "import/scheduleinternetloader.h"
 #include "platform/locations.h"
@@ -126,6 +127,7 @@ QVector<Event> expectedEvents(int classValue, const QDate& today, int weekCount)
 
 Q_DECLARE_METATYPE(Answer)
 Q_DECLARE_METATYPE(Fault)
+Q_DECLARE_METATYPE(ImportChoices)
 
 class TestNavigation : public QObject
 {
@@ -153,10 +155,20 @@ private slots:
     void pageSentElsewhereFails();
     void pagesStopOnceRead();
 
+    void reimportAsksNothing_data();
+    void reimportAsksNothing();
+    void reimportStopsAtWhatIsNoLongerListed_data();
+    void reimportStopsAtWhatIsNoLongerListed();
+    void reimportFails_data();
+    void reimportFails();
+    void oneWalkAtATime();
+
 private:
     // Runs one download with the given answers; returns the signals' values.
     QList<bool> download(ScheduleInternetLoader& loader, const QList<Answer>& answers, const SeenDialogs& seen,
                          int expectedSignals = 1);
+    // Walks once with the given choices, with no dialog answered; returns how it ended.
+    QList<ScheduleInternetLoader::Outcome> reimport(ScheduleInternetLoader& loader, const ImportChoices& choices);
 
     QTemporaryDir dataDir;
     CampusSim::Server sim;
@@ -197,6 +209,29 @@ QList<bool> TestNavigation::download(ScheduleInternetLoader& loader, const QList
     for (const QList<QVariant>& arguments : finished)
         results.append(arguments.at(0).toBool());
     return results;
+}
+
+QList<ScheduleInternetLoader::Outcome> TestNavigation::reimport(ScheduleInternetLoader& loader,
+                                                               const ImportChoices& choices)
+{
+    QSignalSpy finished(&loader, &ScheduleInternetLoader::reimportFinished);
+    QSignalSpy asked(&loader, &ScheduleInternetLoader::loadFinished);
+    // With no answer queued, any dialog that opens is closed and fails the test.
+    TestSupport::DialogAnswerer dialogs;
+    if (!loader.startReimport(choices))
+        return {};
+    if (finished.isEmpty())
+        finished.wait(LoadTimeoutMs);
+    QList<ScheduleInternetLoader::Outcome> outcomes;
+    for (const QList<QVariant>& arguments : finished)
+        outcomes.append(arguments.at(0).value<ScheduleInternetLoader::Outcome>());
+    // Checked here, the caller's checks of the outcome following.
+    [&] {
+        QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
+        QCOMPARE(dialogs.seen(), QStringList());
+        QCOMPARE(asked.count(), 0);
+    }();
+    return outcomes;
 }
 
 void TestNavigation::urlsAreSentUnchanged()
@@ -564,6 +599,146 @@ void TestNavigation::pagesStopOnceRead()
     QVERIFY(pings >= 4);
     QVERIFY2(TestSupport::fallsQuiet([&pings] { return pings; }), qPrintable(QString::number(pings)));
     disconnect(&sim, &CampusSim::Server::requestReceived, this, nullptr);
+}
+
+void TestNavigation::reimportAsksNothing_data()
+{
+    QTest::addColumn<int>("weekCount");
+    QTest::newRow("one week") << 1;
+    QTest::newRow("three weeks ahead") << 3;
+    QTest::newRow("three weeks back") << -3;
+}
+
+// The remembered choices walk the same pages as the answers that gave them, and no dialog opens.
+void TestNavigation::reimportAsksNothing()
+{
+    QFETCH(int, weekCount);
+    QWidget card;
+    ScheduleInternetLoader loader(&card);
+    loader.setToday(Today);
+    const int semester = TimetableService::AutumnSemester;
+    const QString chosenClass = className(Informatique, semester, 1);
+    const int classValue = TimetableService::classes(Informatique, semester).value(chosenClass);
+    const ImportChoices choices{Informatique, chosenClass, weekCount};
+
+    const QList<ScheduleInternetLoader::Outcome> outcomes = reimport(loader, choices);
+    qDebug() << outcomes << sim.requestLog();
+    QCOMPARE(outcomes, QList<ScheduleInternetLoader::Outcome>{ScheduleInternetLoader::Imported});
+    QVERIFY(!loader.isRunning());
+    QStringList expectedRequests{request(TimetableService::startPath()),
+                                 request(TimetableService::classListPath(Informatique, semester, Today))};
+    for (int i = 0; i < std::abs(weekCount); ++i)
+        expectedRequests.append(request(
+                TimetableService::reportPath(classValue, Informatique, semester, weekDate(Today, weekCount, i))));
+    QCOMPARE(sim.requestLog(), expectedRequests);
+    QCOMPARE(describe(loader.downloadedEvents()), describe(expectedEvents(classValue, Today, weekCount)));
+    QCOMPARE(loader.choices(), choices);
+}
+
+void TestNavigation::reimportStopsAtWhatIsNoLongerListed_data()
+{
+    QTest::addColumn<ImportChoices>("choices");
+    QTest::addColumn<int>("requests");
+    const QString listed = className(Informatique, TimetableService::AutumnSemester);
+    QTest::newRow("a section gone") << ImportChoices{942000, listed, 2} << 1;
+    // The filter page's semesters are options too, but no section.
+    QTest::newRow("a semester's value for the section")
+        << ImportChoices{TimetableService::AutumnSemester, listed, 2} << 1;
+    QTest::newRow("a class gone") << ImportChoices{Informatique, "Informatique, Bachelor semestre 42", 2} << 2;
+    QTest::newRow("a class of the other semester")
+        << ImportChoices{Informatique, className(Informatique, TimetableService::SpringSemester), 2} << 2;
+}
+
+void TestNavigation::reimportStopsAtWhatIsNoLongerListed()
+{
+    QFETCH(ImportChoices, choices);
+    QFETCH(int, requests);
+    QWidget card;
+    ScheduleInternetLoader loader(&card);
+    loader.setToday(Today);
+    const QList<ScheduleInternetLoader::Outcome> outcomes = reimport(loader, choices);
+    qDebug() << outcomes << sim.requestLog();
+    QCOMPARE(outcomes, QList<ScheduleInternetLoader::Outcome>{ScheduleInternetLoader::NotListed});
+    QCOMPARE(sim.requestLog().size(), requests);
+    QVERIFY(loader.downloadedEvents().isEmpty());
+}
+
+void TestNavigation::reimportFails_data()
+{
+    QTest::addColumn<Fault>("fault");
+    // The request from which on the service misbehaves, counted from 1.
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("requests");
+    QTest::newRow("filter page answered 500") << Fault::Http500 << 1 << 1;
+    // Such a page lists nothing; it does not tell that the section went.
+    QTest::newRow("maintenance notice for the filter page") << Fault::Maintenance << 1 << 1;
+    QTest::newRow("maintenance notice for the class list") << Fault::Maintenance << 2 << 2;
+    QTest::newRow("second week cut short") << Fault::CutBody << 4 << 4;
+}
+
+void TestNavigation::reimportFails()
+{
+    QFETCH(Fault, fault);
+    QFETCH(int, from);
+    QFETCH(int, requests);
+    QWidget card;
+    ScheduleInternetLoader loader(&card);
+    loader.setToday(Today);
+    // A request is told before it is answered: the fault set then is its answer.
+    int received = 0;
+    connect(&sim, &CampusSim::Server::requestReceived, this, [&](const QString&) {
+        if (++received == from)
+            sim.setFault(fault);
+    });
+    auto disconnectLater = qScopeGuard([this] { disconnect(&sim, &CampusSim::Server::requestReceived, this, nullptr); });
+    const QList<ScheduleInternetLoader::Outcome> outcomes
+        = reimport(loader, {Informatique, className(Informatique, TimetableService::AutumnSemester), 3});
+    qDebug() << outcomes << sim.requestLog();
+    QCOMPARE(outcomes, QList<ScheduleInternetLoader::Outcome>{ScheduleInternetLoader::Failed});
+    QCOMPARE(sim.requestLog().size(), requests);
+}
+
+// The user's import gives up a walk made by itself, whose pages are then dropped; and no walk by
+// itself begins while the user's import runs, its questions included.
+void TestNavigation::oneWalkAtATime()
+{
+    sim.setSlowDelayMs(1000);
+    sim.setFault(Fault::Slow);
+    QWidget card;
+    ScheduleInternetLoader loader(&card);
+    loader.setToday(Today);
+    const QString chosenClass = className(Informatique, TimetableService::AutumnSemester);
+    const ImportChoices choices{Informatique, chosenClass, 1};
+    QSignalSpy byItself(&loader, &ScheduleInternetLoader::reimportFinished);
+    QSignalSpy asked(&loader, &ScheduleInternetLoader::loadFinished);
+    QVERIFY(loader.startReimport(choices));
+    QVERIFY(loader.isRunning());
+    QVERIFY(!loader.startReimport(choices));
+    QTRY_COMPARE_WITH_TIMEOUT(sim.requestLog().size(), 1, LoadTimeoutMs);
+
+    bool startedDuringQuestion = true;
+    int givenUpBeforeQuestion = -1;
+    TestSupport::DialogAnswerer dialogs;
+    dialogs.input([&](QInputDialog* dialog) {
+        givenUpBeforeQuestion = byItself.count();
+        startedDuringQuestion = loader.startReimport(choices);
+        dialog->reject();
+    });
+    loader.startDownload();
+    QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
+    QCOMPARE(givenUpBeforeQuestion, 1);
+    QCOMPARE(byItself.at(0).at(0).value<ScheduleInternetLoader::Outcome>(), ScheduleInternetLoader::Failed);
+    QVERIFY(!startedDuringQuestion);
+    QCOMPARE(asked.count(), 1);
+    QVERIFY(!loader.isRunning());
+
+    // The slow page of the walk given up comes in, and is not read.
+    sim.setFault(Fault::None);
+    QVERIFY(!byItself.wait(2000));
+    QCOMPARE(byItself.count(), 1);
+    QCOMPARE(sim.requestLog().size(), 1);
+
+    QCOMPARE(reimport(loader, choices), QList<ScheduleInternetLoader::Outcome>{ScheduleInternetLoader::Imported});
 }
 
 VELMORA_TEST_MAIN(TestNavigation)

@@ -1,7 +1,9 @@
 #include "testsupport.h"
 
+#include "schedule/removals.h"
 #include "schedule/schedule.h"
 
+#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QTranslator>
 #include <QtTest>
@@ -19,6 +21,7 @@
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(Event::Type)
+Q_DECLARE_METATYPE(Event)
 
 namespace {
 
@@ -142,6 +145,12 @@ private slots:
     void nonFileAtTheName_data();
     void nonFileAtTheName();
     void hugeFile();
+
+    void removalsLeaveOutWhatTheUserRemoved_data();
+    void removalsLeaveOutWhatTheUserRemoved();
+    void damagedRemovalsAreKeptAside_data();
+    void damagedRemovalsAreKeptAside();
+    void removalsStayBounded();
 
 private:
     QString path(const QString& name) const { return dataDir.filePath(name); }
@@ -890,6 +899,132 @@ void TestSchedule::hugeFile()
     QCOMPARE(s.size(), 2);
     QCOMPARE(s.getEvents()->at(1).name, QStringLiteral("B"));
     QFile::remove(path("huge.xml"));
+}
+
+void TestSchedule::removalsLeaveOutWhatTheUserRemoved_data()
+{
+    QTest::addColumn<Event>("event");
+    QTest::addColumn<bool>("removed");
+    const QDateTime start = at(2011, 3, 8, 10, 15);
+    const QDateTime end = at(2011, 3, 8, 12, 0);
+    QTest::newRow("the removed event") << makeEvent("Algèbre linéaire", start, end) << true;
+    QTest::newRow("the removed event, read back from the timetable's file")
+        << makeEvent("Algèbre linéaire", Event::fromSeconds(QString::number(start.toSecsSinceEpoch())), end) << true;
+    QTest::newRow("the same course another day")
+        << makeEvent("Algèbre linéaire", start.addDays(7), end.addDays(7)) << false;
+    QTest::newRow("the same name and start, another type")
+        << makeEvent("Algèbre linéaire", start, end, Event::Exercice) << false;
+    QTest::newRow("another name at the same time") << makeEvent("Algèbre", start, end) << false;
+    QTest::newRow("an event of the removed course")
+        << makeEvent("Physique", start.addDays(30), end.addDays(30), Event::Exercice) << true;
+    QTest::newRow("the removed course's lecture") << makeEvent("Physique", start, end, Event::Course) << false;
+}
+
+// What the user removed is kept beside the timetable's file, read with it, and left out of what
+// an import brings: one event by name, type and start, a course by name and type.
+void TestSchedule::removalsLeaveOutWhatTheUserRemoved()
+{
+    QFETCH(Event, event);
+    QFETCH(bool, removed);
+
+    const QString folder = path("removals");
+    QDir(folder).removeRecursively();
+    {
+        Schedule user;
+        user.setFileName(folder + "/schedule.xml");
+        user.removals()->addEvent(makeEvent("Algèbre linéaire", at(2011, 3, 8, 10, 15), at(2011, 3, 8, 12, 0)));
+        user.removals()->addCourse("Physique", Event::Exercice);
+        QVERIFY(user.removals()->save());
+    }
+    QVERIFY(QFile::exists(folder + "/removals.json"));
+
+    Schedule later;
+    later.setFileName(folder + "/schedule.xml");
+    later.load();
+    QCOMPARE(later.removals()->removes(event), removed);
+    const Event kept = makeEvent("Kept", at(2011, 3, 9, 8, 15), at(2011, 3, 9, 10, 0));
+    const QVector<Event> left = later.removals()->applyTo({kept, event, kept});
+    QCOMPARE(left.size(), removed ? 2 : 3);
+    QCOMPARE(left.first().name, QStringLiteral("Kept"));
+    QCOMPARE(left.last().name, QStringLiteral("Kept"));
+}
+
+void TestSchedule::damagedRemovalsAreKeptAside_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("not JSON") << QByteArray("{\"removed\": [");
+    QTest::newRow("a list in place of the object") << QByteArray("[]");
+    QTest::newRow("a type no event has") << QByteArray(R"({"removed":[{"name":"A","type":"lecture"}]})");
+    QTest::newRow("a start that is no time")
+        << QByteArray(R"({"removed":[{"name":"A","type":"course","start":"Tuesday"}]})");
+    QTest::newRow("a name that is no text") << QByteArray(R"({"removed":[{"name":7,"type":"course"}]})");
+    QByteArray huge = R"({"removed":[{"name":"A","type":"course"}]})";
+    huge += QByteArray(Removals::MaxFileSize, ' ');
+    QTest::newRow("larger than any file of ours") << huge;
+}
+
+// A file that cannot be ours holds no removals, and is moved aside, with one debug line, before
+// anything can replace it.
+void TestSchedule::damagedRemovalsAreKeptAside()
+{
+    QFETCH(QByteArray, content);
+    const QString file = path("damaged-removals.json");
+    for (const QString& old : QDir(dataDir.path()).entryList({"damaged-removals.json*"}, QDir::Files))
+        QFile::remove(path(old));
+    writeAll(file, content);
+
+    QLoggingCategory::setFilterRules(QStringLiteral("velmora.schedule.debug=true"));
+    auto rulesBack = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+    Removals removals;
+    removals.setFileName(file);
+    QStringList lines;
+    {
+        TestSupport::DebugLines debug;
+        removals.load();
+        lines = debug.lines();
+    }
+    qDebug() << lines;
+    QVERIFY(removals.isEmpty());
+    QCOMPARE(removals.damagedCopy(), file + ".damaged");
+    QCOMPARE(readAll(file + ".damaged"), content);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY(lines.first().contains(file + ".damaged"));
+
+    // The next removal writes a file of its own; the copy stays.
+    removals.addCourse("Physique", Event::Exercice);
+    QVERIFY(removals.save());
+    Removals reread;
+    reread.setFileName(file);
+    reread.load();
+    QVERIFY(reread.removes(makeEvent("Physique", at(2011, 3, 8, 10, 15), at(2011, 3, 8, 12, 0), Event::Exercice)));
+    QCOMPARE(readAll(file + ".damaged"), content);
+}
+
+// However much the user removes, the file stays within what is read back: the oldest removals go.
+void TestSchedule::removalsStayBounded()
+{
+    const QString file = path("many-removals.json");
+    Removals removals;
+    removals.setFileName(file);
+    const QString longName(200, QLatin1Char('x'));
+    const int count = int(Removals::MaxFileSize / 200) * 2;
+    for (int i = 0; i < count; ++i)
+        removals.addCourse(longName + QString::number(i), Event::Course);
+    QVERIFY(removals.save());
+    qDebug() << QFileInfo(file).size() << "bytes";
+    QVERIFY(QFileInfo(file).size() <= Removals::MaxFileSize);
+
+    Removals reread;
+    reread.setFileName(file);
+    reread.load();
+    QVERIFY(reread.damagedCopy().isEmpty());
+    const auto course = [&](int i) {
+        return makeEvent(longName + QString::number(i), at(2011, 3, 8, 10, 15), at(2011, 3, 8, 12, 0));
+    };
+    QVERIFY(reread.removes(course(count - 1)));
+    QVERIFY(!reread.removes(course(0)));
+    // What the file left out is gone from memory as well: the two agree.
+    QCOMPARE(removals.removes(course(0)), false);
 }
 
 VELMORA_TEST_MAIN(TestSchedule)

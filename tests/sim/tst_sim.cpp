@@ -258,6 +258,8 @@ private slots:
     void classList();
     void weeklyReport_data();
     void weeklyReport();
+    void movedRoom_data();
+    void movedRoom();
     void notFound_data();
     void notFound();
     void faults_data();
@@ -439,6 +441,76 @@ void TestSim::weeklyReport()
     QVERIFY(std::any_of(expected.begin(), expected.end(), [](const SimEvent& e) { return e.rooms.size() > 1; }));
     for (int d = 0; d < 5; ++d)
         QVERIFY(std::any_of(expected.begin(), expected.end(), [d](const SimEvent& e) { return e.dayIndex == d; }));
+}
+
+void TestSim::movedRoom_data()
+{
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("holidays");
+    // The event given in the other room; null: the next one from the present moment.
+    QTest::addColumn<QDateTime>("moved");
+
+    // 2026-12-14 starts ISO week 51; the week's last event ends on Friday at 12:00.
+    QTest::newRow("a Tuesday morning") << "2026-12-15T09:00" << QString() << QDateTime(QDate(2026, 12, 15), QTime(10, 15));
+    QTest::newRow("at an event's very start: the one after")
+        << "2026-12-15T10:15" << QString() << QDateTime(QDate(2026, 12, 15), QTime(14, 15));
+    QTest::newRow("after the week's last event") << "2026-12-18T13:00" << QString()
+                                                 << QDateTime(QDate(2026, 12, 21), QTime(8, 15));
+    QTest::newRow("across a week of holidays") << "2026-12-18T13:00" << "2026-12-23"
+                                               << QDateTime(QDate(2026, 12, 28), QTime(8, 15));
+    QTest::newRow("the present moment") << QString() << QString() << QDateTime();
+}
+
+// The switch that moves one event to another room between two imports: the next event after a
+// moment, in its week's report only, in that room alone.
+void TestSim::movedRoom()
+{
+    QFETCH(QString, after);
+    QFETCH(QString, holidays);
+    QFETCH(QDateTime, moved);
+
+    const int classValue = TimetableService::classes(TimetableService::sections().value(QStringLiteral("Informatique")),
+                                                     TimetableService::SpringSemester)
+                               .value(QStringLiteral("Informatique, Bachelor semestre 2"));
+    QVERIFY(classValue != 0);
+    auto reset = qScopeGuard([this] {
+        for (const char* key : {"room", "room_after", "holidays"})
+            server.setOption(QStringLiteral("timetable"), QLatin1String(key), QString());
+    });
+    QVERIFY(server.setOption(QStringLiteral("timetable"), QStringLiteral("holidays"), holidays));
+    QVERIFY(server.setOption(QStringLiteral("timetable"), QStringLiteral("room_after"), after));
+    QVERIFY(server.setOption(QStringLiteral("timetable"), QStringLiteral("room"), QStringLiteral("CO 9")));
+    if (moved.isNull()) {
+        // The first event of the tables to start after now, found the plain way.
+        const QDateTime now = QDateTime::currentDateTime();
+        for (QDate day = now.date(); !moved.isValid(); day = day.addDays(1)) {
+            for (const SimEvent& e : TimetableService::timetableWeek(classValue, day)) {
+                const QDateTime start(day, e.start);
+                if (e.dayIndex == day.dayOfWeek() - 1 && start > now && (!moved.isValid() || start < moved))
+                    moved = start;
+            }
+        }
+    }
+
+    const QDate monday = moved.date().addDays(1 - moved.date().dayOfWeek());
+    for (const QDate& week : {monday, monday.addDays(7)}) {
+        const QString path = TimetableService::reportPath(classValue, 249847, TimetableService::SpringSemester, week);
+        const QVector<SimEvent> read = readWeek(page(path)).events;
+        QVector<SimEvent> expected = TimetableService::timetableWeek(classValue, week);
+        for (SimEvent& e : expected) {
+            if (week.addDays(e.dayIndex) == moved.date() && e.start == moved.time())
+                e.rooms = QStringList{QStringLiteral("CO 9")};
+        }
+        if (read != expected)
+            qWarning().noquote() << "read:\n" << describe(read) << "\nexpected:\n" << describe(expected);
+        QVERIFY(read == expected);
+        QCOMPARE(read != TimetableService::timetableWeek(classValue, week), week == monday);
+    }
+
+    QVERIFY(!server.setOption(QStringLiteral("timetable"), QStringLiteral("room_after"), QStringLiteral("Tuesday")));
+    QVERIFY(server.setOption(QStringLiteral("timetable"), QStringLiteral("room"), QString()));
+    const QString path = TimetableService::reportPath(classValue, 249847, TimetableService::SpringSemester, monday);
+    QVERIFY(readWeek(page(path)).events == TimetableService::timetableWeek(classValue, monday));
 }
 
 void TestSim::notFound_data()

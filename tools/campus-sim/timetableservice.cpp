@@ -346,7 +346,15 @@ QString classListPage(int sectionValue, int semesterValue, QDate date)
     return html + PageEnd;
 }
 
-QString reportPage(int classValue, QDate day, bool holiday)
+// The event of a weekly report given in another room than its own.
+struct MovedRoom
+{
+    QDate day;
+    QTime start;
+    QString room;
+};
+
+QString reportPage(int classValue, QDate day, bool holiday, const MovedRoom& moved)
 {
     static const char* const DayNames[] = {"LUNDI", "MARDI", "MERCREDI", "JEUDI", "VENDREDI"};
     const QDate monday = mondayOf(day);
@@ -374,6 +382,8 @@ QString reportPage(int classValue, QDate day, bool holiday)
                 title += QStringLiteral("<br>") + escaped(remark);
             // Only the plain cells carry data; the colour bar has attributes, like every
             // decoration of the report.
+            const bool movedHere = moved.day == monday.addDays(d) && moved.start == e.start;
+            const QStringList roomMarkup = movedHere ? QStringList{escaped(moved.room)} : row.roomMarkup;
             html += QStringLiteral("<tr class=\"seance\"><td class=\"marge\" bgcolor=\"%1\"></td>"
                                    "<td>%2-%3</td><td>%4</td><td>%5</td><td>%6</td><td>%7</td><td>%8</td></tr>\n")
                             .arg(e.kind == QLatin1String("C")   ? QStringLiteral("#3366cc")
@@ -381,7 +391,7 @@ QString reportPage(int classValue, QDate day, bool holiday)
                                                                         : QStringLiteral("#cc8833"),
                                  e.start.toString(QStringLiteral("hh:mm")),
                                  e.end.toString(QStringLiteral("hh:mm")),
-                                 row.roomMarkup.join(QStringLiteral("<br>")), e.kind,
+                                 roomMarkup.join(QStringLiteral("<br>")), e.kind,
                                  e.optional ? QStringLiteral("OPT") : QStringLiteral("OBL"), title,
                                  escaped(e.lecturer));
         }
@@ -496,14 +506,49 @@ Response TimetableService::respond(const Request& request)
     }
     if (path == QLatin1String("/imoniteur_ISAP/!GEDPUBLICREPORTS.html")) {
         const QDate day = requestedDate(request);
-        return Response::html(reportPage(requestedNumber(request, "ww_x_GPS"), day,
-                                         holidayMondays.contains(mondayOf(day))));
+        const int classValue = requestedNumber(request, "ww_x_GPS");
+        MovedRoom moved;
+        if (!changedRoom.isEmpty()) {
+            const QDateTime next = nextEventStart(classValue, roomAfter.isValid() ? roomAfter : QDateTime::currentDateTime());
+            moved = {next.date(), next.time(), changedRoom};
+        }
+        return Response::html(reportPage(classValue, day, holidayMondays.contains(mondayOf(day)), moved));
     }
     return Response::notFound();
 }
 
+QDateTime TimetableService::nextEventStart(int classValue, const QDateTime& after) const
+{
+    // Holidays may last: a year of days is looked at.
+    for (QDate day = after.date(); day <= after.date().addDays(366); day = day.addDays(1)) {
+        if (day.dayOfWeek() > 5 || holidayMondays.contains(mondayOf(day)))
+            continue;
+        QTime first;
+        for (const Row& row : weekRows(classValue, day)) {
+            const QTime start = row.event.start;
+            if (row.event.dayIndex == day.dayOfWeek() - 1 && QDateTime(day, start) > after
+                && (!first.isValid() || start < first))
+                first = start;
+        }
+        if (first.isValid())
+            return QDateTime(day, first);
+    }
+    return QDateTime();
+}
+
 bool TimetableService::setOption(const QString& key, const QString& value)
 {
+    if (key == QLatin1String("room")) {
+        changedRoom = value.trimmed();
+        return true;
+    }
+    if (key == QLatin1String("room_after")) {
+        const QDateTime after = QDateTime::fromString(value.trimmed(), QStringLiteral("yyyy-MM-ddTHH:mm"));
+        if (!value.trimmed().isEmpty() && !after.isValid())
+            return false;
+        roomAfter = after;
+        return true;
+    }
     if (key != QLatin1String("holidays"))
         return false;
     QSet<QDate> mondays;

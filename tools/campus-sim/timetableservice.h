@@ -4,6 +4,7 @@
 #include "simevent.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QMap>
 #include <QSet>
 #include <QString>
@@ -47,10 +48,20 @@ public:
     Response respond(const Request& request) override;
     // "holidays": comma-separated dates (yyyy-MM-dd); the weekly report of a week holding one of
     // them has its heading and weekdays but no events, as during holidays. Empty: none.
+    // "room": a room's name; the class's next event (the first that starts after "room_after",
+    // or after the present moment while that is empty) is given in that room alone, as when the
+    // service moves a course between two imports. Empty: every event in its own rooms.
+    // "room_after": yyyy-MM-ddTHH:mm, local time; empty for the present moment.
     bool setOption(const QString& key, const QString& value) override;
+
+    // The start of the class's first event after `after`, holidays left out; null when there is
+    // none within a year.
+    QDateTime nextEventStart(int classValue, const QDateTime& after) const;
 
 private:
     QSet<QDate> holidayMondays;
+    QString changedRoom;
+    QDateTime roomAfter;
 };
 
 } // namespace CampusSim
