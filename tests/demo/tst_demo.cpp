@@ -169,6 +169,11 @@ void TestDemo::setup()
     QCOMPARE(log.filter("GEDPUBLICREPORTS.html?").size(), 7);
     QVERIFY(imported.load());
     QVERIFY(imported.size() > 0);
+    // Remembered as the program's own import remembers it: a day later it comes again by itself.
+    QCOMPARE(settings.value("timetable/weeks").toInt(), 7);
+    QVERIFY(!settings.value("timetable/class").toString().isEmpty());
+    QVERIFY(settings.value("timetable/section").toInt() > 0);
+    QVERIFY(QDateTime::fromString(settings.value("timetable/last_import").toString(), Qt::ISODate).isValid());
     if (courseIn < 0) {
         QCOMPARE(imported.size(), eventsServed(log));
         return;

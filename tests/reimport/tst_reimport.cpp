@@ -16,6 +16,7 @@
 #include "reminders/departuresource.h"
 #include "reminders/leavenowreminders.h"
 #include "reminders/reminderlog.h"
+#include "reminders/timetablenotice.h"
 #include "schedule/schedule.h"
 #include "views/coursewidget.h"
 
@@ -138,6 +139,7 @@ private slots:
     void notListedIsSaidOnce_data();
     void notListedIsSaidOnce();
     void roomChangedBetweenTwoWalks();
+    void roomChangeIsSaidOnce();
     void userImportGoesFirst();
     void movedEventIsRemindedForItsNewTimeOnly();
     void windowSaysItAndAsksForTheImport();
@@ -531,6 +533,60 @@ void TestReimport::roomChangedBetweenTwoWalks()
     reread.setFileName(file);
     reread.load();
     QCOMPARE(lines(*reread.getEvents()), lines(changed));
+}
+
+// A room changed on the report pages between two imports by themselves: one notification
+// names the event and both rooms; the next start's import, which finds the same timetable,
+// says nothing.
+void TestReimport::roomChangeIsSaidOnce()
+{
+    NotificationServer server;
+    QVERIFY(server.isRegistered());
+    DesktopNotifications door;
+    const QString file = seed({});
+    Rig rig(file);
+    TimetableNotice notice(&rig.schedule, &door, nullptr);
+    notice.setClock([&rig] { return rig.now; });
+    rig.updater->start();
+    rig.updater->check();
+    QCOMPARE(rig.walkEnds(), int(ScheduleInternetLoader::Imported));
+
+    // A day later the service moves the first event after nine that day to another room.
+    rig.now = rig.now.addDays(1);
+    const QDateTime after(rig.now.date(), QTime(9, 0));
+    QVERIFY(sim.setOption(QStringLiteral("timetable"), QStringLiteral("room_after"),
+                          after.toString(QStringLiteral("yyyy-MM-ddTHH:mm"))));
+    QVERIFY(sim.setOption(QStringLiteral("timetable"), QStringLiteral("room"), QStringLiteral("CO 9")));
+    auto roomBack = qScopeGuard([this] {
+        sim.setOption(QStringLiteral("timetable"), QStringLiteral("room"), QString());
+        sim.setOption(QStringLiteral("timetable"), QStringLiteral("room_after"), QString());
+    });
+    const Event* moved = nullptr;
+    for (const Event& event : *rig.schedule.getEvents()) {
+        if (event.start > after && (!moved || event.start < moved->start))
+            moved = &event;
+    }
+    QVERIFY(moved);
+    const QString expected = QStringLiteral("%1, %2 %3: now in CO 9 (was %4)")
+                                 .arg(moved->name, QLocale().dayName(moved->start.date().dayOfWeek()),
+                                      moved->start.toString(QStringLiteral("HH:mm")),
+                                      moved->locations.join(QStringLiteral(", ")));
+    rig.updater->check();
+    QCOMPARE(rig.walkEnds(), int(ScheduleInternetLoader::Imported));
+    QTRY_COMPARE(server.calls().size(), 1);
+    QCOMPARE(server.calls().first().summary, expected);
+
+    // The next start, a day on: its import brings the same timetable, and nothing is said.
+    Rig restarted(file);
+    TimetableNotice again(&restarted.schedule, &door, nullptr);
+    restarted.now = rig.now.addDays(1);
+    again.setClock([&restarted] { return restarted.now; });
+    restarted.updater->start();
+    restarted.updater->check();
+    QCOMPARE(restarted.walkEnds(), int(ScheduleInternetLoader::Imported));
+    door.notify(QStringLiteral("sentinel"), QStringLiteral("sentinel"), QString());
+    QTRY_COMPARE(server.calls().size(), 2);
+    QCOMPARE(server.calls().last().summary, QStringLiteral("sentinel"));
 }
 
 // The user's import gives up a walk by itself under way, and no walk by itself begins while the

@@ -1,5 +1,6 @@
 #include "demoimport.h"
 
+#include "import/importchoices.h"
 #include "import/scheduleinternetloader.h"
 #include "schedule/schedule.h"
 
@@ -70,6 +71,10 @@ void DemoImport::onLoadFinished(bool ok)
     } else if (!schedule.save()) {
         finish(false, QStringLiteral("cannot write %1").arg(schedule.fileName()));
     } else {
+        // As the program's own import does, so that the demo's timetable is imported again by
+        // itself a day later.
+        loader->choices().remember();
+        ImportChoices::setLastImport(QDateTime::currentDateTimeUtc());
         events = schedule.size();
         file = schedule.fileName();
         finish(true, QStringLiteral("%1 events imported into %2").arg(events).arg(file));
