@@ -102,26 +102,6 @@ QVector<TimetableChange> sevenChanges()
     return changes;
 }
 
-QStringList summaries(const NotificationServer& server)
-{
-    QStringList texts;
-    for (const NotificationServer::Call& call : server.calls())
-        texts << call.summary;
-    return texts;
-}
-
-// What reached the service up to a last notification sent through `door` after everything else:
-// the door sends one call at a time, in order.
-QStringList summariesUpToSentinel(DesktopNotifications* door, NotificationServer* server)
-{
-    door->notify(QStringLiteral("sentinel"), QStringLiteral("sentinel"), QString());
-    if (!QTest::qWaitFor([&] { return summaries(*server).contains(QStringLiteral("sentinel")); }, 10000))
-        return {QStringLiteral("no sentinel")};
-    QStringList texts = summaries(*server);
-    texts.removeAll(QStringLiteral("sentinel"));
-    return texts;
-}
-
 // A notice over a timetable of its own, its clock at Now.
 struct NoticeRig
 {
@@ -398,7 +378,7 @@ void TestChanges::severalChangesMakeOneNotification()
                              lesson("2024-03-14 14:15", "2024-03-14 16:00"),
                              lesson("2024-03-13 13:15", "2024-03-13 15:00", {"BC 01"}, "Programmation")});
 
-    QCOMPARE(summariesUpToSentinel(&rig.door, server.get()), QStringList{"3 changes in your timetable"});
+    QCOMPARE(server->summariesUpTo(&rig.door), QStringList{"3 changes in your timetable"});
     QCOMPARE(server->calls().first().body, QStringLiteral("Analyse II, Tuesday 10:15: now in CO 2 (was CO 1)\n"
                                                           "Programmation, Wednesday 13:15: new, in BC 01\n"
                                                           "Analyse II, Thursday 10:15: moved to 14:15"));
@@ -408,7 +388,7 @@ void TestChanges::firstImportSaysNothing()
 {
     NoticeRig rig({});
     rig.schedule.replaceAll({lesson("2024-03-12 10:15", "2024-03-12 12:00")});
-    QCOMPARE(summariesUpToSentinel(&rig.door, server.get()), QStringList());
+    QCOMPARE(server->summariesUpTo(&rig.door), QStringList());
 }
 
 void TestChanges::settingOffSaysNothing()
@@ -416,12 +396,12 @@ void TestChanges::settingOffSaysNothing()
     Settings::setValue(Settings::TimetableChangeNotices, false);
     NoticeRig rig({lesson("2024-03-12 10:15", "2024-03-12 12:00")});
     rig.schedule.replaceAll({lesson("2024-03-12 10:15", "2024-03-12 12:00", {"CO 2"})});
-    QCOMPARE(summariesUpToSentinel(&rig.door, server.get()), QStringList());
+    QCOMPARE(server->summariesUpTo(&rig.door), QStringList());
 
     // Read at each import: back on, the next change is said.
     Settings::setValue(Settings::TimetableChangeNotices, true);
     rig.schedule.replaceAll({lesson("2024-03-12 10:15", "2024-03-12 12:00", {"CO 3"})});
-    QTRY_COMPARE(summaries(*server).last(), QStringLiteral("Analyse II, Tuesday 10:15: now in CO 3 (was CO 2)"));
+    QTRY_COMPARE(server->summaries().last(), QStringLiteral("Analyse II, Tuesday 10:15: now in CO 3 (was CO 2)"));
 }
 
 void TestChanges::sameTimetableAgainSaysNothing()
@@ -433,7 +413,7 @@ void TestChanges::sameTimetableAgainSaysNothing()
         rig.schedule.setFileName(dataDir.filePath(QStringLiteral("schedule.xml")));
         rig.schedule.replaceAll(changed);
         QVERIFY(rig.schedule.save());
-        QCOMPARE(summariesUpToSentinel(&rig.door, server.get()),
+        QCOMPARE(server->summariesUpTo(&rig.door),
                  QStringList{"Analyse II, Tuesday 10:15: now in CO 2 (was CO 1)"});
     }
 
@@ -446,7 +426,7 @@ void TestChanges::sameTimetableAgainSaysNothing()
     QVERIFY(rig.schedule.load());
     QCOMPARE(rig.schedule.size(), 2);
     rig.schedule.replaceAll(changed);
-    QCOMPARE(summariesUpToSentinel(&rig.door, server.get()), QStringList());
+    QCOMPARE(server->summariesUpTo(&rig.door), QStringList());
 }
 
 void TestChanges::failedNoticeIsSentWhenServiceComes()
@@ -458,8 +438,8 @@ void TestChanges::failedNoticeIsSentWhenServiceComes()
     QVERIFY(failed.wait(10000));
 
     QVERIFY(server->setRegistered(true));
-    QTRY_COMPARE(summaries(*server), QStringList{"Analyse II, Tuesday 10:15: cancelled"});
-    QCOMPARE(summariesUpToSentinel(&rig.door, server.get()), QStringList{"Analyse II, Tuesday 10:15: cancelled"});
+    QTRY_COMPARE(server->summaries(), QStringList{"Analyse II, Tuesday 10:15: cancelled"});
+    QCOMPARE(server->summariesUpTo(&rig.door), QStringList{"Analyse II, Tuesday 10:15: cancelled"});
 }
 
 void TestChanges::pressOpensTheWeek()

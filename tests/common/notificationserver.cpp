@@ -1,7 +1,10 @@
 #include "notificationserver.h"
 
+#include "platform/desktopnotifications.h"
+
 #include <QDBusConnectionInterface>
 #include <QDBusError>
+#include <QTest>
 
 namespace {
 const QString Service = QStringLiteral("org.freedesktop.Notifications");
@@ -48,6 +51,24 @@ void NotificationServer::setAnswer(const QString& method, Answer answer)
 const QList<NotificationServer::Call>& NotificationServer::calls() const
 {
     return received;
+}
+
+QStringList NotificationServer::summaries() const
+{
+    QStringList texts;
+    for (const Call& call : received)
+        texts << call.summary;
+    return texts;
+}
+
+QStringList NotificationServer::summariesUpTo(DesktopNotifications* door) const
+{
+    door->notify(QStringLiteral("sentinel"), QStringLiteral("sentinel"), QString());
+    if (!QTest::qWaitFor([this] { return summaries().contains(QStringLiteral("sentinel")); }, 10000))
+        return {QStringLiteral("no sentinel")};
+    QStringList texts = summaries();
+    texts.removeAll(QStringLiteral("sentinel"));
+    return texts;
 }
 
 const QList<uint>& NotificationServer::closed() const

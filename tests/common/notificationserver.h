@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
+class DesktopNotifications;
+
 // A notification service of the test's own: it takes org.freedesktop.Notifications on the
 // session bus, through a connection of its own, records every call it answers, and can say that
 // the user pressed or closed a notification. Each method can be made to fail or to hang, and
@@ -55,6 +57,12 @@ public:
 
     // The Notify calls answered with an id.
     const QList<Call>& calls() const;
+    // Their summaries, in order.
+    QStringList summaries() const;
+    // What reached the service up to a last notification sent through `door` after everything
+    // else: the door sends one call at a time, in order, so anything sent before it has arrived
+    // once it has. "no sentinel" when it does not come within a bounded wait.
+    QStringList summariesUpTo(DesktopNotifications* door) const;
     // The ids of every CloseNotification that arrived, answered or not.
     const QList<uint>& closed() const;
     // How many times GetCapabilities was called.

@@ -27,14 +27,6 @@ const QString AppId = QStringLiteral("prod.corvalis.Velmora");
 const QByteArray ChildMode = "VELMORA_TEST_CHILD";
 const QChar Ellipsis(0x2026);
 
-QStringList summaries(const NotificationServer& server)
-{
-    QStringList texts;
-    for (const NotificationServer::Call& call : server.calls())
-        texts << call.summary;
-    return texts;
-}
-
 // The keys a spy on shown() or failed() caught, in order.
 QStringList keys(const QSignalSpy& spy)
 {
@@ -195,7 +187,7 @@ void TestNotifications::noServiceOneDebugLine()
     QVERIFY(server->isRegistered());
     QSignalSpy shown(&door, &DesktopNotifications::shown);
     door.notify("three", "Third", "");
-    QTRY_COMPARE(summaries(*server), QStringList{"Third"});
+    QTRY_COMPARE(server->summaries(), QStringList{"Third"});
     QCOMPARE(server->calls().first().replacesId, 0u);
     QTRY_COMPARE(keys(shown), QStringList{"three"});
 
@@ -263,7 +255,7 @@ void TestNotifications::failuresReportEachAndLoseNone()
         server->setAnswer(method, NotificationServer::Answer::Normally);
     door.notify("four", "Fourth", "");
     QTRY_COMPARE(keys(shown), QStringList{"four"});
-    QCOMPARE(summaries(*server), QStringList{"Fourth"});
+    QCOMPARE(server->summaries(), QStringList{"Fourth"});
     QCOMPARE(failed.size(), 3);
 }
 

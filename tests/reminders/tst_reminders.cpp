@@ -78,26 +78,6 @@ std::optional<LeaveNow::Board> departures(const QString& fetched, int home, cons
     return MetroDepartures::boardOf(Departures{home, now, times, times}, now);
 }
 
-QStringList summaries(const NotificationServer& server)
-{
-    QStringList texts;
-    for (const NotificationServer::Call& call : server.calls())
-        texts << call.summary;
-    return texts;
-}
-
-// What reached the service up to a last notification sent through `door` after everything else:
-// one call at a time, in order, so anything sent before it has arrived once it has.
-QStringList summariesUpToSentinel(DesktopNotifications* door, NotificationServer* server)
-{
-    door->notify(QStringLiteral("sentinel"), QStringLiteral("sentinel"), QString());
-    if (!QTest::qWaitFor([&] { return summaries(*server).contains(QStringLiteral("sentinel")); }, 10000))
-        return {QStringLiteral("no sentinel")};
-    QStringList texts = summaries(*server);
-    texts.removeAll(QStringLiteral("sentinel"));
-    return texts;
-}
-
 // The leave-now reminders of one test, over a timetable of its own and a fresh log, with their
 // clock fixed.
 struct LeaveNowRig
@@ -543,7 +523,7 @@ void TestReminders::hostileNamesAreRemindedOnce()
     QCOMPARE(ReminderLog(logFile).keys().size(), 12);
     LeaveNowRig restarted(events, logFile, now.addSecs(60));
     restarted.reminders.setSettings(true, settings);
-    QCOMPARE(summariesUpToSentinel(&restarted.door, server.get()).size(), 12);
+    QCOMPARE(server->summariesUpTo(&restarted.door).size(), 12);
     QFile::remove(logFile);
 }
 
@@ -589,12 +569,12 @@ void TestReminders::failedNotificationIsRemindedAgain()
             rig.reminders.setRetryInterval(200);
         }
         QTRY_COMPARE(rig.log.keys().size(), 2);
-        QCOMPARE(summaries(*server), QStringList({"Analyse II at 10:15 in CO 1", "Physique at 10:20 in CO 1"}));
+        QCOMPARE(server->summaries(), QStringList({"Analyse II at 10:15 in CO 1", "Physique at 10:20 in CO 1"}));
         QCOMPARE(server->calls().first().body, QStringLiteral("Starts in 4 min."));
         // Taken: the next looks repeat neither.
         rig.clock = at("2024-03-11 10:12");
         rig.reminders.replan();
-        QCOMPARE(summariesUpToSentinel(&rig.door, server.get()).size(), 2);
+        QCOMPARE(server->summariesUpTo(&rig.door).size(), 2);
     }
     QCOMPARE(ReminderLog(logFile).keys().size(), 2);
     QFile::remove(logFile);
@@ -622,7 +602,7 @@ void TestReminders::failedDishNoticeIsMadeAgain()
     QVERIFY(!log.contains(DishNotice::dayKey(today)));
     server->setAnswer("Notify", NotificationServer::Answer::Normally);
     QTRY_VERIFY(log.contains(DishNotice::dayKey(today)));
-    QCOMPARE(summaries(*server), QStringList{QString::fromUtf8(RESTO_NAMES[winner]) + " serves your favourite dishes today"});
+    QCOMPARE(server->summaries(), QStringList{QString::fromUtf8(RESTO_NAMES[winner]) + " serves your favourite dishes today"});
     QCOMPARE(notice.restaurant(), winner);
     QFile::remove(dataDir.filePath("dishfail.json"));
 }
@@ -666,7 +646,7 @@ void TestReminders::logWriteFailureIsRetried()
     rig.clock = rig.clock.addSecs(60);
     rig.reminders.replan();
     QCOMPARE(ReminderLog(logFile).keys(), QSet<QString>{LeaveNow::key(events.first())});
-    QCOMPARE(summariesUpToSentinel(&rig.door, server.get()), QStringList{"Analyse II at 10:15 in CO 1"});
+    QCOMPARE(server->summariesUpTo(&rig.door), QStringList{"Analyse II at 10:15 in CO 1"});
     QFile::remove(logFile);
 }
 
@@ -852,7 +832,7 @@ void TestReminders::leaveNowOnceOnly()
         rig.clock = rig.clock.addSecs(5 * 60);
         rig.reminders.replan();
         QVERIFY(!rig.reminders.isFetching());
-        QCOMPARE(summariesUpToSentinel(&rig.door, server.get()), QStringList{"Analyse II at 05:30 in CO 1"});
+        QCOMPARE(server->summariesUpTo(&rig.door), QStringList{"Analyse II at 05:30 in CO 1"});
         QCOMPARE(fetched.size(), 1);
     }
     server.reset();
@@ -862,7 +842,7 @@ void TestReminders::leaveNowOnceOnly()
     LeaveNowRig restarted(events, logFile, startAt.addSecs(-15 * 60));
     restarted.reminders.setSettings(true, LeaveNow::Settings());
     QVERIFY(!restarted.reminders.isFetching());
-    QCOMPARE(summariesUpToSentinel(&restarted.door, server.get()), QStringList());
+    QCOMPARE(server->summariesUpTo(&restarted.door), QStringList());
     QCOMPARE(sim.requestLog().size(), 2);
     QFile::remove(logFile);
 }
@@ -876,7 +856,7 @@ void TestReminders::leaveNowOff()
     rig.reminders.setSettings(false, LeaveNow::Settings());
     rig.reminders.replan();
     QVERIFY(!rig.reminders.isFetching());
-    QCOMPARE(summariesUpToSentinel(&rig.door, server.get()), QStringList());
+    QCOMPARE(server->summariesUpTo(&rig.door), QStringList());
     QCOMPARE(sim.requestLog(), QStringList());
 }
 
@@ -908,7 +888,7 @@ void TestReminders::switchedOffDuringFetch()
         rig.reminders.setSettings(false, LeaveNow::Settings());
     QVERIFY(fetched.wait(20000));
     rig.reminders.replan();
-    QCOMPARE(summariesUpToSentinel(&rig.door, server.get()), QStringList());
+    QCOMPARE(server->summariesUpTo(&rig.door), QStringList());
     QFile::remove(dataDir.filePath("switched.json"));
 }
 
@@ -926,7 +906,7 @@ void TestReminders::removedDuringFetchIsNotAnnounced()
     rig.schedule.clear();
     rig.schedule.append(Schedule({moved}, nullptr));
     QVERIFY(fetched.wait(20000));
-    QCOMPARE(summariesUpToSentinel(&rig.door, server.get()), QStringList());
+    QCOMPARE(server->summariesUpTo(&rig.door), QStringList());
     QFile::remove(dataDir.filePath("removed.json"));
 }
 
@@ -962,7 +942,7 @@ void TestReminders::dishNoticeNamesTheRestaurant()
     DishNotice restarted(&dishes, &door, &restartedLog, nullptr);
     restarted.setClock([today] { return QDateTime(today, QTime(13, 0)); });
     restarted.setSettings(true, QTime(11, 0));
-    QCOMPARE(summariesUpToSentinel(&door, server.get()).size(), 1);
+    QCOMPARE(server->summariesUpTo(&door).size(), 1);
     QCOMPARE(sim.requestLog().size(), RESTO_COUNT);
     QFile::remove(dataDir.filePath("dish.json"));
 }
@@ -979,7 +959,7 @@ void TestReminders::dishNoticeOff()
     notice.setClock([today] { return QDateTime(today, QTime(12, 0)); });
     const ReminderSettings settings = ReminderSettings::read();
     notice.setSettings(settings.dishNotice, settings.dishTime);
-    QCOMPARE(summariesUpToSentinel(&door, server.get()), QStringList());
+    QCOMPARE(server->summariesUpTo(&door), QStringList());
     QCOMPARE(sim.requestLog(), QStringList());
 }
 
